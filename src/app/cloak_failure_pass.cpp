@@ -1,0 +1,88 @@
+#include "app/cloak_failure_pass.h"
+
+#include "app/random_generator.h"
+#include "gamefiles/event_log.h"
+#include "gamefiles/message_file.h"
+#include "gamefiles/player_record.h"
+#include "gamefiles/ship_record.h"
+
+namespace glimrax {
+namespace {
+
+struct Outcome {
+  const char* message;
+  const char* line_ending;
+};
+
+constexpr Outcome kCloakDropped{"~2Sir! Our Cloaks have failed!", ") had cloaking failer"};
+constexpr Outcome kRecloaked{"~2Sensors indicate cloaking failer. Reactivating cloaking shield.",
+                             ") had cloaking failer. Recloaked."};
+
+std::string FailureLine(std::uint16_t player_number, const PlayerRecord& player,
+                        const Outcome& outcome) {
+  return "Player #" + std::to_string(player_number) + " (" + Name(player) + outcome.line_ending;
+}
+
+// Carries out a failed cloak for one player; the records are written back
+// only once the failure is told and logged.
+IoStatus FailCloak(std::uint16_t number, PlayerRecord& player, ShipRecord& ship,
+                   HostRecordFiles& files, RunEnvironment& environment) {
+  const std::int16_t reserve = CloakReserve(ship);
+  if (reserve < 0) return {};
+  const Outcome& outcome = reserve == 0 ? kCloakDropped : kRecloaked;
+  if (reserve == 0) {
+    DropCloak(player);
+  } else {
+    SetCloakReserve(ship, static_cast<std::int16_t>(reserve - 1));
+  }
+  PostMessage(files.messages, environment.clock, outcome.message, static_cast<std::int16_t>(number),
+              kCloakFailureSender);
+  IoStatus status = LogEvent(environment.files, environment.console, files.data_path,
+                             FailureLine(number, player, outcome));
+  if (!status.ok()) return status;
+  status = WriteRecord(files.players, number, player.bytes);
+  if (!status.ok()) return status;
+  return WriteRecord(files.ships, number, ship.bytes);
+}
+
+IoStatus VisitPlayers(std::int16_t prob, HostRecordFiles& files, RunEnvironment& environment) {
+  RandomGenerator generator(environment.clock);
+  generator.StirGenerator();
+  const auto bound = static_cast<std::uint32_t>(prob);
+  PlayerRecord player;
+  ShipRecord ship;
+  for (std::uint16_t number = kFirstPlayer; number <= kLastPlayer; ++number) {
+    IoStatus status = ReadRecord(files.players, number, player.bytes);
+    if (!status.ok()) return status;
+    status = ReadRecord(files.ships, number, ship.bytes);
+    if (!status.ok()) return status;
+    if (!IsCloaked(player)) continue;
+    generator.StirGenerator();
+    const std::uint32_t first = generator.DrawBelow(bound);
+    const std::uint32_t second = generator.DrawBelow(bound);
+    if (first != second) continue;
+    status = FailCloak(number, player, ship, files, environment);
+    if (!status.ok()) return status;
+  }
+  return {};
+}
+
+IoStatus CloseAll(HostRecordFiles& files) {
+  IoStatus status = CloseRecordFile(files.players);
+  if (!status.ok()) return status;
+  status = CloseRecordFile(files.messages);
+  if (!status.ok()) return status;
+  return CloseRecordFile(files.ships);
+}
+
+}  // namespace
+
+RunOutcome CloakFailurePass(std::int16_t prob, HostRecordFiles& files,
+                            RunEnvironment& environment) {
+  IoStatus status = VisitPlayers(prob, files, environment);
+  if (status.ok()) status = CloseAll(files);
+  if (!status.ok()) return StoppedBy(status.failure());
+  return RunOutcome{kExitSuccess, std::nullopt};
+}
+
+}  // namespace glimrax

@@ -1,0 +1,12 @@
+#include "app/data_path.h"
+
+namespace glimrax {
+
+std::optional<std::string> BuildDataPath(std::string_view argument) {
+  std::string path(argument);
+  if (path.empty() || path.back() != '/') path += '/';
+  if (path.size() + kLongestDataFileName > kMaxFileNameLength) return std::nullopt;
+  return path;
+}
+
+}  // namespace glimrax

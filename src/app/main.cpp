@@ -1,0 +1,50 @@
+// The program's entry point: sets up the console and the real file system,
+// runs the program, and alone ends the process.
+#include <unistd.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/program_file.h"
+#include "app/startup.h"
+#include "console/keyboard_break.h"
+#include "console/plain_screen.h"
+#include "console/terminal_screen.h"
+#include "console/terminal_session.h"
+#include "console/write_all.h"
+#include "gamefiles/posix_file_system.h"
+
+namespace {
+
+[[noreturn]] void EndRunOnKeyboardBreak() {
+  glimrax::RestoreTerminal();
+  ::_exit(glimrax::kExitKeyboardBreak);
+}
+
+std::unique_ptr<glimrax::TextScreen> MakeScreen(const glimrax::ConsoleDevice& device) {
+  if (device.is_terminal) {
+    return std::make_unique<glimrax::TerminalScreen>(device.fd, device.columns);
+  }
+  return std::make_unique<glimrax::PlainScreen>(device.fd);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  glimrax::InstallKeyboardBreak();
+  const glimrax::ConsoleDevice device = glimrax::OpenConsoleDevice();
+  const std::unique_ptr<glimrax::TextScreen> screen = MakeScreen(device);
+  glimrax::Console console(*screen, glimrax::KeyboardBreakFlag(), EndRunOnKeyboardBreak);
+  glimrax::PosixFileSystem files;
+  glimrax::SystemClock clock;
+  glimrax::RunEnvironment environment{files, clock, console, glimrax::kRunningProgramPath};
+
+  const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+  const glimrax::RunOutcome outcome = glimrax::RunGlimrax(arguments, environment);
+  if (outcome.failure) {
+    glimrax::WriteAll(STDOUT_FILENO, glimrax::RuntimeErrorLine(*outcome.failure));
+  }
+  glimrax::RestoreTerminal();
+  return outcome.exit_status;
+}

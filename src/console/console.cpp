@@ -1,0 +1,78 @@
+#include "console/console.h"
+
+#include <string>
+
+namespace glimrax {
+namespace {
+
+constexpr std::uint8_t kCarriageReturn = 13;
+constexpr std::uint8_t kLineFeed = 10;
+constexpr std::uint8_t kBell = 7;
+constexpr std::uint8_t kBackspace = 8;
+
+}  // namespace
+
+Console::Console(TextScreen& screen, const volatile std::sig_atomic_t* break_requested,
+                 BreakAction on_break)
+    : screen_(screen), break_requested_(break_requested), on_break_(on_break) {}
+
+void Console::SetStartupAttribute(TextAttribute attribute) {
+  attribute_ = static_cast<TextAttribute>(attribute & ~kBlinkBit);
+}
+
+void Console::SetTextColor(std::uint8_t color) { attribute_ = WithTextColor(attribute_, color); }
+
+void Console::SetTextBackground(std::uint8_t color) {
+  attribute_ = WithTextBackground(attribute_, color);
+}
+
+void Console::Put(std::string_view text) {
+  for (const char character : text) {
+    const auto code = static_cast<std::uint8_t>(character);
+    switch (code) {
+      case kCarriageReturn:
+        screen_.CarriageReturn();
+        break;
+      case kLineFeed:
+        screen_.LineFeed(attribute_);
+        break;
+      case kBell:
+        screen_.Beep();
+        break;
+      case kBackspace:
+        screen_.Backspace();
+        break;
+      default:
+        screen_.PutGlyph(code, attribute_);
+    }
+  }
+}
+
+void Console::EndLine() { Put("\r\n"); }
+
+void Console::EndOfWrite() {
+  screen_.Present();
+  if (*break_requested_ == 0) return;
+  screen_.DiscardTypedAhead();
+  Put("^C");
+  EndLine();
+  screen_.Present();
+  on_break_();
+}
+
+void Console::ConsoleWrite(std::string_view text) {
+  Put(text);
+  EndOfWrite();
+}
+
+void Console::ConsoleWrite(int number) { ConsoleWrite(std::to_string(number)); }
+
+void Console::ConsoleWriteLine(std::string_view text) {
+  Put(text);
+  EndLine();
+  EndOfWrite();
+}
+
+void Console::ConsoleWriteLine(int number) { ConsoleWriteLine(std::to_string(number)); }
+
+}  // namespace glimrax

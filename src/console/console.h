@@ -1,0 +1,50 @@
+// The console: coloured text written line by line onto a text screen. The
+// program never reads the keyboard and never moves the cursor except by
+// writing. A keyboard break is acted on at the end of the next write.
+#pragma once
+
+#include <csignal>
+#include <cstdint>
+#include <string_view>
+
+#include "console/text_attribute.h"
+#include "console/text_screen.h"
+
+namespace glimrax {
+
+class Console {
+ public:
+  // What the console does after it has shown a keyboard break: the run
+  // driver's way of ending the run with the break's exit status.
+  using BreakAction = void (*)();
+
+  // `break_requested` is set from outside (the SIGINT handler) to ask for a
+  // break; `on_break` is called once the break is on the screen.
+  Console(TextScreen& screen, const volatile std::sig_atomic_t* break_requested, BreakAction on_break);
+
+  TextAttribute attribute() const { return attribute_; }
+  // Sets the attribute as found on the screen at start-up, blink cleared.
+  void SetStartupAttribute(TextAttribute attribute);
+
+  void SetTextColor(std::uint8_t color);
+  void SetTextBackground(std::uint8_t color);
+
+  // Writes the 8-bit character codes of `text` at the cursor; ends no line.
+  void ConsoleWrite(std::string_view text);
+  // Writes `number` in decimal, with a leading minus sign when negative.
+  void ConsoleWrite(int number);
+  void ConsoleWriteLine(std::string_view text);
+  void ConsoleWriteLine(int number);
+
+ private:
+  void Put(std::string_view text);
+  void EndLine();
+  void EndOfWrite();
+
+  TextScreen& screen_;
+  const volatile std::sig_atomic_t* break_requested_;
+  BreakAction on_break_;
+  TextAttribute attribute_ = 0x07;
+};
+
+}  // namespace glimrax

@@ -1,0 +1,29 @@
+// The text screen when there is no terminal (cron, a pipe, a new session):
+// plain UTF-8 glyphs and newlines on a stream, with no control sequence at
+// all. Carriage returns, beeps and backspaces leave no trace.
+#pragma once
+
+#include <string>
+
+#include "console/text_screen.h"
+
+namespace glimrax {
+
+class PlainScreen final : public TextScreen {
+ public:
+  explicit PlainScreen(int fd);
+
+  void PutGlyph(std::uint8_t code, TextAttribute attribute) override;
+  void CarriageReturn() override {}
+  void LineFeed(TextAttribute attribute) override;
+  void Backspace() override {}
+  void Beep() override {}
+  void Present() override;
+  void DiscardTypedAhead() override {}
+
+ private:
+  int fd_;
+  std::string pending_;
+};
+
+}  // namespace glimrax

@@ -1,0 +1,75 @@
+#include "console/terminal_screen.h"
+
+#include <termios.h>
+
+#include <array>
+
+#include "console/code_page_437.h"
+#include "console/write_all.h"
+
+namespace glimrax {
+namespace {
+
+// SGR numbers its eight colours with red and blue swapped against the PC.
+constexpr std::array<int, 8> kSgrColorIndex = {0, 4, 2, 6, 1, 5, 3, 7};
+
+constexpr char kIndex[] = "\x1b" "D";  // one row down, same column
+
+}  // namespace
+
+std::string SgrSequence(TextAttribute attribute) {
+  const int foreground = Foreground(attribute);
+  const int foreground_sgr =
+      (foreground < 8 ? 30 : 90) + kSgrColorIndex[static_cast<std::size_t>(foreground & 7)];
+  const int background_sgr = 40 + kSgrColorIndex[Background(attribute)];
+  std::string sequence = "\x1b[0;";
+  if (Blinks(attribute)) sequence += "5;";
+  sequence += std::to_string(foreground_sgr) + ";" + std::to_string(background_sgr) + "m";
+  return sequence;
+}
+
+TerminalScreen::TerminalScreen(int fd, int width) : fd_(fd), width_(width > 0 ? width : 80) {}
+
+void TerminalScreen::UseAttribute(TextAttribute attribute) {
+  if (attribute_sent_ && sent_attribute_ == attribute) return;
+  pending_ += SgrSequence(attribute);
+  sent_attribute_ = attribute;
+  attribute_sent_ = true;
+}
+
+void TerminalScreen::PutGlyph(std::uint8_t code, TextAttribute attribute) {
+  UseAttribute(attribute);
+  pending_ += GlyphUtf8(code);
+  if (++column_ == width_) {
+    pending_ += '\r';
+    pending_ += kIndex;
+    column_ = 0;
+  }
+}
+
+void TerminalScreen::CarriageReturn() {
+  pending_ += '\r';
+  column_ = 0;
+}
+
+void TerminalScreen::LineFeed(TextAttribute attribute) {
+  UseAttribute(attribute);  // a scroll fills the new row with this background
+  pending_ += kIndex;
+}
+
+void TerminalScreen::Backspace() {
+  if (column_ == 0) return;
+  pending_ += '\b';
+  --column_;
+}
+
+void TerminalScreen::Beep() { pending_ += '\a'; }
+
+void TerminalScreen::Present() {
+  WriteAll(fd_, pending_);
+  pending_.clear();
+}
+
+void TerminalScreen::DiscardTypedAhead() { ::tcflush(fd_, TCIFLUSH); }
+
+}  // namespace glimrax

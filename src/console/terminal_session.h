@@ -1,0 +1,26 @@
+// Where console text goes for this run. With a controlling terminal it goes
+// there, never to standard output, so redirecting the program's output
+// neither captures nor hides it; without one it goes to standard error as
+// plain text. The terminal's settings are put back at every exit.
+#pragma once
+
+namespace glimrax {
+
+struct ConsoleDevice {
+  int fd = 2;
+  bool is_terminal = false;
+  int columns = 80;
+  int rows = 25;
+};
+
+// Opens /dev/tty when there is one. On a terminal, turns off the echo of
+// control characters for the run (the terminal's own "^C" would move the
+// cursor behind the console's back) and arranges for the settings to come
+// back when a terminating signal ends the process.
+ConsoleDevice OpenConsoleDevice();
+
+// Resets the terminal's colour state (cells keep their colours) and puts its
+// settings back. Safe to call more than once and from a signal handler.
+void RestoreTerminal();
+
+}  // namespace glimrax

@@ -1,0 +1,96 @@
+#include "gamefiles/event_log.h"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <vector>
+
+#include "gamefiles/file_exists.h"
+
+namespace glimrax {
+namespace {
+
+constexpr std::uint8_t kMarkStandIn = '?';
+
+IoFailure LogFailure(int system_error, FileOperation operation) {
+  return SystemFailure(system_error, HostFile::kEventLog, operation);
+}
+
+struct OpenLog {
+  FileHandle handle = -1;
+  std::uint64_t end_of_text = 0;
+};
+
+// Opens an existing log and cuts off its end mark and what follows it.
+IoStatus OpenForAppending(FileSystem& files, const std::string& name, OpenLog& log) {
+  const OpenResult opened = files.OpenExisting(name);
+  if (opened.error != 0) return LogFailure(opened.error, FileOperation::kOpen);
+  log.handle = opened.handle;
+
+  const SizeResult size = files.Size(log.handle);
+  if (size.error != 0) return LogFailure(size.error, FileOperation::kSize);
+  const std::uint64_t tail_start = size.size - std::min<std::uint64_t>(size.size, kEndMarkWindow);
+  std::array<std::uint8_t, kEndMarkWindow> tail{};
+  const auto window = std::span(tail).first(static_cast<std::size_t>(size.size - tail_start));
+  const TransferResult read = files.ReadAt(log.handle, tail_start, window);
+  if (read.error != 0) return LogFailure(read.error, FileOperation::kRead);
+
+  log.end_of_text = tail_start + read.count;
+  if (const auto mark = FindEndMark(window.first(read.count))) {
+    log.end_of_text = tail_start + *mark;
+    const int cut = files.Truncate(log.handle, log.end_of_text);
+    if (cut != 0) return LogFailure(cut, FileOperation::kTruncate);
+  }
+  return {};
+}
+
+// Creates the log when it is missing. A log that exists but does not open
+// for reading and writing is opened once more, so that the failure names the
+// refused access and the file stays as it was.
+IoStatus OpenOrCreate(FileSystem& files, const std::string& name, OpenLog& log) {
+  if (FileExists(files, name)) return OpenForAppending(files, name, log);
+  const OpenResult created = files.CreateNew(name);
+  if (created.error == EEXIST) return OpenForAppending(files, name, log);
+  if (created.error != 0) return LogFailure(created.error, FileOperation::kCreate);
+  log.handle = created.handle;
+  return {};
+}
+
+IoStatus AppendLine(FileSystem& files, const OpenLog& log, std::string_view line) {
+  std::vector<std::uint8_t> bytes(line.begin(), line.end());
+  std::replace(bytes.begin(), bytes.end(), kEndOfFileMark, kMarkStandIn);
+  bytes.push_back('\r');
+  bytes.push_back('\n');
+  const TransferResult written = files.WriteAt(log.handle, log.end_of_text, bytes);
+  if (written.error == 0 && written.count == bytes.size()) return {};
+  // Earlier lines stay; the part of this one that got in comes out again.
+  static_cast<void>(files.Truncate(log.handle, log.end_of_text));
+  if (written.error != 0) return LogFailure(written.error, FileOperation::kWrite);
+  return IoFailure{kShortWriteCode, HostFile::kEventLog, FileOperation::kWrite};
+}
+
+}  // namespace
+
+std::optional<std::size_t> FindEndMark(std::span<const std::uint8_t> tail) {
+  const auto mark = std::find(tail.begin(), tail.end(), kEndOfFileMark);
+  if (mark == tail.end()) return std::nullopt;
+  return static_cast<std::size_t>(mark - tail.begin());
+}
+
+IoStatus LogEvent(FileSystem& files, Console& console, const std::string& data_path,
+                  std::string_view line) {
+  const std::string name = data_path + kEventLogName;
+  OpenLog log;
+  IoStatus status = OpenOrCreate(files, name, log);
+  if (status.ok()) status = AppendLine(files, log, line);
+  if (!status.ok()) {
+    if (log.handle >= 0) static_cast<void>(files.Close(log.handle));
+    return status;
+  }
+  console.ConsoleWriteLine(line);
+  const int closed = files.Close(log.handle);
+  if (closed != 0) return LogFailure(closed, FileOperation::kClose);
+  return {};
+}
+
+}  // namespace glimrax

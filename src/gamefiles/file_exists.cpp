@@ -1,0 +1,12 @@
+#include "gamefiles/file_exists.h"
+
+namespace glimrax {
+
+bool FileExists(FileSystem& files, const std::string& name) {
+  if (name.empty()) return false;
+  const OpenResult opened = files.OpenExisting(name);
+  if (opened.error != 0) return false;
+  return files.Close(opened.handle) == 0;
+}
+
+}  // namespace glimrax

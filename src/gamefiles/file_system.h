@@ -1,0 +1,65 @@
+// The one seam between the program and the files of the data directory. Every
+// open, read, write, size query, cut, create and close of a host file goes
+// through a FileSystem, so that a test can run the program on files in memory
+// and make any single operation fail.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+
+namespace glimrax {
+
+// An open file, as numbered by the FileSystem that opened it.
+using FileHandle = int;
+
+// A call's outcome: `error` is 0 on success, else the system error number.
+struct OpenResult {
+  FileHandle handle = -1;
+  int error = 0;
+};
+
+// `count` bytes moved; fewer than asked with `error` 0 means the end of the
+// file was reached (a read) or the system stopped accepting bytes (a write).
+struct TransferResult {
+  std::size_t count = 0;
+  int error = 0;
+};
+
+struct SizeResult {
+  std::uint64_t size = 0;
+  int error = 0;
+};
+
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+
+  // Opens an existing file for reading and writing; never creates, truncates
+  // or locks it.
+  virtual OpenResult OpenExisting(const std::string& name) = 0;
+
+  // Creates a new empty file and opens it for reading and writing. Fails
+  // with EEXIST when the name is taken, so an existing file is never emptied.
+  virtual OpenResult CreateNew(const std::string& name) = 0;
+
+  // Reads up to `buffer.size()` bytes from `offset`, whatever an earlier call
+  // did to the file position.
+  virtual TransferResult ReadAt(FileHandle handle, std::uint64_t offset,
+                                std::span<std::uint8_t> buffer) = 0;
+
+  // Writes `bytes` at `offset`; the bytes are in the file when it returns.
+  virtual TransferResult WriteAt(FileHandle handle, std::uint64_t offset,
+                                 std::span<const std::uint8_t> bytes) = 0;
+
+  virtual SizeResult Size(FileHandle handle) = 0;
+
+  // Cuts the file off at `size` bytes.
+  virtual int Truncate(FileHandle handle, std::uint64_t size) = 0;
+
+  // Releases the handle, also when it reports a failure.
+  virtual int Close(FileHandle handle) = 0;
+};
+
+}  // namespace glimrax

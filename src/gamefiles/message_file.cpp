@@ -1,0 +1,36 @@
+#include "gamefiles/message_file.h"
+
+#include "gamefiles/message_record.h"
+
+namespace glimrax {
+namespace {
+
+// Records 0 and 1 belong to the host game; a post appends after record 2 at
+// the earliest.
+constexpr std::uint64_t kMinMessageRecords = 3;
+
+}  // namespace
+
+void PostMessage(RecordFile& message_file, Clock& clock, std::string_view text,
+                 std::int16_t to_player, std::int16_t sender) {
+  const MessageRecord record = MakeMessageRecord(text, to_player, sender, clock.Now());
+
+  // The last record follows from the file's size alone, so a post costs the
+  // same however many messages are waiting.
+  FileSystem& files = *message_file.files;
+  const SizeResult size = files.Size(message_file.handle);
+  if (size.error != 0) return;
+  if (size.size % kMessageRecordSize != 0) return;
+  const std::uint64_t records = size.size / kMessageRecordSize;
+  if (records < kMinMessageRecords) return;
+
+  // A file of more records than the host game searches (65531) grows at its
+  // end as well, so that no waiting message is ever overwritten.
+  const IoStatus stored = WriteRecord(message_file, records, record.bytes);
+  if (!stored.ok()) {
+    // A write that stopped part of the way would leave a partial record.
+    static_cast<void>(files.Truncate(message_file.handle, size.size));
+  }
+}
+
+}  // namespace glimrax

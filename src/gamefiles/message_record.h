@@ -1,0 +1,45 @@
+// A message waiting for a player in twsmf.dat: 186 bytes holding the text,
+// the player it is for, a sender code, and the time and date of posting as
+// the host game's texts ("01:07:45 PM", "11/11/35").
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "gamefiles/clock.h"
+
+namespace glimrax {
+
+inline constexpr std::size_t kMessageRecordSize = 186;
+inline constexpr std::size_t kMaxMessageTextLength = 160;
+
+struct MessageRecord {
+  std::array<std::uint8_t, kMessageRecordSize> bytes{};
+};
+
+// Puts "0" in front of a text of exactly one character.
+void ZeroPad(std::string& number_text);
+
+// Hours on the twelve-hour clock, minutes and seconds: "hh:mm:ss AM".
+std::string TimeText(const LocalDateTime& moment);
+
+// Month, day and the last two digits of the year plus 12: "mm/dd/yy". The
+// host game counts its years twelve ahead of the calendar.
+std::string DateText(const LocalDateTime& moment);
+
+// A record for `text` (cut to its first 160 characters) to `to_player` from
+// `sender`, stamped with `moment`. Bytes after the end of each text are 0.
+MessageRecord MakeMessageRecord(std::string_view text, std::int16_t to_player,
+                                std::int16_t sender, const LocalDateTime& moment);
+
+// The fields of a stored record.
+std::string MessageText(const MessageRecord& record);
+std::int16_t ToPlayer(const MessageRecord& record);
+std::int16_t Sender(const MessageRecord& record);
+std::string StoredTimeText(const MessageRecord& record);
+std::string StoredDateText(const MessageRecord& record);
+
+}  // namespace glimrax

@@ -1,0 +1,100 @@
+#include "gamefiles/posix_file_system.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace glimrax {
+namespace {
+
+constexpr mode_t kNewFileMode = 0666;  // narrowed by the operator's umask
+
+OpenResult OpenWithFlags(const std::string& name, int flags) {
+  int fd;
+  do {
+    fd = ::open(name.c_str(), flags | O_RDWR | O_CLOEXEC | O_NOCTTY, kNewFileMode);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return OpenResult{-1, errno};
+  // open() refuses a directory opened for writing with EISDIR, but would open
+  // a device or a FIFO; only plain files hold host data.
+  struct stat info {};
+  int error = 0;
+  if (::fstat(fd, &info) != 0) {
+    error = errno;
+  } else if (!S_ISREG(info.st_mode)) {
+    error = EACCES;
+  }
+  if (error != 0) {
+    ::close(fd);
+    return OpenResult{-1, error};
+  }
+  return OpenResult{fd, 0};
+}
+
+}  // namespace
+
+OpenResult PosixFileSystem::OpenExisting(const std::string& name) {
+  // O_NONBLOCK keeps the open of a FIFO from waiting for a writer; it changes
+  // nothing for a plain file.
+  return OpenWithFlags(name, O_NONBLOCK);
+}
+
+OpenResult PosixFileSystem::CreateNew(const std::string& name) {
+  return OpenWithFlags(name, O_CREAT | O_EXCL);
+}
+
+TransferResult PosixFileSystem::ReadAt(FileHandle handle, std::uint64_t offset,
+                                       std::span<std::uint8_t> buffer) {
+  std::size_t done = 0;
+  while (done < buffer.size()) {
+    const ssize_t got = ::pread(handle, buffer.data() + done, buffer.size() - done,
+                                static_cast<off_t>(offset + done));
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return TransferResult{done, errno};
+    }
+    if (got == 0) break;
+    done += static_cast<std::size_t>(got);
+  }
+  return TransferResult{done, 0};
+}
+
+TransferResult PosixFileSystem::WriteAt(FileHandle handle, std::uint64_t offset,
+                                        std::span<const std::uint8_t> bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t put = ::pwrite(handle, bytes.data() + done, bytes.size() - done,
+                                 static_cast<off_t>(offset + done));
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      return TransferResult{done, errno};
+    }
+    if (put == 0) break;
+    done += static_cast<std::size_t>(put);
+  }
+  return TransferResult{done, 0};
+}
+
+SizeResult PosixFileSystem::Size(FileHandle handle) {
+  struct stat info {};
+  if (::fstat(handle, &info) != 0) return SizeResult{0, errno};
+  return SizeResult{static_cast<std::uint64_t>(info.st_size), 0};
+}
+
+int PosixFileSystem::Truncate(FileHandle handle, std::uint64_t size) {
+  int result;
+  do {
+    result = ::ftruncate(handle, static_cast<off_t>(size));
+  } while (result != 0 && errno == EINTR);
+  return result == 0 ? 0 : errno;
+}
+
+int PosixFileSystem::Close(FileHandle handle) {
+  // After a failed close(), including EINTR, the descriptor is already gone
+  // on Linux; retrying could close a descriptor opened meanwhile.
+  return ::close(handle) == 0 ? 0 : errno;
+}
+
+}  // namespace glimrax

@@ -1,0 +1,21 @@
+// The FileSystem of a real run, on the POSIX calls.
+#pragma once
+
+#include "gamefiles/file_system.h"
+
+namespace glimrax {
+
+class PosixFileSystem final : public FileSystem {
+ public:
+  OpenResult OpenExisting(const std::string& name) override;
+  OpenResult CreateNew(const std::string& name) override;
+  TransferResult ReadAt(FileHandle handle, std::uint64_t offset,
+                        std::span<std::uint8_t> buffer) override;
+  TransferResult WriteAt(FileHandle handle, std::uint64_t offset,
+                         std::span<const std::uint8_t> bytes) override;
+  SizeResult Size(FileHandle handle) override;
+  int Truncate(FileHandle handle, std::uint64_t size) override;
+  int Close(FileHandle handle) override;
+};
+
+}  // namespace glimrax

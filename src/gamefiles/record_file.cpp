@@ -1,0 +1,46 @@
+#include "gamefiles/record_file.h"
+
+namespace glimrax {
+namespace {
+
+std::uint64_t OffsetOf(const RecordFile& file, std::uint64_t number) {
+  return static_cast<std::uint64_t>(number) * file.record_size;
+}
+
+}  // namespace
+
+IoStatus OpenRecordFile(FileSystem& files, HostFile which, const std::string& name,
+                        std::size_t record_size, RecordFile& file) {
+  const OpenResult opened = files.OpenExisting(name);
+  if (opened.error != 0) return SystemFailure(opened.error, which, FileOperation::kOpen);
+  file = RecordFile{&files, which, name, record_size, opened.handle};
+  return {};
+}
+
+IoStatus ReadRecord(RecordFile& file, std::uint64_t number, std::span<std::uint8_t> record) {
+  const TransferResult read = file.files->ReadAt(file.handle, OffsetOf(file, number), record);
+  if (read.error != 0) return SystemFailure(read.error, file.which, FileOperation::kRead);
+  if (read.count < file.record_size) {
+    return IoFailure{kShortReadCode, file.which, FileOperation::kRead};
+  }
+  return {};
+}
+
+IoStatus WriteRecord(RecordFile& file, std::uint64_t number, std::span<const std::uint8_t> record) {
+  const TransferResult written =
+      file.files->WriteAt(file.handle, OffsetOf(file, number), record);
+  if (written.error != 0) return SystemFailure(written.error, file.which, FileOperation::kWrite);
+  if (written.count < file.record_size) {
+    return IoFailure{kShortWriteCode, file.which, FileOperation::kWrite};
+  }
+  return {};
+}
+
+IoStatus CloseRecordFile(RecordFile& file) {
+  const int error = file.files->Close(file.handle);
+  file.handle = -1;
+  if (error != 0) return SystemFailure(error, file.which, FileOperation::kClose);
+  return {};
+}
+
+}  // namespace glimrax

@@ -1,0 +1,40 @@
+// A host file of fixed-size records, read and written whole by record number
+// (record N at byte N x size). Each read and write is positioned on its own and
+// reaches the file before the call returns, so a stop of the run keeps every
+// record written before it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "gamefiles/file_system.h"
+#include "gamefiles/io_failure.h"
+
+namespace glimrax {
+
+struct RecordFile {
+  FileSystem* files = nullptr;
+  HostFile which = HostFile::kPlayers;
+  std::string name;
+  std::size_t record_size = 0;
+  FileHandle handle = -1;
+};
+
+// Opens the existing file `name` for reading and writing; never creates,
+// truncates or extends it. On success fills `file`.
+IoStatus OpenRecordFile(FileSystem& files, HostFile which, const std::string& name,
+                        std::size_t record_size, RecordFile& file);
+
+// Reads record `number` into `record`, which is one record long. A record
+// that lies wholly or partly beyond the end of the file fails with 100.
+IoStatus ReadRecord(RecordFile& file, std::uint64_t number, std::span<std::uint8_t> record);
+
+// Writes `record`, one record long, as record `number`. A write that the
+// file takes only in part fails with 101.
+IoStatus WriteRecord(RecordFile& file, std::uint64_t number, std::span<const std::uint8_t> record);
+
+IoStatus CloseRecordFile(RecordFile& file);
+
+}  // namespace glimrax

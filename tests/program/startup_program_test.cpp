@@ -1,0 +1,134 @@
+// The built program started as operators start it: what it shows, what it
+// writes on standard output, and its exit status, before the pass.
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "host_files.h"
+#include "program_run.h"
+
+namespace glimrax::testing {
+namespace {
+
+const std::string kBanner =
+    "\n\n\nGlimrax v1.01 - by the Glimrax developers\n"
+    "Random cloak failures for the players of the host game\n\n"
+    "Integrity check: program file intact.\n\n";
+
+class StartupProgramTest : public ::testing::Test {
+ protected:
+  std::string Data() const { return folder_.path() + "/data"; }
+  void MakeData(bool players = true, bool messages = true, bool ships = true) {
+    std::filesystem::create_directory(Data());
+    const HostData data = MakeHostData(151, {});
+    if (players) WriteFileBytes(Data() + "/twdata.dat", data.players);
+    if (messages) WriteFileBytes(Data() + "/twsmf.dat", data.messages);
+    if (ships) WriteFileBytes(Data() + "/ShipFile.dat", data.ships);
+  }
+  ProgramRun Run(const std::vector<std::string>& arguments) {
+    return RunProgram(GLIMRAX_PROGRAM, arguments);
+  }
+  TemporaryFolder folder_;
+};
+
+TEST_F(StartupProgramTest, WithoutBothArgumentsShowsTheCallingSyntax) {
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{}, {"5"}, {"5", ""}}) {
+    const ProgramRun run = Run(arguments);
+    EXPECT_EQ(run.exit_status, 1);
+    EXPECT_EQ(run.standard_error, kBanner + "Calling Syntax: GLIMRAX prob datapath\n");
+    EXPECT_EQ(run.standard_output, "");
+  }
+}
+
+TEST_F(StartupProgramTest, ShowsTheOddsWithValidFiles) {
+  MakeData();
+  const ProgramRun run = Run({"$64", Data(), "ignored", "words"});
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_EQ(run.standard_error, kBanner + "Probability of cloak failer: 100\n\n");
+  EXPECT_EQ(run.standard_output, "");
+}
+
+TEST_F(StartupProgramTest, EndsWithTheMessageOfEachUsageOrDataError) {
+  MakeData(true, false, false);
+  const struct {
+    std::vector<std::string> arguments;
+    std::string message;
+  } cases[] = {
+      {{"12x", Data()}, "Error in number."},
+      {{"40000", Data()}, "Error in number."},
+      {{"5", folder_.path() + "/nowhere"}, "Error: TWDATA.DAT not found."},
+      {{"5", Data()}, "Error: TWSMF.DAT not found."},
+      {{"5", std::string(70, 'x')}, "Error: the data path is too long."},
+  };
+  for (const auto& c : cases) {
+    const ProgramRun run = Run(c.arguments);
+    EXPECT_EQ(run.exit_status, 1) << c.message;
+    EXPECT_EQ(run.standard_error, kBanner + c.message + "\n");
+    EXPECT_EQ(run.standard_output, "");
+  }
+}
+
+TEST_F(StartupProgramTest, RefusesANegativeProbAfterShowingIt) {
+  MakeData();
+  const auto before = ReadFileBytes(Data() + "/twdata.dat");
+  const ProgramRun run = Run({"-1", Data()});
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_EQ(run.standard_error, kBanner +
+                                    "Probability of cloak failer: -1\n"
+                                    "Error: the probability must not be negative.\n");
+  EXPECT_EQ(ReadFileBytes(Data() + "/twdata.dat"), before);
+}
+
+TEST_F(StartupProgramTest, AFailedOpenGivesTheRuntimeErrorLine) {
+  // As root, permissions are no obstacle: a file that opens for FileExists
+  // but not for the record file is hard to make, so ShipFile.dat is made a
+  // directory instead, which FileExists already refuses.
+  MakeData(true, true, false);
+  std::filesystem::create_directory(Data() + "/ShipFile.dat");
+  const ProgramRun run = Run({"5", Data()});
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_EQ(run.standard_error, kBanner + "Error: SHIPFILE.DAT not found.\n");
+}
+
+TEST_F(StartupProgramTest, FailsTheIntegrityCheckOfAChangedOrUnstampedCopy) {
+  const std::string copy = folder_.path() + "/glimrax";
+  auto image = ReadFileBytes(GLIMRAX_PROGRAM);
+  const auto run_copy = [&](const std::vector<unsigned char>& bytes) {
+    WriteFileBytes(copy, bytes);
+    ::chmod(copy.c_str(), 0755);
+    return RunProgram(copy, {"5", Data()});
+  };
+  MakeData();
+  EXPECT_EQ(run_copy(image).exit_status, 0);
+
+  auto changed = image;
+  changed[changed.size() / 2] ^= 0x20;
+  ProgramRun run = run_copy(changed);
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_NE(run.standard_error.find("Warning: integrity check failed, the program file has changed."),
+            std::string::npos);
+  EXPECT_EQ(run.standard_error.find("Probability"), std::string::npos);
+
+  const std::vector<unsigned char> unstamped(image.begin(), image.end() - 12);
+  run = run_copy(unstamped);
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_NE(run.standard_error.find("the program file has no stamp."), std::string::npos);
+}
+
+TEST_F(StartupProgramTest, AnInstalledCopyPassesTheIntegrityCheck) {
+  const std::string prefix = folder_.path() + "/installed";
+  const std::string build_dir = std::filesystem::path(GLIMRAX_PROGRAM).parent_path();
+  const std::string install = "cmake --install '" + build_dir + "' --prefix '" + prefix + "' >/dev/null";
+  ASSERT_EQ(std::system(install.c_str()), 0);
+  MakeData();
+  const ProgramRun run = RunProgram(prefix + "/bin/glimrax", {"5", Data()});
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_NE(run.standard_error.find("Integrity check: program file intact."), std::string::npos);
+}
+
+}  // namespace
+}  // namespace glimrax::testing

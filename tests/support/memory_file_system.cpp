@@ -1,0 +1,106 @@
+#include "memory_file_system.h"
+
+#include <algorithm>
+#include <cerrno>
+
+namespace glimrax::testing {
+namespace {
+
+const std::string kUnknownHandle = "<bad handle>";
+
+}  // namespace
+
+void MemoryFileSystem::PutReadOnly(const std::string& name, Bytes bytes) {
+  entries_[name] = Entry{std::move(bytes), false, false};
+}
+
+void MemoryFileSystem::PutDirectory(const std::string& name) {
+  entries_[name] = Entry{{}, false, true};
+}
+
+void MemoryFileSystem::FailCall(int index, Fault fault) {
+  SetFaultRule([index, fault](const FileCall& call) -> std::optional<Fault> {
+    if (call.index == index) return fault;
+    return std::nullopt;
+  });
+}
+
+std::optional<Fault> MemoryFileSystem::Record(CallKind kind, const std::string& name) {
+  calls_.push_back(FileCall{static_cast<int>(calls_.size()) + 1, kind, name});
+  if (!rule_) return std::nullopt;
+  return rule_(calls_.back());
+}
+
+const std::string& MemoryFileSystem::NameOf(FileHandle handle) const {
+  const auto found = handles_.find(handle);
+  return found == handles_.end() ? kUnknownHandle : found->second;
+}
+
+OpenResult MemoryFileSystem::OpenExisting(const std::string& name) {
+  if (const auto fault = Record(CallKind::kOpen, name)) return OpenResult{-1, fault->error};
+  const auto found = entries_.find(name);
+  if (found == entries_.end()) return OpenResult{-1, ENOENT};
+  if (found->second.is_directory) return OpenResult{-1, EISDIR};
+  if (!found->second.writable) return OpenResult{-1, EACCES};
+  handles_[next_handle_] = name;
+  return OpenResult{next_handle_++, 0};
+}
+
+OpenResult MemoryFileSystem::CreateNew(const std::string& name) {
+  if (const auto fault = Record(CallKind::kCreate, name)) return OpenResult{-1, fault->error};
+  if (entries_.count(name) != 0) return OpenResult{-1, EEXIST};
+  entries_[name] = Entry{};
+  handles_[next_handle_] = name;
+  return OpenResult{next_handle_++, 0};
+}
+
+TransferResult MemoryFileSystem::ReadAt(FileHandle handle, std::uint64_t offset,
+                                        std::span<std::uint8_t> buffer) {
+  const std::string& name = NameOf(handle);
+  const auto fault = Record(CallKind::kRead, name);
+  if (handles_.count(handle) == 0) return TransferResult{0, EBADF};
+  if (fault && !fault->short_transfer) return TransferResult{0, fault->error};
+  const Bytes& bytes = entries_.at(name).bytes;
+  std::size_t count = offset >= bytes.size()
+                          ? 0
+                          : std::min<std::size_t>(buffer.size(), bytes.size() - offset);
+  if (fault) count /= 2;
+  std::copy_n(bytes.begin() + static_cast<long>(offset), count, buffer.begin());
+  return TransferResult{count, 0};
+}
+
+TransferResult MemoryFileSystem::WriteAt(FileHandle handle, std::uint64_t offset,
+                                         std::span<const std::uint8_t> bytes) {
+  const std::string& name = NameOf(handle);
+  const auto fault = Record(CallKind::kWrite, name);
+  if (handles_.count(handle) == 0) return TransferResult{0, EBADF};
+  if (fault && !fault->short_transfer) return TransferResult{0, fault->error};
+  const std::size_t count = fault ? bytes.size() / 2 : bytes.size();
+  Bytes& contents = entries_.at(name).bytes;
+  if (contents.size() < offset + count) contents.resize(offset + count);
+  std::copy_n(bytes.begin(), count, contents.begin() + static_cast<long>(offset));
+  return TransferResult{count, 0};
+}
+
+SizeResult MemoryFileSystem::Size(FileHandle handle) {
+  const std::string& name = NameOf(handle);
+  if (const auto fault = Record(CallKind::kSize, name)) return SizeResult{0, fault->error};
+  if (handles_.count(handle) == 0) return SizeResult{0, EBADF};
+  return SizeResult{entries_.at(name).bytes.size(), 0};
+}
+
+int MemoryFileSystem::Truncate(FileHandle handle, std::uint64_t size) {
+  const std::string& name = NameOf(handle);
+  if (const auto fault = Record(CallKind::kTruncate, name)) return fault->error;
+  if (handles_.count(handle) == 0) return EBADF;
+  entries_.at(name).bytes.resize(size);
+  return 0;
+}
+
+int MemoryFileSystem::Close(FileHandle handle) {
+  const auto fault = Record(CallKind::kClose, NameOf(handle));
+  if (handles_.erase(handle) == 0) return EBADF;
+  return fault ? fault->error : 0;
+}
+
+}  // namespace glimrax::testing

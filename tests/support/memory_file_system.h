@@ -1,0 +1,81 @@
+// Host files in memory, for running the program's parts and whole passes
+// without a disk, with a log of every call and a way to make any single call
+// fail (a countdown or a rule), as a disk or the system would.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "gamefiles/file_system.h"
+
+namespace glimrax::testing {
+
+using Bytes = std::vector<std::uint8_t>;
+
+enum class CallKind { kOpen, kCreate, kRead, kWrite, kSize, kTruncate, kClose };
+
+struct FileCall {
+  int index = 0;  // 1 for the first call made
+  CallKind kind = CallKind::kOpen;
+  std::string name;
+};
+
+// How a call fails: with a system error, or (a read or a write) by moving
+// only part of its bytes with no error.
+struct Fault {
+  int error = 0;
+  bool short_transfer = false;
+};
+
+class MemoryFileSystem final : public FileSystem {
+ public:
+  struct Entry {
+    Bytes bytes;
+    bool writable = true;
+    bool is_directory = false;
+  };
+
+  void Put(const std::string& name, Bytes bytes) { entries_[name] = Entry{std::move(bytes)}; }
+  void PutReadOnly(const std::string& name, Bytes bytes);
+  void PutDirectory(const std::string& name);
+  bool Has(const std::string& name) const { return entries_.count(name) != 0; }
+  // REQUIRES: Has(name)
+  const Bytes& Contents(const std::string& name) const { return entries_.at(name).bytes; }
+
+  // Each call is offered to the rule before it runs; a fault it gives makes
+  // the call fail instead. A failed close still releases the handle.
+  void SetFaultRule(std::function<std::optional<Fault>(const FileCall&)> rule) {
+    rule_ = std::move(rule);
+  }
+  // Makes call number `index` (from 1) fail with `fault`.
+  void FailCall(int index, Fault fault);
+
+  const std::vector<FileCall>& calls() const { return calls_; }
+  int open_handles() const { return static_cast<int>(handles_.size()); }
+
+  OpenResult OpenExisting(const std::string& name) override;
+  OpenResult CreateNew(const std::string& name) override;
+  TransferResult ReadAt(FileHandle handle, std::uint64_t offset,
+                        std::span<std::uint8_t> buffer) override;
+  TransferResult WriteAt(FileHandle handle, std::uint64_t offset,
+                         std::span<const std::uint8_t> bytes) override;
+  SizeResult Size(FileHandle handle) override;
+  int Truncate(FileHandle handle, std::uint64_t size) override;
+  int Close(FileHandle handle) override;
+
+ private:
+  std::optional<Fault> Record(CallKind kind, const std::string& name);
+  const std::string& NameOf(FileHandle handle) const;
+
+  std::map<std::string, Entry> entries_;
+  std::map<FileHandle, std::string> handles_;
+  FileHandle next_handle_ = 3;
+  std::vector<FileCall> calls_;
+  std::function<std::optional<Fault>(const FileCall&)> rule_;
+};
+
+}  // namespace glimrax::testing

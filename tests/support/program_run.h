@@ -1,0 +1,39 @@
+// Running the built program as operators do, as a separate process, in a new
+// session with no controlling terminal (so its console text comes on standard
+// error) and with no standard input.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace glimrax::testing {
+
+struct ProgramRun {
+  int exit_status = -1;  // -1 when a signal ended it
+  int signal = 0;
+  std::string standard_output;
+  std::string standard_error;
+};
+
+// Runs `program` with `arguments`. `as_user` (a uid other than 0) runs it
+// through setpriv without root's power over file permissions.
+ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& arguments,
+                      int as_user = 0);
+
+// A fresh folder under the system's temporary folder, removed at the end.
+class TemporaryFolder {
+ public:
+  TemporaryFolder();
+  ~TemporaryFolder();
+  TemporaryFolder(const TemporaryFolder&) = delete;
+  TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+std::vector<unsigned char> ReadFileBytes(const std::string& path);
+void WriteFileBytes(const std::string& path, const std::vector<unsigned char>& bytes);
+
+}  // namespace glimrax::testing

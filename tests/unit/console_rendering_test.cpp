@@ -1,0 +1,161 @@
+// The two renderings of the console, read back from the bytes they send.
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "console/code_page_437.h"
+#include "console/console.h"
+#include "console/plain_screen.h"
+#include "console/terminal_screen.h"
+
+namespace glimrax {
+namespace {
+
+// A file in memory standing in for the terminal or standard error.
+class CapturedOutput {
+ public:
+  CapturedOutput() : fd_(::memfd_create("console", 0)) {}
+  ~CapturedOutput() { ::close(fd_); }
+  int fd() const { return fd_; }
+  std::string Bytes() const {
+    std::string bytes(static_cast<std::size_t>(::lseek(fd_, 0, SEEK_END)), '\0');
+    ::pread(fd_, bytes.data(), bytes.size(), 0);
+    return bytes;
+  }
+
+ private:
+  int fd_;
+};
+
+const volatile std::sig_atomic_t kNoBreak = 0;
+
+template <typename Screen>
+struct RenderedConsole {
+  explicit RenderedConsole(int width = 80) : screen(MakeScreen(width)) {}
+  Screen MakeScreen(int width) {
+    if constexpr (std::is_same_v<Screen, TerminalScreen>) {
+      return TerminalScreen(output.fd(), width);
+    } else {
+      return PlainScreen(output.fd());
+    }
+  }
+  CapturedOutput output;
+  Screen screen;
+  Console console{screen, &kNoBreak, [] {}};
+};
+
+const std::string kBlueOnBlack = "\x1b[0;34;40m";
+const std::string kIndex = "\x1b" "D";
+
+TEST(TerminalScreen, SendsColoursInSgrOrderOnlyWhenTheyChange) {
+  RenderedConsole<TerminalScreen> t;
+  t.console.SetTextBackground(0);
+  t.console.SetTextColor(1);
+  t.console.ConsoleWrite("ab");
+  t.console.SetTextColor(12);
+  t.console.ConsoleWrite("c");
+  t.console.SetTextColor(143);
+  t.console.SetTextBackground(1);
+  t.console.ConsoleWrite("d");
+  t.console.SetTextColor(6);
+  t.console.SetTextBackground(3);
+  t.console.ConsoleWrite("e");
+  EXPECT_EQ(t.output.Bytes(), kBlueOnBlack + "ab" + "\x1b[0;91;40mc" + "\x1b[0;5;97;44md" +
+                                  "\x1b[0;33;46me");
+}
+
+TEST(TerminalScreen, WrapsAtOnceAfterTheLastColumn) {
+  RenderedConsole<TerminalScreen> t(10);
+  t.console.SetTextBackground(0);
+  t.console.SetTextColor(1);
+  t.console.ConsoleWriteLine("0123456789");
+  t.console.ConsoleWrite("0123456789AB");
+  EXPECT_EQ(t.output.Bytes(), kBlueOnBlack + "0123456789\r" + kIndex + "\r" + kIndex +
+                                  "0123456789\r" + kIndex + "AB");
+}
+
+TEST(TerminalScreen, LineFeedKeepsTheColumnAndBackspaceStopsAtColumnZero) {
+  RenderedConsole<TerminalScreen> t(10);
+  t.console.SetTextBackground(0);
+  t.console.SetTextColor(1);
+  t.console.ConsoleWrite("\b\bab\ncd\b\b\bx\a");
+  // The lone line feed keeps the column, so the wrap comes after 8 more glyphs.
+  t.console.ConsoleWrite("\r0123456789");
+  EXPECT_EQ(t.output.Bytes(),
+            kBlueOnBlack + "ab" + kIndex + "cd\b\b\b" + "x\a\r0123456789\r" + kIndex);
+}
+
+TEST(TerminalScreen, ScrollsInTheCurrentBackground) {
+  RenderedConsole<TerminalScreen> t;
+  t.console.SetTextBackground(0);
+  t.console.SetTextColor(1);
+  t.console.ConsoleWrite("x");
+  t.console.SetTextBackground(4);
+  t.console.ConsoleWriteLine("");
+  EXPECT_EQ(t.output.Bytes(), kBlueOnBlack + "x\r\x1b[0;34;41m" + kIndex);
+}
+
+TEST(TerminalScreen, ShowsEveryOtherCodeAsItsGlyphNeverAsAControl) {
+  RenderedConsole<TerminalScreen> t;
+  t.console.SetTextColor(7);
+  std::string all;
+  std::string expected = "\x1b[0;37;40m";
+  for (int code = 0; code < 256; ++code) {
+    if (code == 7 || code == 8 || code == 10 || code == 13) continue;
+    all += static_cast<char>(code);
+    expected += GlyphUtf8(static_cast<std::uint8_t>(code));
+  }
+  t.console.ConsoleWrite(all);
+  const std::string sent = t.output.Bytes();
+  // The glyphs wrap at 80 columns; take the wraps out to compare the glyphs.
+  std::string glyphs;
+  for (std::size_t i = 0; i < sent.size(); ++i) {
+    if (sent.compare(i, 3, "\r" + kIndex) == 0) {
+      i += 2;
+      continue;
+    }
+    glyphs += sent[i];
+  }
+  EXPECT_EQ(glyphs, expected);
+  for (std::size_t i = kBlueOnBlack.size(); i < glyphs.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(glyphs[i]);
+    ASSERT_TRUE(byte >= 0x20 && byte != 0x7F) << "control byte " << int{byte} << " at " << i;
+  }
+  EXPECT_EQ(GlyphUtf8(0x00), " ");
+  EXPECT_EQ(GlyphUtf8(0x1B), "\u2190");
+  EXPECT_EQ(GlyphUtf8(0x09), "\u25CB");
+  EXPECT_EQ(GlyphUtf8(0x7F), "\u2302");
+  EXPECT_EQ(GlyphUtf8(0x80), "\u00C7");
+  EXPECT_EQ(GlyphUtf8(0xB0), "\u2591");
+  EXPECT_EQ(GlyphUtf8(0xFF), "\u00A0");
+}
+
+TEST(PlainScreen, WritesGlyphsAndNewlinesOnly) {
+  RenderedConsole<PlainScreen> p;
+  p.console.SetTextColor(143);
+  p.console.ConsoleWriteLine("Player #7 (\x1b[31m\x01\x81)");
+  p.console.ConsoleWrite("a\a\bb\rc\n");
+  p.console.ConsoleWriteLine(-42);
+  EXPECT_EQ(p.output.Bytes(), "Player #7 (\u2190[31m\u263A\u00FC)\nabc\n-42\n");
+}
+
+TEST(Console, ActsOnAKeyboardBreakAtTheEndOfTheNextWrite) {
+  CapturedOutput output;
+  PlainScreen screen(output.fd());
+  volatile std::sig_atomic_t requested = 0;
+  static int breaks;
+  breaks = 0;
+  Console console(screen, &requested, [] { ++breaks; });
+  console.ConsoleWrite("one");
+  EXPECT_EQ(breaks, 0);
+  requested = 1;
+  console.ConsoleWriteLine("two");
+  EXPECT_EQ(breaks, 1);
+  EXPECT_EQ(output.Bytes(), "onetwo\n^C\n");
+}
+
+}  // namespace
+}  // namespace glimrax

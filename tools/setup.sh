@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Makes sure the machine has what building and testing Glimrax needs: the
+# Debian packages below. As root it installs the missing ones; otherwise it
+# prints the exact command to run and stops.
+set -euo pipefail
+
+# package -> a file that the package puts on the machine
+declare -A wanted=(
+  [g++]=/usr/bin/g++
+  [cmake]=/usr/bin/cmake
+  [make]=/usr/bin/make
+  [libgtest-dev]=/usr/lib/x86_64-linux-gnu/cmake/GTest/GTestConfig.cmake
+  [tmux]=/usr/bin/tmux
+  [python3]=/usr/bin/python3
+  [util-linux]=/usr/bin/setpriv
+)
+if [ "${GLIMRAX_SETUP_EXTRA:-}" != "" ]; then
+  for entry in $GLIMRAX_SETUP_EXTRA; do wanted[${entry%%=*}]=${entry#*=}; done
+fi
+
+missing=()
+for package in "${!wanted[@]}"; do
+  [ -e "${wanted[$package]}" ] || missing+=("$package")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+command="apt-get update && apt-get install -y --no-install-recommends ${missing[*]}"
+if [ "$(id -u)" -ne 0 ]; then
+  echo "Glimrax needs these Debian packages: ${missing[*]}" >&2
+  echo "Install them with:  sudo sh -c '$command'" >&2
+  exit 1
+fi
+echo "Installing ${missing[*]}" >&2
+export DEBIAN_FRONTEND=noninteractive
+apt-get update -qq
+apt-get install -y -qq --no-install-recommends "${missing[@]}"
