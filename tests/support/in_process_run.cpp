@@ -1,0 +1,43 @@
+#include "in_process_run.h"
+
+#include "app/integrity_stamp.h"
+#include "app/startup.h"
+#include "program_run.h"
+
+namespace glimrax::testing {
+namespace {
+
+// A stamped stand-in for the program file, made once per test process.
+const std::string& StampedProgramFile() {
+  static const TemporaryFolder folder;
+  static const std::string path = [] {
+    std::vector<unsigned char> image = {'s', 't', 'a', 'n', 'd', '-', 'i', 'n'};
+    const auto stamp = MakeStamp(image);
+    image.insert(image.end(), stamp.begin(), stamp.end());
+    const std::string file = folder.path() + "/program";
+    WriteFileBytes(file, image);
+    return file;
+  }();
+  return path;
+}
+
+}  // namespace
+
+void PutHostData(MemoryFileSystem& files, const HostData& data) {
+  files.Put(PlayersName(), data.players);
+  files.Put(ShipsName(), data.ships);
+  files.Put(MessagesName(), data.messages);
+}
+
+InProcessRun RunInProcess(const std::vector<std::string>& arguments, MemoryFileSystem& files,
+                          FixedClock& clock) {
+  RecordedConsole recorded;
+  RunEnvironment environment{files, clock, recorded.console, StampedProgramFile()};
+  InProcessRun run;
+  run.outcome = RunGlimrax(arguments, environment);
+  run.console_text = recorded.screen.text;
+  run.glyph_attributes = recorded.screen.glyph_attributes;
+  return run;
+}
+
+}  // namespace glimrax::testing

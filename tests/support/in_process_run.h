@@ -1,0 +1,37 @@
+// Whole runs of the program inside the test process, on host files in a
+// MemoryFileSystem, with a fixed clock and a recorded console.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "app/run_outcome.h"
+#include "fixed_clock.h"
+#include "host_files.h"
+#include "memory_file_system.h"
+#include "recording_screen.h"
+
+namespace glimrax::testing {
+
+inline constexpr char kDataPath[] = "data/";
+
+struct InProcessRun {
+  RunOutcome outcome;
+  std::string console_text;  // character codes as written, line ends as CR LF
+  std::vector<TextAttribute> glyph_attributes;
+};
+
+// Puts `data` into `files` as the three record files of kDataPath.
+void PutHostData(MemoryFileSystem& files, const HostData& data);
+
+// Runs the program with `arguments` against `files` and `clock`. The run's
+// integrity self-check reads a small stamped file made for the purpose.
+InProcessRun RunInProcess(const std::vector<std::string>& arguments, MemoryFileSystem& files,
+                          FixedClock& clock);
+
+inline std::string PlayersName() { return std::string(kDataPath) + "twdata.dat"; }
+inline std::string ShipsName() { return std::string(kDataPath) + "ShipFile.dat"; }
+inline std::string MessagesName() { return std::string(kDataPath) + "twsmf.dat"; }
+inline std::string LogName() { return std::string(kDataPath) + "twopeng.dat"; }
+
+}  // namespace glimrax::testing

@@ -1,0 +1,130 @@
+// Start-up in-process: the order of the file checks and opens, and the
+// colours of the lines it shows.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+
+#include "in_process_run.h"
+
+namespace glimrax::testing {
+namespace {
+
+std::vector<std::string> OpenedNames(const MemoryFileSystem& files) {
+  std::vector<std::string> names;
+  for (const FileCall& call : files.calls()) {
+    if (call.kind == CallKind::kOpen) names.push_back(call.name);
+  }
+  return names;
+}
+
+TEST(Startup, TestsInOneOrderAndOpensInAnother) {
+  MemoryFileSystem files;
+  PutHostData(files, MakeHostData(151, {}));
+  FixedClock clock;
+  const InProcessRun run = RunInProcess({"5", "data"}, files, clock);
+  EXPECT_EQ(run.outcome.exit_status, 0);
+  const std::vector<std::string> opened = OpenedNames(files);
+  ASSERT_GE(opened.size(), 6u);
+  EXPECT_EQ(std::vector<std::string>(opened.begin(), opened.begin() + 6),
+            (std::vector<std::string>{PlayersName(), MessagesName(), ShipsName(), PlayersName(),
+                                      ShipsName(), MessagesName()}));
+}
+
+TEST(Startup, ReportsOnlyTheFirstMissingFile) {
+  const struct {
+    bool players, messages, ships;
+    const char* message;
+  } cases[] = {
+      {false, false, false, "Error: TWDATA.DAT not found."},
+      {true, false, false, "Error: TWSMF.DAT not found."},
+      {true, true, false, "Error: SHIPFILE.DAT not found."},
+      {false, true, true, "Error: TWDATA.DAT not found."},
+      {true, false, true, "Error: TWSMF.DAT not found."},
+  };
+  for (const auto& c : cases) {
+    MemoryFileSystem files;
+    const HostData data = MakeHostData(151, {});
+    if (c.players) files.Put(PlayersName(), data.players);
+    if (c.messages) files.Put(MessagesName(), data.messages);
+    if (c.ships) files.Put(ShipsName(), data.ships);
+    FixedClock clock;
+    const InProcessRun run = RunInProcess({"5", "data/"}, files, clock);
+    EXPECT_EQ(run.outcome.exit_status, 1);
+    EXPECT_FALSE(run.outcome.failure.has_value());
+    const std::string tail = std::string(c.message) + "\r\n";
+    ASSERT_GE(run.console_text.size(), tail.size());
+    EXPECT_EQ(run.console_text.substr(run.console_text.size() - tail.size()), tail);
+    EXPECT_EQ(files.open_handles(), 0);
+  }
+}
+
+TEST(Startup, AReadOnlyPlayerFileCountsAsMissing) {
+  MemoryFileSystem files;
+  const HostData data = MakeHostData(151, {});
+  PutHostData(files, data);
+  files.PutReadOnly(PlayersName(), data.players);
+  FixedClock clock;
+  const InProcessRun run = RunInProcess({"5", "data"}, files, clock);
+  EXPECT_EQ(run.outcome.exit_status, 1);
+  EXPECT_NE(run.console_text.find("Error: TWDATA.DAT not found."), std::string::npos);
+}
+
+TEST(Startup, AFailedOpenStopsWithTheSystemsCode) {
+  const struct {
+    std::string name;
+    int error;
+    IoFailure failure;
+  } cases[] = {
+      {PlayersName(), EMFILE, {4, HostFile::kPlayers, FileOperation::kOpen}},
+      {ShipsName(), ENOENT, {2, HostFile::kShips, FileOperation::kOpen}},
+      {MessagesName(), EIO, {162, HostFile::kMessages, FileOperation::kOpen}},
+  };
+  for (const auto& c : cases) {
+    MemoryFileSystem files;
+    PutHostData(files, MakeHostData(151, {}));
+    int opens_of_name = 0;
+    files.SetFaultRule([&](const FileCall& call) -> std::optional<Fault> {
+      if (call.kind == CallKind::kOpen && call.name == c.name && ++opens_of_name == 2) {
+        return Fault{c.error, false};
+      }
+      return std::nullopt;
+    });
+    FixedClock clock;
+    const InProcessRun run = RunInProcess({"5", "data"}, files, clock);
+    EXPECT_EQ(run.outcome.exit_status, c.failure.code);
+    ASSERT_TRUE(run.outcome.failure.has_value());
+    EXPECT_EQ(*run.outcome.failure, c.failure);
+    EXPECT_EQ(run.console_text.find("Probability"), std::string::npos);
+  }
+}
+
+TEST(Startup, ShowsEachLineInItsColours) {
+  MemoryFileSystem files;
+  PutHostData(files, MakeHostData(151, {}));
+  FixedClock clock;
+  const InProcessRun run = RunInProcess({"100", "data"}, files, clock);
+  const std::string& text = run.console_text;
+  // Glyph i of the console text has glyph_attributes[i]; count glyphs only.
+  std::string glyphs;
+  for (const char c : text) {
+    if (c != '\r' && c != '\n') glyphs += c;
+  }
+  ASSERT_EQ(glyphs.size(), run.glyph_attributes.size());
+  const auto attribute_of = [&](const std::string& part) {
+    const std::size_t at = glyphs.find(part);
+    EXPECT_NE(at, std::string::npos) << part;
+    for (std::size_t i = at; i < at + part.size(); ++i) {
+      EXPECT_EQ(run.glyph_attributes[i], run.glyph_attributes[at]) << part;
+    }
+    return run.glyph_attributes[at];
+  };
+  EXPECT_EQ(attribute_of("Glimrax v1.01"), 0x01);
+  EXPECT_EQ(attribute_of("Random cloak failures"), 0x09);
+  EXPECT_EQ(attribute_of("Integrity check"), 0x09);
+  EXPECT_EQ(attribute_of("Probability of cloak failer: "), 0x0C);
+  EXPECT_EQ(attribute_of("100"), 0x0F);
+  EXPECT_EQ(text.substr(text.size() - 7), "100\r\n\r\n");
+}
+
+}  // namespace
+}  // namespace glimrax::testing
