@@ -66,7 +66,7 @@ TransferResult MemoryFileSystem::ReadAt(FileHandle handle, std::uint64_t offset,
                           : std::min<std::size_t>(buffer.size(), bytes.size() - offset);
   if (fault) count /= 2;
   std::copy_n(bytes.begin() + static_cast<long>(offset), count, buffer.begin());
-  return TransferResult{count, 0};
+  return TransferResult{count, fault ? fault->error : 0};
 }
 
 TransferResult MemoryFileSystem::WriteAt(FileHandle handle, std::uint64_t offset,
@@ -79,7 +79,7 @@ TransferResult MemoryFileSystem::WriteAt(FileHandle handle, std::uint64_t offset
   Bytes& contents = entries_.at(name).bytes;
   if (contents.size() < offset + count) contents.resize(offset + count);
   std::copy_n(bytes.begin(), count, contents.begin() + static_cast<long>(offset));
-  return TransferResult{count, 0};
+  return TransferResult{count, fault ? fault->error : 0};
 }
 
 SizeResult MemoryFileSystem::Size(FileHandle handle) {

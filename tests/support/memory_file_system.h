@@ -25,7 +25,8 @@ struct FileCall {
 };
 
 // How a call fails: with a system error, or (a read or a write) by moving
-// only part of its bytes with no error.
+// only half of its bytes, with no error or, as a disk that fills up in the
+// middle of a write does, with the error after them.
 struct Fault {
   int error = 0;
   bool short_transfer = false;
