@@ -1,0 +1,55 @@
+// What a pass with prob 0 (every cloak fails) must do to a data folder,
+// worked out from the host files' layouts alone, and a check of files that
+// show a pass stopped anywhere: by a kill, a full disk or a refused file.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "host_files.h"
+
+namespace glimrax::testing {
+
+// The effects of one cloak failure, in the order of the pass.
+struct CloakFailureEffect {
+  int player = 0;
+  Bytes player_record;  // as written back
+  Bytes ship_record;
+  std::string message_text;
+  std::string line;  // without CR LF
+};
+
+std::vector<CloakFailureEffect> EffectsAtProbZero(const HostData& data);
+
+struct HostFolderFiles {
+  Bytes players;
+  Bytes ships;
+  Bytes messages;
+  bool has_log = false;
+  Bytes log;
+};
+
+HostFolderFiles ReadHostFolder(const std::string& folder);
+
+// How far the files show the pass to have come: messages stored, log lines
+// written, and failures whose changed record is written back.
+struct PassProgress {
+  int posts = 0;
+  int lines = 0;
+  int records = 0;
+};
+
+// Checks that `now` holds `initial` with the effects of a pass up to some
+// point: every record old or new, new ones only for the first failures, the
+// old messages and log lines kept, whole new messages and whole new lines
+// only, each for a failure in the pass's order and at most once. The log's
+// old text is `old_log_text` (its lines without the end mark). With
+// `posts_may_be_missing` a message may be left out (a post that failed).
+// Gives the problems found, empty when there are none.
+std::string CheckPartialPass(const HostData& initial, const std::vector<CloakFailureEffect>& effects,
+                             bool log_existed, const Bytes& initial_log, const Bytes& old_log_text,
+                             const HostFolderFiles& now, bool posts_may_be_missing,
+                             PassProgress& progress);
+
+}  // namespace glimrax::testing
