@@ -1,6 +1,6 @@
 #include "pass_oracle.h"
 
-#include <unistd.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 
@@ -81,7 +81,9 @@ HostFolderFiles ReadHostFolder(const std::string& folder) {
   files.ships = ReadFileBytes(folder + "/ShipFile.dat");
   files.messages = ReadFileBytes(folder + "/twsmf.dat");
   const std::string log = folder + "/twopeng.dat";
-  files.has_log = ::access(log.c_str(), F_OK) == 0;
+  // Only a plain file is a log; a FIFO in its place would block the read.
+  struct stat info {};
+  files.has_log = ::stat(log.c_str(), &info) == 0 && S_ISREG(info.st_mode);
   if (files.has_log) files.log = ReadFileBytes(log);
   return files;
 }

@@ -1,0 +1,313 @@
+// The built program on real faults rather than simulated ones: a disk that
+// fills up during the pass, files it may not write, a directory or a FIFO or
+// nothing where a data file or the data folder should be, and a console that
+// nobody reads. Each run must end with the right status and error line and
+// leave the files consistent: every record old or new, whole messages and
+// whole log lines only.
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+
+#include "pass_oracle.h"
+#include "program_process.h"
+#include "program_run.h"
+
+namespace glimrax::testing {
+namespace {
+
+const Bytes kOldLogText = {'O', 'l', 'd', ' ', 'l', 'i', 'n', 'e', '\r', '\n'};
+
+Bytes MarkedLog() {
+  Bytes log = kOldLogText;
+  log.push_back(0x1A);
+  return log;
+}
+
+// Players 3 (no reserve) and 4 (one reserve unit) cloaked, or, for a long
+// pass, every player from 2 to 150 with reserves 0 and 1 in turn.
+HostData TwoCloaked() {
+  return MakeHostData(151, {{3, {"Lina", 2100, 0}}, {4, {"Oskar", 2200, 1}}}, 4);
+}
+
+HostData AllCloaked() {
+  std::vector<std::pair<int, PlayerSetup>> players;
+  for (int number = 2; number <= 150; ++number) {
+    players.push_back(
+        {number, {"Cloaked " + std::to_string(number), 2400, static_cast<std::int16_t>(number % 2)}});
+  }
+  return MakeHostData(151, players, 5);
+}
+
+void PutData(const std::string& folder, const HostData& data, bool with_log) {
+  std::filesystem::create_directories(folder);
+  WriteFileBytes(folder + "/twdata.dat", data.players);
+  WriteFileBytes(folder + "/ShipFile.dat", data.ships);
+  WriteFileBytes(folder + "/twsmf.dat", data.messages);
+  if (with_log) WriteFileBytes(folder + "/twopeng.dat", MarkedLog());
+}
+
+PassProgress CheckFiles(const std::string& folder, const HostData& data, bool log_existed,
+                        bool posts_may_be_missing) {
+  PassProgress progress;
+  EXPECT_EQ(CheckPartialPass(data, EffectsAtProbZero(data), log_existed, MarkedLog(), kOldLogText,
+                             ReadHostFolder(folder), posts_may_be_missing, progress),
+            "");
+  return progress;
+}
+
+std::string ConsoleTail(const std::string& text) {
+  const std::size_t start = text.rfind('\n', text.size() >= 2 ? text.size() - 2 : 0);
+  return start == std::string::npos ? text : text.substr(start + 1);
+}
+
+// A small tmpfs mounted for one test, unmounted again however the test ends.
+class SmallTmpfs {
+ public:
+  SmallTmpfs(const std::string& path, const char* size) : path_(path) {
+    std::filesystem::create_directory(path_);
+    const std::string options = std::string("size=") + size + ",mode=0755";
+    if (::mount("tmpfs", path_.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) == 0) {
+      mounted_ = true;
+    } else {
+      error_ = errno;
+    }
+  }
+  ~SmallTmpfs() {
+    if (mounted_) ::umount2(path_.c_str(), MNT_DETACH);
+  }
+  SmallTmpfs(const SmallTmpfs&) = delete;
+  SmallTmpfs& operator=(const SmallTmpfs&) = delete;
+  bool mounted() const { return mounted_; }
+  int error() const { return error_; }
+
+ private:
+  std::string path_;
+  bool mounted_ = false;
+  int error_ = 0;
+};
+
+// Takes every free block of the file system that holds `folder`.
+void FillUp(const std::string& folder) {
+  const int fd = ::open((folder + "/filler").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  ASSERT_GE(fd, 0);
+  const std::vector<char> block(4096, 'f');
+  while (::write(fd, block.data(), block.size()) > 0) {
+  }
+  ::close(fd);
+}
+
+TEST(RealFaults, AFullDiskStopsTheRunAtTheLogWithWholeMessagesAndLines) {
+  if (::geteuid() != 0) {
+    GTEST_SKIP() << "a full disk is a small tmpfs mounted by the test, which needs root";
+  }
+  const TemporaryFolder folder;
+  const std::string data = folder.path() + "/disk";
+  const SmallTmpfs disk(data, "64k");
+  if (!disk.mounted()) {
+    GTEST_SKIP() << "mounting a tmpfs was refused (" << std::strerror(disk.error())
+                 << "); a full disk cannot be made here";
+  }
+  const HostData host = AllCloaked();
+  PutData(data, host, true);
+  FillUp(data);
+
+  const ProgramRun run = RunProgram(GLIMRAX_PROGRAM, {"0", data});
+  EXPECT_EQ(run.exit_status, 101);
+  EXPECT_EQ(run.standard_output, "Runtime error 101 at 0004:0003.\r\n");
+  const PassProgress progress = CheckFiles(data, host, true, true);
+  std::printf("[ figures  ] full disk: %d messages stored, %d lines logged, %d failures written\n",
+              progress.posts, progress.lines, progress.records);
+  // The disk filled in the middle of the pass: the message file's last block
+  // took some posts and then no more, the log's block some lines more.
+  EXPECT_GT(progress.posts, 0);
+  EXPECT_LT(progress.posts, progress.lines);
+  EXPECT_GT(progress.lines, 0);
+  EXPECT_LT(progress.lines, 149);
+  // The player whose line did not fit keeps his records.
+  EXPECT_EQ(progress.records, progress.lines);
+}
+
+// Root ignores file permissions, so the program runs here as the unprivileged
+// user 65534 through setpriv; the files stay root's, with the modes below.
+class UnprivilegedRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ::chmod(folder_.path().c_str(), 0755);
+    PutData(Data(), host_, true);
+    for (const char* name : {"twdata.dat", "ShipFile.dat", "twsmf.dat", "twopeng.dat"}) {
+      ::chmod((Data() + "/" + name).c_str(), 0666);
+    }
+    ::chmod(Data().c_str(), 0777);
+  }
+  std::string Data() const { return folder_.path() + "/data"; }
+  ProgramRun Run() {
+    return RunProgram(GLIMRAX_PROGRAM, {"0", Data()}, ::geteuid() == 0 ? 65534 : 0);
+  }
+
+  TemporaryFolder folder_;
+  const HostData host_ = TwoCloaked();
+};
+
+TEST_F(UnprivilegedRun, AReadOnlyRecordFileCountsAsMissing) {
+  const struct {
+    const char* name;
+    const char* message;
+  } cases[] = {
+      {"twdata.dat", "Error: TWDATA.DAT not found."},
+      {"twsmf.dat", "Error: TWSMF.DAT not found."},
+      {"ShipFile.dat", "Error: SHIPFILE.DAT not found."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string file = Data() + "/" + c.name;
+    ::chmod(file.c_str(), 0444);
+    const ProgramRun run = Run();
+    EXPECT_EQ(run.exit_status, 1);
+    EXPECT_EQ(ConsoleTail(run.standard_error), std::string(c.message) + "\n");
+    EXPECT_EQ(run.standard_output, "");
+    const PassProgress progress = CheckFiles(Data(), host_, true, false);
+    EXPECT_EQ(progress.posts, 0);
+    ::chmod(file.c_str(), 0666);
+  }
+}
+
+TEST_F(UnprivilegedRun, ALogThatMayNotBeWrittenOrCreatedStopsTheRunAfterTheFirstPost) {
+  const std::string log = Data() + "/twopeng.dat";
+  ::chmod(log.c_str(), 0444);
+  ProgramRun run = Run();
+  EXPECT_EQ(run.exit_status, 5);
+  EXPECT_EQ(run.standard_output, "Runtime error 005 at 0004:0001.\r\n");
+  PassProgress progress = CheckFiles(Data(), host_, true, false);
+  EXPECT_EQ(progress.posts, 1);
+  EXPECT_EQ(progress.records, 0);
+  EXPECT_EQ(ReadFileBytes(log), MarkedLog());
+
+  // No log, in a folder where the user may not create one.
+  PutData(Data(), host_, false);
+  std::filesystem::remove(log);
+  ::chmod(Data().c_str(), 0755);
+  run = Run();
+  EXPECT_EQ(run.exit_status, 5);
+  EXPECT_EQ(run.standard_output, "Runtime error 005 at 0004:0007.\r\n");
+  progress = CheckFiles(Data(), host_, false, false);
+  EXPECT_EQ(progress.posts, 1);
+  EXPECT_EQ(progress.records, 0);
+  EXPECT_FALSE(std::filesystem::exists(log));
+}
+
+class WrongThingInTheFolder : public ::testing::Test {
+ protected:
+  std::string Data() const { return folder_.path() + "/data"; }
+  TemporaryFolder folder_;
+  const HostData host_ = TwoCloaked();
+};
+
+TEST_F(WrongThingInTheFolder, ALogThatIsNoPlainFileIsRefusedAccessAndLeftAlone) {
+  const struct {
+    const char* label;
+    int (*make)(const char* path);
+  } cases[] = {
+      {"directory", [](const char* path) { return ::mkdir(path, 0755); }},
+      {"FIFO", [](const char* path) { return ::mkfifo(path, 0666); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    std::filesystem::remove_all(Data());
+    PutData(Data(), host_, false);
+    const std::string log = Data() + "/twopeng.dat";
+    ASSERT_EQ(c.make(log.c_str()), 0);
+    const ProgramRun run = RunProgram(GLIMRAX_PROGRAM, {"0", Data()});
+    // Refused access is code 5, named at the open of twopeng.dat.
+    EXPECT_EQ(run.exit_status, 5);
+    EXPECT_EQ(run.standard_output, "Runtime error 005 at 0004:0001.\r\n");
+    const PassProgress progress = CheckFiles(Data(), host_, false, false);
+    EXPECT_EQ(progress.posts, 1);
+    EXPECT_EQ(progress.records, 0);
+    EXPECT_FALSE(std::filesystem::is_regular_file(log));
+  }
+}
+
+TEST_F(WrongThingInTheFolder, ARecordFileOrTheFolderItselfMissingOrOfTheWrongKind) {
+  const struct {
+    const char* label;
+    std::string data_path;
+    std::function<void(const std::string&)> spoil;
+    const char* message;
+  } cases[] = {
+      {"twsmf.dat a directory", Data(),
+       [](const std::string& data) {
+         std::filesystem::remove(data + "/twsmf.dat");
+         std::filesystem::create_directory(data + "/twsmf.dat");
+       },
+       "Error: TWSMF.DAT not found."},
+      {"data folder missing", Data() + "/gone", [](const std::string&) {},
+       "Error: TWDATA.DAT not found."},
+      {"data folder a plain file", Data() + "/twdata.dat", [](const std::string&) {},
+       "Error: TWDATA.DAT not found."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    std::filesystem::remove_all(Data());
+    PutData(Data(), host_, true);
+    c.spoil(Data());
+    const ProgramRun run = RunProgram(GLIMRAX_PROGRAM, {"0", c.data_path});
+    EXPECT_EQ(run.exit_status, 1);
+    EXPECT_EQ(ConsoleTail(run.standard_error), std::string(c.message) + "\n");
+    EXPECT_EQ(run.standard_output, "");
+    EXPECT_EQ(ReadFileBytes(Data() + "/twdata.dat"), host_.players);
+    EXPECT_EQ(ReadFileBytes(Data() + "/ShipFile.dat"), host_.ships);
+  }
+}
+
+// A pipe whose read end is closed before the program starts.
+struct ReaderlessPipe {
+  ReaderlessPipe() {
+    int ends[2];
+    EXPECT_EQ(::pipe(ends), 0);
+    ::close(ends[0]);
+    write_end = ends[1];
+  }
+  ~ReaderlessPipe() { ::close(write_end); }
+  int write_end = -1;
+};
+
+TEST(ClosedConsole, TheRunCompletesWhenNobodyReadsTheConsoleOrTheErrorLine) {
+  const TemporaryFolder folder;
+  const std::string data = folder.path() + "/data";
+  const HostData host = AllCloaked();
+  PutData(data, host, true);
+  {
+    const ReaderlessPipe console;
+    const ProcessEnd end =
+        WaitForProgram(StartProgram(GLIMRAX_PROGRAM, {"0", data}, -1, console.write_end));
+    EXPECT_EQ(end.signal, 0);
+    EXPECT_EQ(end.exit_status, 0);
+  }
+  const PassProgress progress = CheckFiles(data, host, true, false);
+  EXPECT_EQ(progress.records, 149);
+  EXPECT_EQ(progress.lines, 149);
+  EXPECT_EQ(progress.posts, 149);
+
+  // The error line too finds no reader; the status still tells the failure.
+  std::filesystem::remove_all(data);
+  PutData(data, host, false);
+  std::filesystem::create_directory(data + "/twopeng.dat");
+  const ReaderlessPipe output;
+  const ReaderlessPipe console;
+  const ProcessEnd end =
+      WaitForProgram(StartProgram(GLIMRAX_PROGRAM, {"0", data}, output.write_end, console.write_end));
+  EXPECT_EQ(end.signal, 0);
+  EXPECT_EQ(end.exit_status, 5);
+}
+
+}  // namespace
+}  // namespace glimrax::testing
