@@ -137,11 +137,15 @@ TEST(RealFaults, AFullDiskStopsTheRunAtTheLogWithWholeMessagesAndLines) {
 }
 
 // Root ignores file permissions, so the program runs here as the unprivileged
-// user 65534 through setpriv; the files stay root's, with the modes below.
+// user 65534 through setpriv; the files stay root's, with the modes below. The
+// program runs from a copy beside the data, since that user may not be able
+// to reach the build folder.
 class UnprivilegedRun : public ::testing::Test {
  protected:
   void SetUp() override {
     ::chmod(folder_.path().c_str(), 0755);
+    WriteFileBytes(Program(), ReadFileBytes(GLIMRAX_PROGRAM));
+    ::chmod(Program().c_str(), 0755);
     PutData(Data(), host_, true);
     for (const char* name : {"twdata.dat", "ShipFile.dat", "twsmf.dat", "twopeng.dat"}) {
       ::chmod((Data() + "/" + name).c_str(), 0666);
@@ -149,9 +153,8 @@ class UnprivilegedRun : public ::testing::Test {
     ::chmod(Data().c_str(), 0777);
   }
   std::string Data() const { return folder_.path() + "/data"; }
-  ProgramRun Run() {
-    return RunProgram(GLIMRAX_PROGRAM, {"0", Data()}, ::geteuid() == 0 ? 65534 : 0);
-  }
+  std::string Program() const { return folder_.path() + "/glimrax"; }
+  ProgramRun Run() { return RunProgram(Program(), {"0", Data()}, ::geteuid() == 0 ? 65534 : 0); }
 
   TemporaryFolder folder_;
   const HostData host_ = TwoCloaked();

@@ -131,7 +131,8 @@ const FaultKind kShortWrite{"short write", {0, true}, 101};
 
 std::vector<FaultKind> FaultsFor(CallKind kind) {
   switch (kind) {
-    case CallKind::kOpen: return {kNotFound, kTooManyOpen, kRefused, kDeviceError};
+    case CallKind::kOpen:
+      return {kNotFound, kTooManyOpen, kRefused, kWriteProtected, kDeviceError};
     case CallKind::kCreate: return {kRefused, kWriteProtected, kDiskFull};
     case CallKind::kRead: return {kDeviceError, kShortRead};
     case CallKind::kWrite: return {kDeviceError, kDiskFull, kFullHalfWay, kShortWrite};
