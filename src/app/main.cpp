@@ -2,6 +2,7 @@
 // runs the program, and alone ends the process.
 #include <unistd.h>
 
+#include <csignal>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,6 +33,9 @@ std::unique_ptr<glimrax::TextScreen> MakeScreen(const glimrax::ConsoleDevice& de
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A write past the operator's file-size limit must fail like one on a full
+  // disk (EFBIG, code 101), not kill the run in the middle of a record.
+  ::signal(SIGXFSZ, SIG_IGN);
   glimrax::InstallKeyboardBreak();
   const glimrax::ConsoleDevice device = glimrax::OpenConsoleDevice();
   const std::unique_ptr<glimrax::TextScreen> screen = MakeScreen(device);

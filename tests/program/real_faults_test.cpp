@@ -136,6 +136,26 @@ TEST(RealFaults, AFullDiskStopsTheRunAtTheLogWithWholeMessagesAndLines) {
   EXPECT_EQ(progress.records, progress.lines);
 }
 
+TEST(RealFaults, AFileSizeLimitFailsAPostLikeAFullDiskInsteadOfKillingTheRun) {
+  // The message file ends 98 bytes short of the operator's file-size limit
+  // (set through prlimit), so that every post would cross it.
+  const TemporaryFolder folder;
+  const std::string data = folder.path() + "/data";
+  HostData host = TwoCloaked();
+  host.messages = MessageFileOf(107);
+  PutData(data, host, true);
+  const std::string limit = "--fsize=" + std::to_string(host.messages.size() + 98);
+
+  const ProgramRun run = RunProgram("/usr/bin/prlimit", {limit, GLIMRAX_PROGRAM, "0", data});
+  EXPECT_EQ(run.signal, 0);
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_EQ(run.standard_output, "");
+  const PassProgress progress = CheckFiles(data, host, true, true);
+  EXPECT_TRUE(ReadFileBytes(data + "/twsmf.dat") == host.messages) << "a post got in";
+  EXPECT_EQ(progress.lines, 2);
+  EXPECT_EQ(progress.records, 2);
+}
+
 // Root ignores file permissions, so the program runs here as the unprivileged
 // user 65534 through setpriv; the files stay root's, with the modes below. The
 // program runs from a copy beside the data, since that user may not be able
