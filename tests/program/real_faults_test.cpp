@@ -16,6 +16,8 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <string>
+#include <utility>
 
 #include "pass_oracle.h"
 #include "program_process.h"
@@ -69,28 +71,39 @@ std::string ConsoleTail(const std::string& text) {
   return start == std::string::npos ? text : text.substr(start + 1);
 }
 
-// A small tmpfs mounted for one test, unmounted again however the test ends.
-class SmallTmpfs {
+// A mount made for one test, undone again however the test ends.
+class TestMount {
  public:
-  SmallTmpfs(const std::string& path, const char* size) : path_(path) {
-    std::filesystem::create_directory(path_);
+  explicit TestMount(std::string target) : target_(std::move(target)) {}
+  ~TestMount() {
+    if (mounted_) ::umount2(target_.c_str(), MNT_DETACH);
+  }
+  TestMount(const TestMount&) = delete;
+  TestMount& operator=(const TestMount&) = delete;
+
+  // A small tmpfs on the target folder.
+  bool MountTmpfs(const char* size) {
     const std::string options = std::string("size=") + size + ",mode=0755";
-    if (::mount("tmpfs", path_.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) == 0) {
-      mounted_ = true;
-    } else {
-      error_ = errno;
-    }
+    return Mount("tmpfs", "tmpfs", MS_NOSUID | MS_NODEV, options.c_str());
   }
-  ~SmallTmpfs() {
-    if (mounted_) ::umount2(path_.c_str(), MNT_DETACH);
+  // The target file itself again, read-only, as a write-protected disk.
+  bool MountReadOnlyCopyOfItself() {
+    return Mount(target_.c_str(), nullptr, MS_BIND, nullptr) &&
+           Mount(nullptr, nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr);
   }
-  SmallTmpfs(const SmallTmpfs&) = delete;
-  SmallTmpfs& operator=(const SmallTmpfs&) = delete;
-  bool mounted() const { return mounted_; }
-  int error() const { return error_; }
+  std::string Refusal() const { return std::strerror(error_); }
 
  private:
-  std::string path_;
+  bool Mount(const char* source, const char* type, unsigned long flags, const char* options) {
+    if (::mount(source, target_.c_str(), type, flags, options) != 0) {
+      error_ = errno;
+      return false;
+    }
+    mounted_ = true;
+    return true;
+  }
+
+  std::string target_;
   bool mounted_ = false;
   int error_ = 0;
 };
@@ -111,9 +124,10 @@ TEST(RealFaults, AFullDiskStopsTheRunAtTheLogWithWholeMessagesAndLines) {
   }
   const TemporaryFolder folder;
   const std::string data = folder.path() + "/disk";
-  const SmallTmpfs disk(data, "64k");
-  if (!disk.mounted()) {
-    GTEST_SKIP() << "mounting a tmpfs was refused (" << std::strerror(disk.error())
+  std::filesystem::create_directory(data);
+  TestMount disk(data);
+  if (!disk.MountTmpfs("64k")) {
+    GTEST_SKIP() << "mounting a tmpfs was refused (" << disk.Refusal()
                  << "); a full disk cannot be made here";
   }
   const HostData host = AllCloaked();
@@ -134,6 +148,66 @@ TEST(RealFaults, AFullDiskStopsTheRunAtTheLogWithWholeMessagesAndLines) {
   EXPECT_LT(progress.lines, 149);
   // The player whose line did not fit keeps his records.
   EXPECT_EQ(progress.records, progress.lines);
+}
+
+TEST(RealFaults, AWriteProtectedLogStopsTheRunWithCode150AfterThePost) {
+  if (::geteuid() != 0) {
+    GTEST_SKIP() << "the write-protected log is a read-only bind mount, which needs root";
+  }
+  const TemporaryFolder folder;
+  const std::string data = folder.path() + "/data";
+  const HostData host = TwoCloaked();
+  PutData(data, host, true);
+  TestMount log(data + "/twopeng.dat");
+  if (!log.MountReadOnlyCopyOfItself()) {
+    GTEST_SKIP() << "a read-only bind mount was refused (" << log.Refusal() << ")";
+  }
+
+  const ProgramRun run = RunProgram(GLIMRAX_PROGRAM, {"0", data});
+  EXPECT_EQ(run.exit_status, 150);
+  EXPECT_EQ(run.standard_output, "Runtime error 150 at 0004:0001.\r\n");
+  const PassProgress progress = CheckFiles(data, host, true, false);
+  EXPECT_EQ(progress.posts, 1);
+  EXPECT_EQ(progress.records, 0);
+  EXPECT_EQ(ReadFileBytes(data + "/twopeng.dat"), MarkedLog());
+}
+
+TEST(RealFaults, TooFewFileHandlesStopTheRunAtTheOpenThatFindsNone) {
+  // Standard input, output and error take handles 0 to 2; the limit (set
+  // through prlimit) leaves room for one, two or three files more. The
+  // existence checks open one file at a time, so they all pass.
+  const struct {
+    int handles;
+    const char* error_line;
+    int posts;
+  } cases[] = {
+      {4, "Runtime error 004 at 0002:0001.\r\n", 0},
+      {5, "Runtime error 004 at 0003:0001.\r\n", 0},
+      // The log's existence check finds no handle, so the log is taken to be
+      // missing and its creation is what fails.
+      {6, "Runtime error 004 at 0004:0007.\r\n", 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.handles);
+    const TemporaryFolder folder;
+    const std::string data = folder.path() + "/data";
+    const HostData host = TwoCloaked();
+    PutData(data, host, true);
+    FILE* output = std::tmpfile();
+    ASSERT_NE(output, nullptr);
+    const ProcessEnd end = WaitForProgram(StartProgram(
+        "/usr/bin/prlimit", {"--nofile=" + std::to_string(c.handles), GLIMRAX_PROGRAM, "0", data},
+        ::fileno(output)));
+    EXPECT_EQ(end.exit_status, 4);
+    char line[64] = {};
+    std::rewind(output);
+    const std::size_t got = std::fread(line, 1, sizeof line - 1, output);
+    std::fclose(output);
+    EXPECT_EQ(std::string(line, got), c.error_line);
+    const PassProgress progress = CheckFiles(data, host, true, false);
+    EXPECT_EQ(progress.posts, c.posts);
+    EXPECT_EQ(progress.records, 0);
+  }
 }
 
 TEST(RealFaults, AFileSizeLimitFailsAPostLikeAFullDiskInsteadOfKillingTheRun) {
@@ -315,7 +389,18 @@ TEST(ClosedConsole, TheRunCompletesWhenNobodyReadsTheConsoleOrTheErrorLine) {
     EXPECT_EQ(end.signal, 0);
     EXPECT_EQ(end.exit_status, 0);
   }
-  const PassProgress progress = CheckFiles(data, host, true, false);
+  PassProgress progress = CheckFiles(data, host, true, false);
+  EXPECT_EQ(progress.records, 149);
+
+  // A console on a device that takes nothing.
+  std::filesystem::remove_all(data);
+  PutData(data, host, true);
+  const int full = ::open("/dev/full", O_WRONLY);
+  ASSERT_GE(full, 0);
+  const ProcessEnd end = WaitForProgram(StartProgram(GLIMRAX_PROGRAM, {"0", data}, -1, full));
+  ::close(full);
+  EXPECT_EQ(end.exit_status, 0);
+  progress = CheckFiles(data, host, true, false);
   EXPECT_EQ(progress.records, 149);
   EXPECT_EQ(progress.lines, 149);
   EXPECT_EQ(progress.posts, 149);
@@ -326,10 +411,10 @@ TEST(ClosedConsole, TheRunCompletesWhenNobodyReadsTheConsoleOrTheErrorLine) {
   std::filesystem::create_directory(data + "/twopeng.dat");
   const ReaderlessPipe output;
   const ReaderlessPipe console;
-  const ProcessEnd end =
+  const ProcessEnd stopped =
       WaitForProgram(StartProgram(GLIMRAX_PROGRAM, {"0", data}, output.write_end, console.write_end));
-  EXPECT_EQ(end.signal, 0);
-  EXPECT_EQ(end.exit_status, 5);
+  EXPECT_EQ(stopped.signal, 0);
+  EXPECT_EQ(stopped.exit_status, 5);
 }
 
 }  // namespace

@@ -23,6 +23,9 @@ pid_t StartProgram(const std::string& program, const std::vector<std::string>& a
     ::dup2(nothing, STDIN_FILENO);
     ::dup2(output_fd >= 0 ? output_fd : nothing, STDOUT_FILENO);
     ::dup2(error_fd >= 0 ? error_fd : nothing, STDERR_FILENO);
+    // The test's own files are none of the program's business, and would
+    // take handles that a limit on their number is meant to leave free.
+    ::close_range(3, ~0U, 0);
     ::execv(argv[0], argv.data());
     ::_exit(127);
   }

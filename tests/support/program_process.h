@@ -12,7 +12,7 @@
 namespace glimrax::testing {
 
 // Starts `program` with `arguments`, its standard output and standard error
-// on `output_fd` and `error_fd` (-1 for /dev/null).
+// on `output_fd` and `error_fd` (-1 for /dev/null), and no other open file.
 pid_t StartProgram(const std::string& program, const std::vector<std::string>& arguments,
                    int output_fd = -1, int error_fd = -1);
 
