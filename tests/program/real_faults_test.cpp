@@ -173,6 +173,10 @@ TEST(RealFaults, AWriteProtectedLogStopsTheRunWithCode150AfterThePost) {
 }
 
 TEST(RealFaults, TooFewFileHandlesStopTheRunAtTheOpenThatFindsNone) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizers' runtime in the program needs spare file handles of its own "
+                  "(its checks of memory open a pipe), so a limit on them tests the runtime";
+#endif
   // Standard input, output and error take handles 0 to 2; the limit (set
   // through prlimit) leaves room for one, two or three files more. The
   // existence checks open one file at a time, so they all pass.
