@@ -53,8 +53,10 @@ ConsoleDevice OpenConsoleDevice() {
   }
 
   g_terminal_fd = fd;
+  // A background job leaves the settings to the job in the foreground: the
+  // terminal would stop it with SIGTTOU for the attempt.
   termios settings{};
-  if (::tcgetattr(fd, &settings) == 0) {
+  if (HoldsTerminalForeground(fd) && ::tcgetattr(fd, &settings) == 0) {
     g_saved_settings = settings;
     g_settings_saved = true;
     settings.c_lflag &= ~static_cast<tcflag_t>(ECHOCTL);
@@ -63,6 +65,8 @@ ConsoleDevice OpenConsoleDevice() {
   RestoreOnTerminatingSignals();
   return device;
 }
+
+bool HoldsTerminalForeground(int fd) { return ::tcgetpgrp(fd) == ::getpgrp(); }
 
 void RestoreTerminal() {
   if (g_terminal_fd < 0 || g_restored != 0) return;

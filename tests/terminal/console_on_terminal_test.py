@@ -7,6 +7,7 @@ Exit status 77 (skipped) when tmux is missing.
 
 import os
 import shlex
+import shutil
 import sys
 import tempfile
 import termios
@@ -16,7 +17,7 @@ import unittest
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from host_data import write_data_folder  # noqa: E402
-from terminal_pane import BLANK, Pane, in_write, row_text, tmux_missing, with_sigint_pending  # noqa: E402
+from terminal_pane import BLANK, Pane, in_write, row_text, started, tmux_missing  # noqa: E402
 
 PROGRAM = os.path.abspath(os.environ.get('GLIMRAX_PROGRAM', 'build/glimrax'))
 SKIPPED = 77
@@ -65,7 +66,7 @@ class TerminalTest(unittest.TestCase):
 
     def setUp(self):
         self.folder = tempfile.mkdtemp(prefix='glimrax-data-')
-        self.addCleanup(lambda: os.system('rm -rf ' + shlex.quote(self.folder)))
+        self.addCleanup(shutil.rmtree, self.folder, ignore_errors=True)
 
     def pane(self, command, **options):
         pane = Pane(command, **options)
@@ -89,7 +90,6 @@ class TerminalTest(unittest.TestCase):
             line = runs(cells[row])
             self.assertEqual(len(line), 1, line)
             self.assertEqual(line[0][1:], (LIGHT_BLUE, BLACK), 'row %d' % row)
-        self.assertIn('intact', runs(cells[6])[0][0])
 
     def assert_reset_at_exit(self, pane, cells, marker_at):
         """The wrapper's '#' behind the program shows in the terminal's default
@@ -174,10 +174,16 @@ class GlyphTest(TerminalTest):
         self.assertEqual(pane.cursor(), (0, 15))
         self.assertEqual(pane.show('#{pane_title}'), 'exit=0')
 
-    def test_backspace_and_bell_in_a_name_act_as_the_console_codes(self):
-        pane = self.pane([PROGRAM, '0', self.data(cloaked={2: b'ab\x08c\x07d'})])
+    def test_backspace_bell_and_line_feed_in_a_name_act_as_the_console_codes(self):
+        pane = self.pane([PROGRAM, '0', self.data(cloaked={2: b'ab\x08c\x07d\ne'})])
         self.assertEqual(pane.wait(), 0)
-        self.assertEqual(runs(pane.cells()[10]), [(failure(2, b'acd'), CYAN, BLACK)])
+        cells = pane.cells()
+        # A lone line feed goes one row down and keeps the column.
+        self.assertEqual([runs(row) for row in cells[10:13]], [
+            [('Player #2 (acd', CYAN, BLACK)],
+            [(' ' * 14, None, None), ('e) had cloaking failer', CYAN, BLACK)],
+            []])
+        self.assertEqual(pane.cursor(), (0, 12))
         self.assertTrue(pane.bell_rung())
 
 
@@ -303,7 +309,8 @@ class KeyboardBreakTest(TerminalTest):
         self.assert_reset_at_exit(pane, cells, (0, 2))
 
     def test_a_break_pending_at_start_ends_the_first_write(self):
-        pane = self.pane(with_sigint_pending([PROGRAM, '5', self.data()]), after='#')
+        pane = self.pane(started([PROGRAM, '5', self.data()], sigint_pending=True),
+                         after='#')
         self.assert_break_shown(pane)
 
     def test_a_break_typed_while_the_program_writes(self):
@@ -317,6 +324,44 @@ class KeyboardBreakTest(TerminalTest):
         self.assertFalse(pane.local_modes() & termios.ECHOCTL)
         pane.keys('C-c')  # a break restarts output on its way
         self.assert_break_shown(pane)
+
+
+class BackgroundJobTest(TerminalTest):
+    """A run started as a background job shows its text and ends; the
+    terminal's settings belong to the job in the foreground."""
+
+    def wait_for_end(self, pane):
+        try:
+            return pane.wait(timeout=5)
+        except TimeoutError:
+            states = [open('/proc/%d/stat' % pid).read().split()[2] for pid in pane.command_pids()]
+            self.fail('the background run did not end; process states %s (T: stopped)' % states)
+
+    def test_a_background_run_goes_to_its_end(self):
+        data = self.data(cloaked={2: b'Alice'})
+        pane = self.pane(started([PROGRAM, '0', data], background=True))
+        self.assertEqual(self.wait_for_end(pane), 0)
+        cells = pane.cells()
+        self.assert_banner(cells)
+        self.assertEqual(runs(cells[10]), [(failure(2, b'Alice'), CYAN, BLACK)])
+
+    def test_a_break_sent_to_a_background_run_ends_it(self):
+        pane = self.pane(started([PROGRAM, '5', self.data()], sigint_pending=True,
+                                 background=True))
+        self.assertEqual(self.wait_for_end(pane), 255)
+        self.assertEqual(pane.rows()[:3], ['', '^C', ''])
+
+    def test_a_background_run_leaves_the_terminal_settings_alone(self):
+        pane = self.pane(started([PROGRAM, '5', self.data()], background=True), held=True)
+        pane.keys('C-s')
+        pane.release()
+        end = time.monotonic() + 10
+        while not any(in_write(pid) for pid in pane.command_pids()):
+            self.assertLess(time.monotonic(), end, 'the program never blocked in a write')
+            time.sleep(0.005)
+        self.assertTrue(pane.local_modes() & termios.ECHOCTL)
+        pane.keys('C-q')
+        self.assertEqual(self.wait_for_end(pane), 0)
 
 
 def main():

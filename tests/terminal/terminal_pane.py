@@ -80,14 +80,21 @@ def tmux_missing():
     return None
 
 
-def with_sigint_pending(argv):
-    """argv started with SIGINT blocked and already raised, so the break is
-    there before the program's first instruction."""
-    starter = ('import os, signal, sys\n'
-               'signal.pthread_sigmask(signal.SIG_BLOCK, {signal.SIGINT})\n'
-               'os.kill(os.getpid(), signal.SIGINT)\n'
-               'os.execv(sys.argv[1], sys.argv[1:])\n')
-    return [sys.executable, '-c', starter, *argv]
+def started(argv, sigint_pending=False, background=False):
+    """argv started through a small starter. `sigint_pending`: with SIGINT
+    blocked and already raised, so the break is there before the program's
+    first instruction. `background`: as an interactive shell starts a job
+    with `&`, in a process group of its own that is not the terminal's
+    foreground, with SIGTTOU at its default (tmux starts panes with it
+    ignored), so that the terminal stops the job if it touches the settings."""
+    starter = ['import os, signal, sys']
+    if sigint_pending:
+        starter += ['signal.pthread_sigmask(signal.SIG_BLOCK, {signal.SIGINT})',
+                    'os.kill(os.getpid(), signal.SIGINT)']
+    if background:
+        starter += ['signal.signal(signal.SIGTTOU, signal.SIG_DFL)', 'os.setpgid(0, 0)']
+    starter += ['os.execv(sys.argv[1], sys.argv[1:])']
+    return [sys.executable, '-c', '\n'.join(starter), *argv]
 
 
 # The number of write(2) on the machines the tests run on.
