@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "gamefiles/posix_file_system.h"
+#include "in_process_run.h"
 #include "memory_file_system.h"
 #include "program_run.h"
 #include "recording_screen.h"
@@ -240,6 +241,21 @@ TEST(EventLog, EachFailingCallIsReportedAndTheHandleReleased) {
     EXPECT_EQ(TextOf(files.Contents(kLog)), c.after) << index;
     EXPECT_EQ(console.screen.text, c.echoed ? kLine + "\r\n" : "") << index;
     EXPECT_EQ(files.open_handles(), 0) << index;
+  }
+}
+
+TEST(EventLog, ARunWithoutACloakFailureLeavesTheLogAlone) {
+  for (const bool present : {false, true}) {
+    MemoryFileSystem files;
+    testing::PutHostData(files, testing::MakeHostData(151, {}));
+    const Bytes old_log = BytesOf("old line\r\n\x1a");
+    if (present) files.Put(testing::LogName(), old_log);
+    testing::FixedClock clock;
+    EXPECT_EQ(testing::RunInProcess({"1", "data"}, files, clock).outcome.exit_status, 0);
+    ASSERT_EQ(files.Has(testing::LogName()), present);
+    if (present) {
+      EXPECT_EQ(files.Contents(testing::LogName()), old_log);
+    }
   }
 }
 
