@@ -17,3 +17,15 @@ build: setup
 
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+# Odds of 1 make every cloaked player's cloak fail, so the run always shows
+# what a failure does.
+DEMO := demo-data
+demo: setup
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build $(BUILD) -j $(JOBS) --target glimrax
+	rm -rf $(DEMO) && python3 tools/demo_data.py make $(DEMO)/before
+	cp -r $(DEMO)/before $(DEMO)/game
+	$(BUILD)/glimrax 1 $(DEMO)/game
+	@echo
+	@python3 tools/demo_data.py changes $(DEMO)/before $(DEMO)/game

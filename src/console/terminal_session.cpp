@@ -45,12 +45,9 @@ ConsoleDevice OpenConsoleDevice() {
   const int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return ConsoleDevice{};
 
-  ConsoleDevice device{fd, true, 80, 25};
+  ConsoleDevice device{fd, true, 80};
   winsize size{};
-  if (::ioctl(fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
-    device.columns = size.ws_col;
-    device.rows = size.ws_row;
-  }
+  if (::ioctl(fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) device.columns = size.ws_col;
 
   g_terminal_fd = fd;
   // A background job leaves the settings to the job in the foreground: the

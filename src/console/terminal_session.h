@@ -9,8 +9,8 @@ namespace glimrax {
 struct ConsoleDevice {
   int fd = 2;
   bool is_terminal = false;
+  // The terminal scrolls by itself, so only its width matters to the console.
   int columns = 80;
-  int rows = 25;
 };
 
 // Opens /dev/tty when there is one. On a terminal, as the foreground job,

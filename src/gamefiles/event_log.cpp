@@ -34,9 +34,14 @@ IoStatus OpenForAppending(FileSystem& files, const std::string& name, OpenLog& l
   const auto window = std::span(tail).first(static_cast<std::size_t>(size.size - tail_start));
   const TransferResult read = files.ReadAt(log.handle, tail_start, window);
   if (read.error != 0) return LogFailure(read.error, FileOperation::kRead);
+  // Writing after a tail that came back short would overwrite the log's last
+  // bytes, and a mark among the missing ones would stay in the text.
+  if (read.count < window.size()) {
+    return IoFailure{kShortReadCode, HostFile::kEventLog, FileOperation::kRead};
+  }
 
-  log.end_of_text = tail_start + read.count;
-  if (const auto mark = FindEndMark(window.first(read.count))) {
+  log.end_of_text = size.size;
+  if (const auto mark = FindEndMark(window)) {
     log.end_of_text = tail_start + *mark;
     const int cut = files.Truncate(log.handle, log.end_of_text);
     if (cut != 0) return LogFailure(cut, FileOperation::kTruncate);
