@@ -14,7 +14,8 @@ import termios
 import time
 import unittest
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path[:0] = [HERE, os.path.join(HERE, '..', '..', 'tools')]
 
 from host_data import write_data_folder  # noqa: E402
 from terminal_pane import BLANK, Pane, in_write, row_text, started, tmux_missing  # noqa: E402

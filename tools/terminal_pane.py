@@ -6,6 +6,8 @@ exit status goes into the pane title (OSC 2) after everything the program
 wrote, on the same pty, so once the title reads "exit=N" the whole output is
 on the screen. `capture-pane -e` shows colours as SGR sequences, only where
 they change; `parse` turns that back into cells.
+
+Used by the terminal tests (tests/terminal) and by tools/console_picture.py.
 """
 
 import os
