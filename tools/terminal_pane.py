@@ -104,13 +104,19 @@ WRITE_SYSCALL = {'x86_64': 1, 'aarch64': 64}
 
 
 def in_write(pid):
-    """True while process `pid` sits in a write system call."""
-    number = WRITE_SYSCALL[platform.machine()]
+    """True while process `pid` sits in a write system call; None when this
+    machine does not let the caller see it."""
+    number = WRITE_SYSCALL.get(platform.machine())
     try:
         with open(f'/proc/{pid}/syscall') as syscall:
-            return syscall.read().split()[0] == str(number)
-    except (FileNotFoundError, ProcessLookupError, IndexError):
+            fields = syscall.read().split()
+    except PermissionError:
+        return None
+    except (FileNotFoundError, ProcessLookupError):
         return False
+    if number is None:
+        return None
+    return bool(fields) and fields[0] == str(number)
 
 
 class Pane:

@@ -92,6 +92,17 @@ class TerminalTest(unittest.TestCase):
             self.assertEqual(len(line), 1, line)
             self.assertEqual(line[0][1:], (LIGHT_BLUE, BLACK), 'row %d' % row)
 
+    def wait_until_blocked_in_write(self, pane):
+        end = time.monotonic() + 10
+        while True:
+            states = [in_write(pid) for pid in pane.command_pids()]
+            if None in states:
+                self.skipTest('this machine does not show which system call a process is in')
+            if any(states):
+                return
+            self.assertLess(time.monotonic(), end, 'the program never blocked in a write')
+            time.sleep(0.005)
+
     def assert_reset_at_exit(self, pane, cells, marker_at):
         """The wrapper's '#' behind the program shows in the terminal's default
         colours, and the terminal echoes control characters again."""
@@ -318,10 +329,7 @@ class KeyboardBreakTest(TerminalTest):
         pane = self.pane([PROGRAM, '5', self.data()], after='#', held=True)
         pane.keys('C-s')  # the terminal holds output back: the first write blocks
         pane.release()
-        end = time.monotonic() + 10
-        while not any(in_write(pid) for pid in pane.command_pids()):
-            self.assertLess(time.monotonic(), end, 'the program never blocked in a write')
-            time.sleep(0.005)
+        self.wait_until_blocked_in_write(pane)
         self.assertFalse(pane.local_modes() & termios.ECHOCTL)
         pane.keys('C-c')  # a break restarts output on its way
         self.assert_break_shown(pane)
@@ -356,10 +364,7 @@ class BackgroundJobTest(TerminalTest):
         pane = self.pane(started([PROGRAM, '5', self.data()], background=True), held=True)
         pane.keys('C-s')
         pane.release()
-        end = time.monotonic() + 10
-        while not any(in_write(pid) for pid in pane.command_pids()):
-            self.assertLess(time.monotonic(), end, 'the program never blocked in a write')
-            time.sleep(0.005)
+        self.wait_until_blocked_in_write(pane)
         self.assertTrue(pane.local_modes() & termios.ECHOCTL)
         pane.keys('C-q')
         self.assertEqual(self.wait_for_end(pane), 0)
