@@ -156,8 +156,8 @@ class ColourTest(TerminalTest):
                 self.assertEqual(pane.wait(), 0)
                 cells = pane.cells()
                 self.assert_banner(cells)
-                self.assertEqual(runs(cells[8]), [('Probability of cloak failer: ', LIGHT_RED, BLACK),
-                                                  (shown, WHITE, BLACK)])
+                self.assertEqual(runs(cells[8]), [
+                    ('Probability of cloak failer: ', LIGHT_RED, BLACK), (shown, WHITE, BLACK)])
                 self.assertEqual(runs(cells[9]), [])
                 self.assertEqual([runs(row) for row in cells[10:10 + len(failures)]],
                                  [[(line, CYAN, BLACK)] for line in failures])
@@ -306,6 +306,18 @@ class RedirectionTest(TerminalTest):
         self.assertEqual(row_text(cells[8]), 'Probability of cloak failer: 0')
         self.assertNotIn('Runtime', pane.text())
         self.assertEqual(pane.cursor(), (0, 10))
+
+    def test_the_error_line_on_the_terminal_is_in_its_own_colours(self):
+        data = self.data(cloaked={2: b'Alice'})
+        os.mkdir(os.path.join(data, 'twopeng.dat'))
+        pane = self.pane([PROGRAM, '0', data])
+        self.assertEqual(pane.wait(), 5)
+        cells = pane.cells()
+        self.assertEqual(row_text(cells[8]), 'Probability of cloak failer: 0')
+        line = runs(cells[10])
+        self.assertEqual(len(line), 1, line)
+        self.assertRegex(line[0][0], r'^Runtime error 005 at 0004:[0-9A-F]{4}\.$')
+        self.assertEqual(line[0][1:], (None, None))
 
 
 class KeyboardBreakTest(TerminalTest):
