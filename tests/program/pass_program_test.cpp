@@ -65,10 +65,17 @@ class PassProgramTest : public ::testing::Test {
   }
 
   ProgramRun Run(const std::string& prob = "0") {
-    started_ = std::time(nullptr);
+    started_ = PreciseNow();
     ProgramRun run = RunProgram(GLIMRAX_PROGRAM, {prob, folder_.path()});
-    ended_ = std::time(nullptr);
+    ended_ = PreciseNow();
     return run;
+  }
+
+  // std::time() reads a coarse clock that can lag the program's by a tick.
+  static std::time_t PreciseNow() {
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return now.tv_sec;
   }
 
   // Every byte of the message file: the old records, then one new record for
