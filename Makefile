@@ -1,10 +1,12 @@
 # The two commands of the README, over CMake:
 #   make demo   builds the program and runs it on a demo data folder
 #   make test   builds everything and runs every test
+# and one for the README's picture:
+#   make picture  runs the demo in a terminal and draws docs/console.png
 BUILD := build
 JOBS := $(shell nproc)
 
-.PHONY: all setup build test demo
+.PHONY: all setup build test demo picture
 
 all: build
 
@@ -17,3 +19,23 @@ build: setup
 
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+# Odds of 1 make every cloaked player's cloak fail, so the run always shows
+# what a failure does.
+DEMO := demo-data
+demo: setup
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build $(BUILD) -j $(JOBS) --target glimrax
+	rm -rf $(DEMO) && python3 tools/demo_data.py make $(DEMO)/before
+	cp -r $(DEMO)/before $(DEMO)/game
+	$(BUILD)/glimrax 1 $(DEMO)/game
+	@echo
+	@python3 tools/demo_data.py changes $(DEMO)/before $(DEMO)/game
+
+# The console picture of the README: the demo run in a tmux pane, drawn from
+# the cells read back from it. The run works on a copy of the demo folder.
+picture: setup
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build $(BUILD) -j $(JOBS) --target glimrax
+	rm -rf $(DEMO) && python3 tools/demo_data.py make $(DEMO)/game
+	python3 tools/console_picture.py --program $(BUILD)/glimrax --prob 1 $(DEMO)/game docs/console.png

@@ -13,6 +13,7 @@ declare -A wanted=(
   [tmux]=/usr/bin/tmux
   [python3]=/usr/bin/python3
   [util-linux]=/usr/bin/setpriv
+  [console-data]=/usr/share/consolefonts/default8x16.psf.gz
 )
 if [ "${GLIMRAX_SETUP_EXTRA:-}" != "" ]; then
   for entry in $GLIMRAX_SETUP_EXTRA; do wanted[${entry%%=*}]=${entry#*=}; done

@@ -46,9 +46,11 @@ int main(int argc, char** argv) {
 
   const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
   const glimrax::RunOutcome outcome = glimrax::RunGlimrax(arguments, environment);
+  // The error line stands outside the console: when standard output is the
+  // terminal too, it shows in the terminal's own colours.
+  glimrax::RestoreTerminal();
   if (outcome.failure) {
     glimrax::WriteAll(STDOUT_FILENO, glimrax::RuntimeErrorLine(*outcome.failure));
   }
-  glimrax::RestoreTerminal();
   return outcome.exit_status;
 }

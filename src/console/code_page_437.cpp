@@ -78,8 +78,6 @@ constexpr std::array<Utf8Glyph, 256> kUtf8Glyphs = EncodeAll();
 
 }  // namespace
 
-char32_t GlyphCodePoint(std::uint8_t code) { return kGlyphs[code]; }
-
 std::string_view GlyphUtf8(std::uint8_t code) {
   const Utf8Glyph& glyph = kUtf8Glyphs[code];
   return std::string_view(glyph.bytes.data(), glyph.length);

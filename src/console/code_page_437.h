@@ -7,8 +7,6 @@
 
 namespace glimrax {
 
-char32_t GlyphCodePoint(std::uint8_t code);
-
 // The glyph of `code` in UTF-8: one to three bytes, never a control byte.
 std::string_view GlyphUtf8(std::uint8_t code);
 

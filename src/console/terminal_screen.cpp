@@ -5,6 +5,7 @@
 #include <array>
 
 #include "console/code_page_437.h"
+#include "console/terminal_session.h"
 #include "console/write_all.h"
 
 namespace glimrax {
@@ -70,6 +71,10 @@ void TerminalScreen::Present() {
   pending_.clear();
 }
 
-void TerminalScreen::DiscardTypedAhead() { ::tcflush(fd_, TCIFLUSH); }
+// Keys typed ahead belong to the foreground job; a background job that
+// flushed them would be stopped by the terminal with SIGTTOU.
+void TerminalScreen::DiscardTypedAhead() {
+  if (HoldsTerminalForeground(fd_)) ::tcflush(fd_, TCIFLUSH);
+}
 
 }  // namespace glimrax

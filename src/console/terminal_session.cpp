@@ -45,16 +45,15 @@ ConsoleDevice OpenConsoleDevice() {
   const int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return ConsoleDevice{};
 
-  ConsoleDevice device{fd, true, 80, 25};
+  ConsoleDevice device{fd, true, 80};
   winsize size{};
-  if (::ioctl(fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
-    device.columns = size.ws_col;
-    device.rows = size.ws_row;
-  }
+  if (::ioctl(fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) device.columns = size.ws_col;
 
   g_terminal_fd = fd;
+  // A background job leaves the settings to the job in the foreground: the
+  // terminal would stop it with SIGTTOU for the attempt.
   termios settings{};
-  if (::tcgetattr(fd, &settings) == 0) {
+  if (HoldsTerminalForeground(fd) && ::tcgetattr(fd, &settings) == 0) {
     g_saved_settings = settings;
     g_settings_saved = true;
     settings.c_lflag &= ~static_cast<tcflag_t>(ECHOCTL);
@@ -63,6 +62,8 @@ ConsoleDevice OpenConsoleDevice() {
   RestoreOnTerminatingSignals();
   return device;
 }
+
+bool HoldsTerminalForeground(int fd) { return ::tcgetpgrp(fd) == ::getpgrp(); }
 
 void RestoreTerminal() {
   if (g_terminal_fd < 0 || g_restored != 0) return;

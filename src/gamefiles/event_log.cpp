@@ -34,8 +34,8 @@ IoStatus OpenForAppending(FileSystem& files, const std::string& name, OpenLog& l
   const auto window = std::span(tail).first(static_cast<std::size_t>(size.size - tail_start));
   const TransferResult read = files.ReadAt(log.handle, tail_start, window);
   if (read.error != 0) return LogFailure(read.error, FileOperation::kRead);
-  // Fewer bytes than the size promised: the end of the text is unknown, and
-  // a line written at a guessed end could land on the old lines.
+  // Writing after a tail that came back short would overwrite the log's last
+  // bytes, and a mark among the missing ones would stay in the text.
   if (read.count < window.size()) {
     return IoFailure{kShortReadCode, HostFile::kEventLog, FileOperation::kRead};
   }

@@ -27,7 +27,8 @@ std::optional<std::size_t> FindEndMark(std::span<const std::uint8_t> tail);
 // it does not exist, and echoes the line on the console in the colours in
 // force. The log is opened and closed anew for each line. An existing log is
 // never emptied or replaced, and a line that cannot be written whole is cut
-// off again. A 0x1A in the line goes to the file as "?", so that it can never
+// off again. Last bytes that cannot be read whole fail with 100 and change
+// nothing. A 0x1A in the line goes to the file as "?", so that it can never
 // end the log's text.
 IoStatus LogEvent(FileSystem& files, Console& console, const std::string& data_path,
                   std::string_view line);

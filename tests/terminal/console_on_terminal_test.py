@@ -1,0 +1,396 @@
+"""The console as a person sees it: the built program runs in a tmux pane of
+a fixed size, and the screen is read back cell by cell with its colours.
+
+Run one group:  GLIMRAX_PROGRAM=build/glimrax python3 console_on_terminal_test.py ColourTest
+Exit status 77 (skipped) when tmux is missing.
+"""
+
+import os
+import shlex
+import shutil
+import sys
+import tempfile
+import termios
+import time
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path[:0] = [HERE, os.path.join(HERE, '..', '..', 'tools')]
+
+from host_data import write_data_folder  # noqa: E402
+from terminal_pane import BLANK, Pane, in_write, row_text, started, tmux_missing  # noqa: E402
+
+PROGRAM = os.path.abspath(os.environ.get('GLIMRAX_PROGRAM', 'build/glimrax'))
+SKIPPED = 77
+
+BLACK, BLUE, CYAN, LIGHT_BLUE, LIGHT_RED, WHITE = 0, 1, 3, 9, 12, 15
+
+# The glyphs that code page 437 draws for the control codes and 0x7F; 0x20 to
+# 0xFF but 0x7F are Python's cp437 codec.
+CONTROL_GLYPHS = (' ☺☻♥♦♣♠•◘○◙♂♀♪♫☼►◄↕‼¶§▬↨↑↓→←∟↔▲▼')
+
+
+def glyphs(data: bytes) -> str:
+    return ''.join(CONTROL_GLYPHS[b] if b < 0x20 else '⌂' if b == 0x7F
+                   else bytes([b]).decode('cp437') for b in data)
+
+
+def runs(row):
+    """A row as its runs of (text, fg, bg) up to its last written cell."""
+    cells = list(row)
+    while cells and cells[-1] == BLANK:
+        cells.pop()
+    out = []
+    for cell in cells:
+        if cell.blink:
+            raise AssertionError('blinking cell %r' % (cell,))
+        if out and out[-1][1:] == (cell.fg, cell.bg):
+            out[-1] = (out[-1][0] + cell.char, cell.fg, cell.bg)
+        else:
+            out.append((cell.char, cell.fg, cell.bg))
+    return out
+
+
+def failure(number, name: bytes, recloaked=False):
+    return ('Player #%d (' % number + glyphs(name) + ') had cloaking failer'
+            + ('. Recloaked.' if recloaked else ''))
+
+
+class TerminalTest(unittest.TestCase):
+    maxDiff = None
+
+    @classmethod
+    def setUpClass(cls):
+        reason = tmux_missing()
+        if reason:
+            raise unittest.SkipTest(reason)
+
+    def setUp(self):
+        self.folder = tempfile.mkdtemp(prefix='glimrax-data-')
+        self.addCleanup(shutil.rmtree, self.folder, ignore_errors=True)
+
+    def pane(self, command, **options):
+        pane = Pane(command, **options)
+        self.addCleanup(pane.close)
+        return pane
+
+    def data(self, name='data', **players):
+        return write_data_folder(os.path.join(self.folder, name), **players)
+
+    def assert_banner(self, cells):
+        """Three empty rows, the title in blue, a second line in light blue,
+        an empty row, the integrity line in light blue, an empty row: blue
+        and light blue on black."""
+        for row in (0, 1, 2, 5, 7):
+            self.assertEqual(runs(cells[row]), [], 'row %d' % row)
+        title = runs(cells[3])
+        self.assertEqual(len(title), 1, title)
+        self.assertTrue(title[0][0].startswith('Glimrax v1.01'), title)
+        self.assertEqual(title[0][1:], (BLUE, BLACK))
+        for row in (4, 6):
+            line = runs(cells[row])
+            self.assertEqual(len(line), 1, line)
+            self.assertEqual(line[0][1:], (LIGHT_BLUE, BLACK), 'row %d' % row)
+
+    def wait_until_blocked_in_write(self, pane):
+        end = time.monotonic() + 10
+        while True:
+            states = [in_write(pid) for pid in pane.command_pids()]
+            if None in states:
+                self.skipTest('this machine does not show which system call a process is in')
+            if any(states):
+                return
+            self.assertLess(time.monotonic(), end, 'the program never blocked in a write')
+            time.sleep(0.005)
+
+    def assert_reset_at_exit(self, pane, cells, marker_at):
+        """The wrapper's '#' behind the program shows in the terminal's default
+        colours, and the terminal echoes control characters again."""
+        x, y = marker_at
+        self.assertEqual(cells[y][x], BLANK._replace(char='#'))
+        self.assertTrue(pane.local_modes() & termios.ECHOCTL)
+
+
+class ColourTest(TerminalTest):
+    """Banner, start-up messages, odds line and failure lines in their colours."""
+
+    def test_start_up_messages_show_in_light_blue_under_the_banner(self):
+        missing = os.path.join(self.folder, 'missing')
+        os.mkdir(missing)
+        only_players = self.data('only_players')
+        os.remove(os.path.join(only_players, 'twsmf.dat'))
+        os.remove(os.path.join(only_players, 'ShipFile.dat'))
+        no_ships = self.data('no_ships')
+        os.remove(os.path.join(no_ships, 'ShipFile.dat'))
+        cases = [
+            ([], 'Calling Syntax: GLIMRAX prob datapath'),
+            (['12x', missing], 'Error in number.'),
+            (['5', missing], 'Error: TWDATA.DAT not found.'),
+            (['5', only_players], 'Error: TWSMF.DAT not found.'),
+            (['5', no_ships], 'Error: SHIPFILE.DAT not found.'),
+        ]
+        panes = [(args, message, self.pane([PROGRAM, *args], after='#'))
+                 for args, message in cases]
+        for args, message, pane in panes:
+            with self.subTest(args=args):
+                self.assertEqual(pane.wait(), 1)
+                cells = pane.cells()
+                self.assert_banner(cells)
+                self.assertEqual(runs(cells[8]), [(message, LIGHT_BLUE, BLACK)])
+                self.assertEqual(pane.cursor(), (1, 9))
+                self.assert_reset_at_exit(pane, cells, (0, 9))
+                self.assertEqual([runs(row) for row in cells[10:]], [[]] * 15)
+
+    def test_odds_label_light_red_number_white_failures_cyan(self):
+        quiet = self.data('quiet')
+        failing = self.data('failing', cloaked={2: b'Alice', 7: b'Bob', 150: b'Zed'},
+                            reserves={7: 3})
+        cases = [
+            ('$64', quiet, '100', []),
+            ('0', failing, '0', [failure(2, b'Alice'), failure(7, b'Bob', recloaked=True),
+                                 failure(150, b'Zed')]),
+        ]
+        panes = [(case, self.pane([PROGRAM, case[0], case[1]])) for case in cases]
+        for (prob, _, shown, failures), pane in panes:
+            with self.subTest(prob=prob):
+                self.assertEqual(pane.wait(), 0)
+                cells = pane.cells()
+                self.assert_banner(cells)
+                self.assertEqual(runs(cells[8]), [
+                    ('Probability of cloak failer: ', LIGHT_RED, BLACK), (shown, WHITE, BLACK)])
+                self.assertEqual(runs(cells[9]), [])
+                self.assertEqual([runs(row) for row in cells[10:10 + len(failures)]],
+                                 [[(line, CYAN, BLACK)] for line in failures])
+                self.assertEqual(pane.cursor(), (0, 10 + len(failures)))
+
+
+class GlyphTest(TerminalTest):
+    """The bytes of a player's name reach the screen as code page 437 glyphs."""
+
+    CONTROLS = bytes(b for b in range(0x20) if b not in (7, 8, 10, 13)) + b'\x7f'
+    # Each of these would clear the screen, move the cursor home, turn the
+    # text red or set the title to a false exit status if it reached the
+    # terminal as it is.
+    SEQUENCES = b'\x1b[2J\x1b[1;1H\x1b[31mX\x1b]2;exit=9\x1b\\'
+    HIGH = bytes(range(0x80, 0x100))
+
+    def test_control_bytes_and_high_bytes_show_as_glyphs_and_do_nothing(self):
+        names = {2: self.CONTROLS, 3: self.SEQUENCES,
+                 4: self.HIGH[:43], 5: self.HIGH[43:86], 6: self.HIGH[86:]}
+        pane = self.pane([PROGRAM, '0', self.data(cloaked=names)])
+        self.assertEqual(pane.wait(), 0)
+        cells = pane.cells()
+        self.assert_banner(cells)
+        self.assertEqual([runs(row) for row in cells[10:15]],
+                         [[(failure(n, name), CYAN, BLACK)] for n, name in names.items()])
+        self.assertEqual(pane.cursor(), (0, 15))
+        self.assertEqual(pane.show('#{pane_title}'), 'exit=0')
+
+    def test_backspace_bell_and_line_feed_in_a_name_act_as_the_console_codes(self):
+        pane = self.pane([PROGRAM, '0', self.data(cloaked={2: b'ab\x08c\x07d\ne'})])
+        self.assertEqual(pane.wait(), 0)
+        cells = pane.cells()
+        # A lone line feed goes one row down and keeps the column.
+        self.assertEqual([runs(row) for row in cells[10:13]], [
+            [('Player #2 (acd', CYAN, BLACK)],
+            [(' ' * 14, None, None), ('e) had cloaking failer', CYAN, BLACK)],
+            []])
+        self.assertEqual(pane.cursor(), (0, 12))
+        self.assertTrue(pane.bell_rung())
+
+
+class WrappingTest(TerminalTest):
+    """The console wraps at the pane's own width, at once after the last column."""
+
+    def test_a_full_width_line_leaves_an_empty_row_and_a_longer_one_goes_on(self):
+        for width in (80, 93):
+            with self.subTest(width=width):
+                exact = b'E' * (width - len(failure(2, b'')))
+                longer = b'L' * (width - len(failure(3, b'')) + 12)
+                pane = self.pane([PROGRAM, '0', self.data(
+                    'w%d' % width, cloaked={2: exact, 3: longer, 4: b'Last'})], width=width)
+                self.assertEqual(pane.wait(), 0)
+                cells = pane.cells()
+                long_line = failure(3, longer)
+                self.assertEqual(len(failure(2, exact)), width)
+                self.assertEqual([runs(row) for row in cells[10:15]], [
+                    [(failure(2, exact), CYAN, BLACK)],
+                    [],
+                    [(long_line[:width], CYAN, BLACK)],
+                    [(long_line[width:], CYAN, BLACK)],
+                    [(failure(4, b'Last'), CYAN, BLACK)],
+                ])
+                self.assertEqual(len(long_line) - width, 12)
+                self.assertEqual(pane.cursor(), (0, 15))
+
+
+class ScrollingTest(TerminalTest):
+    """Output that starts on the bottom row scrolls the screen up; each row
+    scrolled in shows the background in force: black, not the terminal's."""
+
+    HEIGHT = 25
+    PROMPT = '$ glimrax'
+
+    def run_from_the_bottom(self, args, scrolls):
+        """Runs the program with the cursor at the start of the bottom row,
+        under a prompt; gives the cells and the row where its output began."""
+        probes = range(self.HEIGHT - scrolls, self.HEIGHT)
+        pane = self.pane([PROGRAM, *args], height=self.HEIGHT, probe_rows=probes,
+                         before='\\033[%d;1H%s\\r\\n' % (self.HEIGHT - 1, self.PROMPT))
+        status = pane.wait()
+        self.assertEqual(pane.cursor(), (0, self.HEIGHT - 1))
+        cells = pane.cells()
+        first = self.HEIGHT - 1 - scrolls
+        self.assertEqual(row_text(cells[first - 1]), self.PROMPT, 'prompt scrolled up in step')
+        for row in range(first - 1):
+            self.assertEqual(runs(cells[row]), [], 'row %d, above the prompt' % row)
+        for row in range(first + 1, self.HEIGHT):
+            for column, cell in enumerate(cells[row][:-1]):
+                self.assertEqual(cell.bg, BLACK, 'row %d column %d: %r' % (row, column, cell))
+        return status, cells, first
+
+    def test_banner_and_usage_line_scroll_in_on_black(self):
+        status, cells, first = self.run_from_the_bottom([], scrolls=9)
+        self.assertEqual(status, 1)
+        self.assertEqual(runs(cells[first]), [])  # the cursor's row at start: written nothing
+        self.assertTrue(row_text(cells[first + 3]).startswith('Glimrax v1.01'))
+        self.assertEqual(row_text(cells[first + 8][:-1]), 'Calling Syntax: GLIMRAX prob datapath')
+        self.assertEqual(cells[first + 8][0], cells[first + 8][0]._replace(fg=LIGHT_BLUE))
+
+    def test_a_full_width_line_on_the_bottom_row_scrolls_twice(self):
+        exact = b'E' * (80 - len(failure(2, b'')))
+        data = self.data(cloaked={2: exact, 3: b'Next'})
+        status, cells, first = self.run_from_the_bottom(['0', data], scrolls=13)
+        self.assertEqual(status, 0)
+        # The probe took the last cell of each row.
+        self.assertEqual([row_text(row[:-1]) for row in cells[first + 10:first + 14]],
+                         [failure(2, exact)[:79], '', failure(3, b'Next'), ''])
+        self.assertEqual(cells[first + 10][78], cells[first + 10][78]._replace(fg=CYAN, bg=BLACK))
+
+
+class RedirectionTest(TerminalTest):
+    """Standard output holds the run-time error line only; console text stays
+    on the terminal whatever standard output is."""
+
+    def run_redirected(self, args):
+        out = os.path.join(self.folder, 'out.txt')
+        err = os.path.join(self.folder, 'err.txt')
+        command = 'exec %s >%s 2>%s' % (shlex.join([PROGRAM, *args]), shlex.quote(out),
+                                        shlex.quote(err))
+        pane = self.pane(['sh', '-c', command])
+        status = pane.wait()
+        with open(out, 'rb') as file:
+            standard_output = file.read()
+        with open(err, 'rb') as file:
+            self.assertEqual(file.read(), b'')
+        return status, pane, standard_output
+
+    def test_console_text_stays_on_the_terminal(self):
+        data = self.data(cloaked={2: b'Alice'})
+        status, pane, standard_output = self.run_redirected(['0', data])
+        self.assertEqual(status, 0)
+        self.assertEqual(standard_output, b'')
+        cells = pane.cells()
+        self.assert_banner(cells)
+        self.assertEqual(row_text(cells[8]), 'Probability of cloak failer: 0')
+        self.assertEqual(runs(cells[10]), [(failure(2, b'Alice'), CYAN, BLACK)])
+
+    def test_only_the_run_time_error_line_goes_to_standard_output(self):
+        data = self.data(cloaked={2: b'Alice'})
+        os.mkdir(os.path.join(data, 'twopeng.dat'))  # the event log cannot be opened
+        status, pane, standard_output = self.run_redirected(['0', data])
+        self.assertEqual(status, 5)
+        self.assertRegex(standard_output, rb'\ARuntime error 005 at 0004:[0-9A-F]{4}\.\r\n\Z')
+        cells = pane.cells()
+        self.assert_banner(cells)
+        self.assertEqual(row_text(cells[8]), 'Probability of cloak failer: 0')
+        self.assertNotIn('Runtime', pane.text())
+        self.assertEqual(pane.cursor(), (0, 10))
+
+    def test_the_error_line_on_the_terminal_is_in_its_own_colours(self):
+        data = self.data(cloaked={2: b'Alice'})
+        os.mkdir(os.path.join(data, 'twopeng.dat'))
+        pane = self.pane([PROGRAM, '0', data])
+        self.assertEqual(pane.wait(), 5)
+        cells = pane.cells()
+        self.assertEqual(row_text(cells[8]), 'Probability of cloak failer: 0')
+        line = runs(cells[10])
+        self.assertEqual(len(line), 1, line)
+        self.assertRegex(line[0][0], r'^Runtime error 005 at 0004:[0-9A-F]{4}\.$')
+        self.assertEqual(line[0][1:], (None, None))
+
+
+class KeyboardBreakTest(TerminalTest):
+    """A break ends the run with 255 after "^C" and a line end, once."""
+
+    def assert_break_shown(self, pane):
+        self.assertEqual(pane.wait(), 255)
+        cells = pane.cells()
+        # The first write was the banner's first empty line, in blue on black.
+        self.assertEqual([runs(row) for row in cells],
+                         [[], [('^C', BLUE, BLACK)], [('#', None, None)]] + [[]] * 22)
+        self.assertEqual(pane.cursor(), (1, 2))
+        self.assert_reset_at_exit(pane, cells, (0, 2))
+
+    def test_a_break_pending_at_start_ends_the_first_write(self):
+        pane = self.pane(started([PROGRAM, '5', self.data()], sigint_pending=True),
+                         after='#')
+        self.assert_break_shown(pane)
+
+    def test_a_break_typed_while_the_program_writes(self):
+        pane = self.pane([PROGRAM, '5', self.data()], after='#', held=True)
+        pane.keys('C-s')  # the terminal holds output back: the first write blocks
+        pane.release()
+        self.wait_until_blocked_in_write(pane)
+        self.assertFalse(pane.local_modes() & termios.ECHOCTL)
+        pane.keys('C-c')  # a break restarts output on its way
+        self.assert_break_shown(pane)
+
+
+class BackgroundJobTest(TerminalTest):
+    """A run started as a background job shows its text and ends; the
+    terminal's settings belong to the job in the foreground."""
+
+    def wait_for_end(self, pane):
+        try:
+            return pane.wait(timeout=5)
+        except TimeoutError:
+            states = [open('/proc/%d/stat' % pid).read().split()[2] for pid in pane.command_pids()]
+            self.fail('the background run did not end; process states %s (T: stopped)' % states)
+
+    def test_a_background_run_goes_to_its_end(self):
+        data = self.data(cloaked={2: b'Alice'})
+        pane = self.pane(started([PROGRAM, '0', data], background=True))
+        self.assertEqual(self.wait_for_end(pane), 0)
+        cells = pane.cells()
+        self.assert_banner(cells)
+        self.assertEqual(runs(cells[10]), [(failure(2, b'Alice'), CYAN, BLACK)])
+
+    def test_a_break_sent_to_a_background_run_ends_it(self):
+        pane = self.pane(started([PROGRAM, '5', self.data()], sigint_pending=True,
+                                 background=True))
+        self.assertEqual(self.wait_for_end(pane), 255)
+        self.assertEqual(pane.rows()[:3], ['', '^C', ''])
+
+    def test_a_background_run_leaves_the_terminal_settings_alone(self):
+        pane = self.pane(started([PROGRAM, '5', self.data()], background=True), held=True)
+        pane.keys('C-s')
+        pane.release()
+        self.wait_until_blocked_in_write(pane)
+        self.assertTrue(pane.local_modes() & termios.ECHOCTL)
+        pane.keys('C-q')
+        self.assertEqual(self.wait_for_end(pane), 0)
+
+
+def main():
+    reason = tmux_missing()
+    if reason:
+        print('skipped: ' + reason)
+        sys.exit(SKIPPED)
+    if not os.access(PROGRAM, os.X_OK):
+        sys.exit('no program at %s (set GLIMRAX_PROGRAM)' % PROGRAM)
+    unittest.main(verbosity=2)
+
+
+if __name__ == '__main__':
+    main()

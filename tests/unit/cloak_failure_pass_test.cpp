@@ -1,0 +1,248 @@
+// Whole passes in-process: every outcome of a cloak failure, the order of its
+// effects, and what the pass leaves alone.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+
+#include "expected_pass.h"
+#include "in_process_run.h"
+
+namespace glimrax::testing {
+namespace {
+
+constexpr char kDropped[] = "~2Sir! Our Cloaks have failed!";
+constexpr char kRecloaked[] = "~2Sensors indicate cloaking failer. Reactivating cloaking shield.";
+
+std::vector<MessageRecord> MessagesAfter(const Bytes& file, std::size_t first_new) {
+  std::vector<MessageRecord> records;
+  for (std::size_t at = first_new * kMessageRecordSize; at + kMessageRecordSize <= file.size();
+       at += kMessageRecordSize) {
+    MessageRecord record;
+    std::copy_n(file.begin() + static_cast<long>(at), kMessageRecordSize, record.bytes.begin());
+    records.push_back(record);
+  }
+  return records;
+}
+
+class CloakFailurePassTest : public ::testing::Test {
+ protected:
+  InProcessRun Run(const HostData& data, const std::string& prob = "0") {
+    data_ = data;
+    PutHostData(files_, data);
+    return RunInProcess({prob, "data"}, files_, clock_);
+  }
+  void ExpectFilesAsIfEveryCloakFailed(int last_handled = 150) {
+    const ExpectedPass expected = ExpectEveryCloakToFail(data_, 2, last_handled);
+    EXPECT_EQ(files_.Contents(PlayersName()), expected.players);
+    EXPECT_EQ(files_.Contents(ShipsName()), expected.ships);
+    const auto posted = MessagesAfter(files_.Contents(MessagesName()), 3);
+    ASSERT_EQ(posted.size(), expected.messages.size());
+    for (std::size_t i = 0; i < posted.size(); ++i) {
+      EXPECT_EQ(MessageText(posted[i]), expected.messages[i].text);
+      EXPECT_EQ(ToPlayer(posted[i]), expected.messages[i].to_player);
+      EXPECT_EQ(Sender(posted[i]), -3);
+      EXPECT_EQ(StoredTimeText(posted[i]), "01:07:45 PM");
+      EXPECT_EQ(StoredDateText(posted[i]), "05/03/35");
+    }
+    if (expected.log_lines.empty()) {
+      EXPECT_FALSE(files_.Has(LogName()));
+    } else {
+      EXPECT_EQ(LinesOf(files_.Contents(LogName())), expected.log_lines);
+    }
+  }
+
+  MemoryFileSystem files_;
+  FixedClock clock_;
+  HostData data_;
+};
+
+TEST_F(CloakFailurePassTest, CarriesOutEachRowOfTheOutcomeTable) {
+  const InProcessRun run = Run(MakeHostData(151, {{7, {"Ann", 2001, 0}},
+                                                  {8, {"Bob", 2150, 1}},
+                                                  {9, {"Cy", 3000, 5}},
+                                                  {10, {"Dee", 2500, -1}}}));
+  EXPECT_EQ(run.outcome.exit_status, 0);
+  EXPECT_FALSE(run.outcome.failure.has_value());
+  ExpectFilesAsIfEveryCloakFailed();
+  EXPECT_EQ(StatusWord(MakePlayer(0, {})), 0);  // fixture sanity: status stored at 92
+  const Bytes& players = files_.Contents(PlayersName());
+  EXPECT_EQ(players[7 * 126 + 92], 1);  // 2001 - 2000
+  EXPECT_EQ(players[7 * 126 + 93], 0);
+  const Bytes& ships = files_.Contents(ShipsName());
+  EXPECT_EQ(ships[8 * 115 + 87], 0);
+  EXPECT_EQ(ships[9 * 115 + 87], 4);
+  const std::string tail =
+      "Player #7 (Ann) had cloaking failer\r\n"
+      "Player #8 (Bob) had cloaking failer. Recloaked.\r\n"
+      "Player #9 (Cy) had cloaking failer. Recloaked.\r\n";
+  EXPECT_EQ(run.console_text.substr(run.console_text.size() - tail.size()), tail);
+  EXPECT_EQ(run.glyph_attributes.back(), 0x03);  // failure lines in cyan on black
+  EXPECT_EQ(files_.open_handles(), 0);
+}
+
+TEST_F(CloakFailurePassTest, OnlyAStatusAbove2000IsCloaked) {
+  Run(MakeHostData(151, {{2, {"at", 2000, 0}},
+                         {3, {"above", 2001, 0}},
+                         {4, {"negative", -5, 0}},
+                         {5, {"top", 32767, 0}},
+                         {6, {"lowest", -32768, 0}}}));
+  ExpectFilesAsIfEveryCloakFailed();
+  const Bytes& players = files_.Contents(PlayersName());
+  EXPECT_EQ(Record(players, 126, 2), Record(data_.players, 126, 2));
+  EXPECT_EQ(LinesOf(files_.Contents(LogName())),
+            (std::vector<std::string>{"Player #3 (above) had cloaking failer",
+                                      "Player #5 (top) had cloaking failer"}));
+}
+
+TEST_F(CloakFailurePassTest, ProbOneFailsEveryCloakLikeProbZero) {
+  std::vector<std::pair<int, PlayerSetup>> cloaked;
+  for (int p = 0; p < 160; ++p) cloaked.push_back({p, {"P" + std::to_string(p), 2100, 0}});
+  Run(MakeHostData(160, cloaked), "1");
+  ExpectFilesAsIfEveryCloakFailed();
+  // Records 0, 1 and above 150 are cloaked too, and stay as they were.
+  const Bytes& players = files_.Contents(PlayersName());
+  for (const int untouched : {0, 1, 151, 159}) {
+    EXPECT_EQ(Record(players, 126, static_cast<std::size_t>(untouched)),
+              Record(data_.players, 126, static_cast<std::size_t>(untouched)));
+  }
+  EXPECT_EQ(players.size(), 160u * 126);
+  EXPECT_EQ(LinesOf(files_.Contents(LogName())).size(), 149u);
+}
+
+TEST_F(CloakFailurePassTest, NoCloakedPlayerChangesNothing) {
+  const InProcessRun run = Run(MakeHostData(151, {}));
+  EXPECT_EQ(run.outcome.exit_status, 0);
+  EXPECT_EQ(files_.Contents(PlayersName()), data_.players);
+  EXPECT_EQ(files_.Contents(ShipsName()), data_.ships);
+  EXPECT_EQ(files_.Contents(MessagesName()), data_.messages);
+  EXPECT_FALSE(files_.Has(LogName()));
+  EXPECT_EQ(run.console_text.substr(run.console_text.size() - 5), "0\r\n\r\n");
+  for (const FileCall& call : files_.calls()) EXPECT_NE(call.kind, CallKind::kWrite);
+}
+
+TEST_F(CloakFailurePassTest, EmptyAndControlByteNamesGoIntoTheLineAsStored) {
+  Run(MakeHostData(151, {{7, {"", 2001, 0}}, {8, {std::string("\x1b[2J\x07", 5), 2001, 0}}}));
+  EXPECT_EQ(LinesOf(files_.Contents(LogName())),
+            (std::vector<std::string>{"Player #7 () had cloaking failer",
+                                      "Player #8 (\x1b[2J\x07) had cloaking failer"}));
+}
+
+TEST_F(CloakFailurePassTest, HigherProbsLetSomeCloaksHold) {
+  std::vector<std::pair<int, PlayerSetup>> cloaked;
+  for (int p = 2; p <= 150; ++p) cloaked.push_back({p, {"P", 2001, 0}});
+  // The clock stands still, so every player gets the same pair of draws.
+  const InProcessRun run = Run(MakeHostData(151, cloaked), "32767");
+  EXPECT_EQ(run.outcome.exit_status, 0);
+  const std::size_t failures = files_.Has(LogName()) ? LinesOf(files_.Contents(LogName())).size() : 0;
+  EXPECT_TRUE(failures == 0 || failures == 149) << failures;
+}
+
+TEST_F(CloakFailurePassTest, AShortFileStopsAtTheFirstMissingRecordAfterTheLowerPlayers) {
+  const struct {
+    int players, ships;
+    HostFile file;
+    int last_handled;
+  } cases[] = {
+      {150, 151, HostFile::kPlayers, 149},
+      {151, 150, HostFile::kShips, 149},
+      {151, 40, HostFile::kShips, 39},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::pair<int, PlayerSetup>> cloaked;
+    for (int p = 2; p <= 150; ++p) {
+      cloaked.push_back({p, {"P" + std::to_string(p), 2001, static_cast<std::int16_t>(p % 3 == 0)}});
+    }
+    HostData data = MakeHostData(151, cloaked);
+    data.players.resize(static_cast<std::size_t>(c.players) * 126 + 100);  // and a partial record
+    data.ships.resize(static_cast<std::size_t>(c.ships) * 115);
+    MemoryFileSystem files;
+    PutHostData(files, data);
+    FixedClock clock;
+    const InProcessRun run = RunInProcess({"0", "data"}, files, clock);
+    EXPECT_EQ(run.outcome.exit_status, 100);
+    ASSERT_TRUE(run.outcome.failure.has_value());
+    EXPECT_EQ(*run.outcome.failure, (IoFailure{100, c.file, FileOperation::kRead}));
+    const ExpectedPass expected = ExpectEveryCloakToFail(data, 2, c.last_handled);
+    EXPECT_EQ(files.Contents(PlayersName()), expected.players);
+    EXPECT_EQ(files.Contents(ShipsName()), expected.ships);
+    EXPECT_EQ(LinesOf(files.Contents(LogName())).size(), static_cast<std::size_t>(c.last_handled - 1));
+  }
+}
+
+TEST_F(CloakFailurePassTest, AFailedLogLeavesTheMessagePostedAndTheRecordsUnwritten) {
+  HostData data = MakeHostData(151, {{5, {"Ann", 2001, 0}}, {6, {"Bob", 2001, 2}}});
+  PutHostData(files_, data);
+  files_.SetFaultRule([](const FileCall& call) -> std::optional<Fault> {
+    if (call.kind == CallKind::kWrite && call.name == LogName()) return Fault{ENOSPC, false};
+    return std::nullopt;
+  });
+  const InProcessRun run = RunInProcess({"0", "data"}, files_, clock_);
+  EXPECT_EQ(run.outcome.exit_status, 101);
+  EXPECT_EQ(*run.outcome.failure, (IoFailure{101, HostFile::kEventLog, FileOperation::kWrite}));
+  EXPECT_EQ(files_.Contents(PlayersName()), data.players);
+  EXPECT_EQ(files_.Contents(ShipsName()), data.ships);
+  const auto posted = MessagesAfter(files_.Contents(MessagesName()), 3);
+  ASSERT_EQ(posted.size(), 1u);
+  EXPECT_EQ(MessageText(posted[0]), kDropped);
+  EXPECT_EQ(ToPlayer(posted[0]), 5);
+  EXPECT_EQ(run.console_text.find("Player #5"), std::string::npos);
+}
+
+TEST_F(CloakFailurePassTest, AFailedShipWriteLeavesThePlayerRecordWritten) {
+  HostData data = MakeHostData(151, {{5, {"Ann", 2001, 0}}, {6, {"Bob", 2001, 2}}});
+  PutHostData(files_, data);
+  files_.SetFaultRule([](const FileCall& call) -> std::optional<Fault> {
+    if (call.kind == CallKind::kWrite && call.name == ShipsName()) return Fault{EIO, false};
+    return std::nullopt;
+  });
+  const InProcessRun run = RunInProcess({"0", "data"}, files_, clock_);
+  EXPECT_EQ(*run.outcome.failure, (IoFailure{162, HostFile::kShips, FileOperation::kWrite}));
+  EXPECT_EQ(files_.Contents(PlayersName()), ExpectEveryCloakToFail(data, 2, 5).players);
+  EXPECT_EQ(files_.Contents(ShipsName()), data.ships);
+  EXPECT_EQ(MessagesAfter(files_.Contents(MessagesName()), 3).size(), 1u);
+  EXPECT_EQ(LinesOf(files_.Contents(LogName())),
+            std::vector<std::string>{"Player #5 (Ann) had cloaking failer"});
+}
+
+TEST_F(CloakFailurePassTest, ClosesTheFilesInOrderAndReportsAFailedClose) {
+  Run(MakeHostData(151, {}));
+  std::vector<std::string> closed;
+  for (const FileCall& call : files_.calls()) {
+    if (call.kind == CallKind::kClose) closed.push_back(call.name);
+  }
+  ASSERT_GE(closed.size(), 3u);
+  EXPECT_EQ(std::vector<std::string>(closed.end() - 3, closed.end()),
+            (std::vector<std::string>{PlayersName(), MessagesName(), ShipsName()}));
+
+  MemoryFileSystem files;
+  PutHostData(files, MakeHostData(151, {}));
+  int closes = 0;
+  files.SetFaultRule([&](const FileCall& call) -> std::optional<Fault> {
+    if (call.kind == CallKind::kClose && call.name == MessagesName() && ++closes == 2) {
+      return Fault{EIO, false};
+    }
+    return std::nullopt;
+  });
+  const InProcessRun run = RunInProcess({"0", "data"}, files, clock_);
+  EXPECT_EQ(*run.outcome.failure, (IoFailure{162, HostFile::kMessages, FileOperation::kClose}));
+}
+
+TEST_F(CloakFailurePassTest, ARecloakedPlayerLosesTheCloakInTheNextRun) {
+  Run(MakeHostData(151, {{4, {"Ann", 2042, 1}}}));
+  const Bytes after_first = files_.Contents(ShipsName());
+  EXPECT_EQ(after_first[4 * 115 + 87], 0);
+  HostData second{files_.Contents(PlayersName()), after_first, files_.Contents(MessagesName())};
+  PutHostData(files_, second);
+  RunInProcess({"0", "data"}, files_, clock_);
+  EXPECT_EQ(files_.Contents(PlayersName())[4 * 126 + 92], 42);
+  EXPECT_EQ(LinesOf(files_.Contents(LogName())),
+            (std::vector<std::string>{"Player #4 (Ann) had cloaking failer. Recloaked.",
+                                      "Player #4 (Ann) had cloaking failer"}));
+  const auto posted = MessagesAfter(files_.Contents(MessagesName()), 3);
+  ASSERT_EQ(posted.size(), 2u);
+  EXPECT_EQ(MessageText(posted[0]), kRecloaked);
+  EXPECT_EQ(MessageText(posted[1]), kDropped);
+}
+
+}  // namespace
+}  // namespace glimrax::testing

@@ -1,0 +1,339 @@
+// The event log: where a line goes in twopeng.dat (the 0x1A end mark among
+// the last 128 bytes), what a failure reports and leaves behind, the console
+// echo and the handle that every call must release.
+#include "gamefiles/event_log.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "gamefiles/posix_file_system.h"
+#include "in_process_run.h"
+#include "memory_file_system.h"
+#include "program_run.h"
+#include "recording_screen.h"
+
+namespace glimrax {
+namespace {
+
+using testing::Bytes;
+using testing::CallKind;
+using testing::Fault;
+using testing::FileCall;
+using testing::MemoryFileSystem;
+using testing::RecordedConsole;
+
+constexpr char kData[] = "data/";
+const std::string kLog = std::string(kData) + kEventLogName;
+const std::string kLine = "Player #7 (Ann) had cloaking failer";
+
+Bytes BytesOf(std::string_view text) { return Bytes(text.begin(), text.end()); }
+std::string TextOf(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
+
+// Cyan on black, as during the pass.
+void UsePassColours(Console& console) {
+  console.SetTextColor(3);
+  console.SetTextBackground(0);
+}
+
+// Fails the first call of `kind` on the log with `fault`.
+void FailFirst(MemoryFileSystem& files, CallKind kind, Fault fault) {
+  files.SetFaultRule([kind, fault, fired = false](const FileCall& call) mutable -> std::optional<Fault> {
+    if (fired || call.kind != kind || call.name != kLog) return std::nullopt;
+    fired = true;
+    return fault;
+  });
+}
+
+TEST(EventLog, AMissingLogIsCreatedOnceAndHoldsEveryLineInOrder) {
+  MemoryFileSystem files;
+  RecordedConsole console;
+  UsePassColours(console.console);
+  const std::string lines[] = {"Player #2 (Ann) had cloaking failer",
+                               "Player #17 (Bo) had cloaking failer. Recloaked.",
+                               "Player #150 () had cloaking failer"};
+  std::string expected;
+  std::size_t glyphs = 0;
+  for (const std::string& line : lines) {
+    ASSERT_TRUE(LogEvent(files, console.console, kData, line).ok());
+    expected += line + "\r\n";
+    glyphs += line.size();
+    EXPECT_EQ(TextOf(files.Contents(kLog)), expected);
+    EXPECT_EQ(files.open_handles(), 0) << "after " << line;
+  }
+  int creates = 0;
+  for (const FileCall& call : files.calls()) creates += call.kind == CallKind::kCreate ? 1 : 0;
+  EXPECT_EQ(creates, 1);
+  EXPECT_EQ(console.screen.text, expected);
+  EXPECT_EQ(console.screen.glyph_attributes, std::vector<TextAttribute>(glyphs, 0x03));
+}
+
+TEST(EventLog, EchoesTheLineInTheColoursInForce) {
+  MemoryFileSystem files;
+  RecordedConsole console;
+  console.console.SetTextColor(14);
+  console.console.SetTextBackground(1);
+  ASSERT_TRUE(LogEvent(files, console.console, kData, kLine).ok());
+  EXPECT_EQ(console.screen.text, kLine + "\r\n");
+  EXPECT_EQ(console.screen.glyph_attributes, std::vector<TextAttribute>(kLine.size(), 0x1E));
+}
+
+TEST(EventLog, TheNewLineStartsWhereTheTextEnds) {
+  const std::string old_lines = "Player #3 (Cy) had cloaking failer\r\nsome other line\r\n";
+  const struct {
+    const char* what;
+    std::string before;
+    std::string text;  // what stays in front of the new line
+  } cases[] = {
+      {"empty file", "", ""},
+      {"no mark", old_lines, old_lines},
+      {"one trailing mark", old_lines + "\x1a", old_lines},
+      {"nothing but a mark", "\x1a", ""},
+      {"last line without CR LF is joined", "half a line", "half a line"},
+      {"mark 200 bytes before the end is content",
+       old_lines + "\x1a" + std::string(199, 'b'), old_lines + "\x1a" + std::string(199, 'b')},
+      {"mark 129 bytes before the end is content", "\x1a" + std::string(128, 'c'),
+       "\x1a" + std::string(128, 'c')},
+      {"mark first of the last 128 bytes", "x\r\n\x1a" + std::string(127, 'c'), "x\r\n"},
+      {"two marks: the first ends the text", old_lines + "\x1a" + "junk" + "\x1a" + "more",
+       old_lines},
+      {"mark in the tail of a long log",
+       std::string(5000, 'L') + "\r\n\x1a" + std::string(40, '\0'), std::string(5000, 'L') + "\r\n"},
+  };
+  for (const auto& c : cases) {
+    MemoryFileSystem files;
+    files.Put(kLog, BytesOf(c.before));
+    RecordedConsole console;
+    ASSERT_TRUE(LogEvent(files, console.console, kData, kLine).ok()) << c.what;
+    EXPECT_EQ(TextOf(files.Contents(kLog)), c.text + kLine + "\r\n") << c.what;
+    EXPECT_EQ(files.open_handles(), 0) << c.what;
+  }
+}
+
+TEST(EventLog, AnEndMarkInTheLineIsWrittenAsAQuestionMark) {
+  // Written as it is, the mark would end the log's text at the next call and
+  // the line after it would overwrite the rest of this one.
+  MemoryFileSystem files;
+  RecordedConsole console;
+  const std::string line = std::string("Player #9 (A\x1a") + "B) had cloaking failer";
+  ASSERT_TRUE(LogEvent(files, console.console, kData, line).ok());
+  ASSERT_TRUE(LogEvent(files, console.console, kData, kLine).ok());
+  EXPECT_EQ(TextOf(files.Contents(kLog)),
+            "Player #9 (A?B) had cloaking failer\r\n" + kLine + "\r\n");
+  EXPECT_EQ(console.screen.text, line + "\r\n" + kLine + "\r\n");
+}
+
+TEST(EventLog, ALogThatDoesNotOpenForReadingAndWritingIsLeftAsItWas) {
+  // The double refuses the open as the system refuses a read-only file or a
+  // directory (root would open a read-only file on a real disk).
+  const Bytes old_log = BytesOf("old line\r\n\x1a");
+  for (const bool directory : {false, true}) {
+    MemoryFileSystem files;
+    if (directory) {
+      files.PutDirectory(kLog);
+    } else {
+      files.PutReadOnly(kLog, old_log);
+    }
+    RecordedConsole console;
+    const IoStatus status = LogEvent(files, console.console, kData, kLine);
+    ASSERT_FALSE(status.ok()) << directory;
+    EXPECT_EQ(status.failure(), (IoFailure{5, HostFile::kEventLog, FileOperation::kOpen}));
+    EXPECT_EQ(files.Contents(kLog), directory ? Bytes{} : old_log);
+    EXPECT_EQ(console.screen.text, "");
+    EXPECT_EQ(files.open_handles(), 0);
+  }
+}
+
+TEST(EventLog, ALogThatCannotBeCreatedGivesTheSystemsCode) {
+  const std::pair<int, int> errors[] = {{EACCES, 5}, {ENOENT, 2}, {EROFS, 150}, {ENOSPC, 101}};
+  for (const auto& [error, code] : errors) {
+    MemoryFileSystem files;
+    FailFirst(files, CallKind::kCreate, Fault{error, false});
+    RecordedConsole console;
+    const IoStatus status = LogEvent(files, console.console, kData, kLine);
+    ASSERT_FALSE(status.ok()) << error;
+    EXPECT_EQ(status.failure(), (IoFailure{code, HostFile::kEventLog, FileOperation::kCreate}));
+    EXPECT_FALSE(files.Has(kLog));
+    EXPECT_EQ(console.screen.text, "");
+  }
+}
+
+TEST(EventLog, AFailedWriteKeepsTheEarlierLinesAndShowsNothing) {
+  const struct {
+    Fault fault;
+    int code;
+  } cases[] = {
+      {{0, true}, 101},  // the disk took part of the line
+      {{ENOSPC, false}, 101},
+      {{EIO, false}, 162},
+  };
+  const Bytes old_log = BytesOf("Player #3 (Cy) had cloaking failer\r\n");
+  for (const auto& c : cases) {
+    MemoryFileSystem files;
+    files.Put(kLog, old_log);
+    FailFirst(files, CallKind::kWrite, c.fault);
+    RecordedConsole console;
+    const IoStatus status = LogEvent(files, console.console, kData, kLine);
+    ASSERT_FALSE(status.ok()) << c.code;
+    EXPECT_EQ(status.failure(), (IoFailure{c.code, HostFile::kEventLog, FileOperation::kWrite}));
+    EXPECT_EQ(files.Contents(kLog), old_log);
+    EXPECT_EQ(console.screen.text, "");
+    EXPECT_EQ(files.open_handles(), 0);
+  }
+}
+
+TEST(EventLog, AShortReadOfTheTailLeavesTheLogAsItWas) {
+  // Writing after the bytes that came back would overwrite the end of the
+  // last line; a mark among the missing bytes would stay hidden.
+  const Bytes old_log = BytesOf("line one\r\nline two\r\n");
+  MemoryFileSystem files;
+  files.Put(kLog, old_log);
+  FailFirst(files, CallKind::kRead, Fault{0, true});
+  RecordedConsole console;
+  const IoStatus status = LogEvent(files, console.console, kData, kLine);
+  ASSERT_FALSE(status.ok());
+  EXPECT_EQ(status.failure(), (IoFailure{100, HostFile::kEventLog, FileOperation::kRead}));
+  EXPECT_EQ(files.Contents(kLog), old_log);
+  EXPECT_EQ(console.screen.text, "");
+  EXPECT_EQ(files.open_handles(), 0);
+}
+
+TEST(EventLog, EachFailingCallIsReportedAndTheHandleReleased) {
+  // An existing log with a mark makes the call sequence: the existence test's
+  // open and close, then open, size, read, cut, write, close.
+  const std::string old_lines = "line one\r\nline two\r\n";
+  const std::string appended = old_lines + kLine + "\r\n";
+  const struct {
+    CallKind kind;
+    bool reported;
+    FileOperation operation;
+    std::string after;
+    bool echoed;
+  } cases[] = {
+      // A failed existence test only sends the call to the create, which
+      // finds the log and appends to it.
+      {CallKind::kOpen, false, FileOperation::kOpen, appended, true},
+      {CallKind::kClose, false, FileOperation::kClose, appended, true},
+      {CallKind::kOpen, true, FileOperation::kOpen, old_lines + "\x1a", false},
+      {CallKind::kSize, true, FileOperation::kSize, old_lines + "\x1a", false},
+      {CallKind::kRead, true, FileOperation::kRead, old_lines + "\x1a", false},
+      {CallKind::kTruncate, true, FileOperation::kTruncate, old_lines + "\x1a", false},
+      {CallKind::kWrite, true, FileOperation::kWrite, old_lines, false},
+      {CallKind::kClose, true, FileOperation::kClose, appended, true},
+  };
+  for (std::size_t index = 0; index < std::size(cases); ++index) {
+    const auto& c = cases[index];
+    MemoryFileSystem files;
+    files.Put(kLog, BytesOf(old_lines + "\x1a"));
+    files.FailCall(static_cast<int>(index) + 1, Fault{EIO, false});
+    RecordedConsole console;
+    const IoStatus status = LogEvent(files, console.console, kData, kLine);
+    ASSERT_GT(files.calls().size(), index) << index;
+    EXPECT_EQ(files.calls()[index].kind, c.kind) << index;
+    EXPECT_EQ(status.ok(), !c.reported) << index;
+    if (c.reported) {
+      EXPECT_EQ(status.failure(), (IoFailure{162, HostFile::kEventLog, c.operation})) << index;
+    }
+    EXPECT_EQ(TextOf(files.Contents(kLog)), c.after) << index;
+    EXPECT_EQ(console.screen.text, c.echoed ? kLine + "\r\n" : "") << index;
+    EXPECT_EQ(files.open_handles(), 0) << index;
+  }
+}
+
+TEST(EventLog, ARunWithoutACloakFailureLeavesTheLogAlone) {
+  for (const bool present : {false, true}) {
+    MemoryFileSystem files;
+    testing::PutHostData(files, testing::MakeHostData(151, {}));
+    const Bytes old_log = BytesOf("old line\r\n\x1a");
+    if (present) files.Put(testing::LogName(), old_log);
+    testing::FixedClock clock;
+    EXPECT_EQ(testing::RunInProcess({"1", "data"}, files, clock).outcome.exit_status, 0);
+    ASSERT_EQ(files.Has(testing::LogName()), present);
+    if (present) {
+      EXPECT_EQ(files.Contents(testing::LogName()), old_log);
+    }
+  }
+}
+
+// Passes every call on and keeps the size of each read.
+class ReadSizeSpy final : public FileSystem {
+ public:
+  explicit ReadSizeSpy(FileSystem& files) : files_(files) {}
+  OpenResult OpenExisting(const std::string& name) override { return files_.OpenExisting(name); }
+  OpenResult CreateNew(const std::string& name) override { return files_.CreateNew(name); }
+  TransferResult ReadAt(FileHandle handle, std::uint64_t offset,
+                        std::span<std::uint8_t> buffer) override {
+    reads.push_back({offset, buffer.size()});
+    return files_.ReadAt(handle, offset, buffer);
+  }
+  TransferResult WriteAt(FileHandle handle, std::uint64_t offset,
+                         std::span<const std::uint8_t> bytes) override {
+    return files_.WriteAt(handle, offset, bytes);
+  }
+  SizeResult Size(FileHandle handle) override { return files_.Size(handle); }
+  int Truncate(FileHandle handle, std::uint64_t size) override {
+    return files_.Truncate(handle, size);
+  }
+  int Close(FileHandle handle) override { return files_.Close(handle); }
+
+  std::vector<std::pair<std::uint64_t, std::size_t>> reads;
+
+ private:
+  FileSystem& files_;
+};
+
+TEST(EventLog, ReadsOnlyTheLast128BytesHoweverLongTheLog) {
+  const std::size_t size = 1 << 20;
+  MemoryFileSystem files;
+  files.Put(kLog, Bytes(size, 'x'));
+  ReadSizeSpy spy(files);
+  RecordedConsole console;
+  ASSERT_TRUE(LogEvent(spy, console.console, kData, kLine).ok());
+  EXPECT_EQ(spy.reads, (std::vector<std::pair<std::uint64_t, std::size_t>>{{size - 128, 128}}));
+  EXPECT_EQ(files.Contents(kLog).size(), size + kLine.size() + 2);
+}
+
+// On the real disk, in a temporary folder.
+class EventLogOnDisk : public ::testing::Test {
+ protected:
+  std::string DataPath() const { return folder_.path() + "/"; }
+  std::string LogPath() const { return DataPath() + kEventLogName; }
+
+  testing::TemporaryFolder folder_;
+  PosixFileSystem files_;
+  RecordedConsole console_;
+};
+
+TEST_F(EventLogOnDisk, CreatesTheLogThenCutsItsMarkAndAppends) {
+  ASSERT_TRUE(LogEvent(files_, console_.console, DataPath(), "first").ok());
+  EXPECT_EQ(testing::ReadFileBytes(LogPath()), BytesOf("first\r\n"));
+  testing::WriteFileBytes(LogPath(), BytesOf("first\r\nsecond\r\n\x1a"));
+  ASSERT_TRUE(LogEvent(files_, console_.console, DataPath(), kLine).ok());
+  EXPECT_EQ(testing::ReadFileBytes(LogPath()), BytesOf("first\r\nsecond\r\n" + kLine + "\r\n"));
+}
+
+TEST_F(EventLogOnDisk, ALogThatIsADirectoryIsRefusedAndLeftAlone) {
+  ASSERT_EQ(::mkdir(LogPath().c_str(), 0755), 0);
+  const IoStatus status = LogEvent(files_, console_.console, DataPath(), kLine);
+  ASSERT_FALSE(status.ok());
+  EXPECT_EQ(status.failure(), (IoFailure{5, HostFile::kEventLog, FileOperation::kOpen}));
+  EXPECT_TRUE(std::filesystem::is_directory(LogPath()));
+  EXPECT_TRUE(std::filesystem::is_empty(LogPath()));
+  EXPECT_EQ(console_.screen.text, "");
+}
+
+TEST_F(EventLogOnDisk, ALogInAMissingFolderCannotBeCreated) {
+  const std::string missing = DataPath() + "gone/";
+  const IoStatus status = LogEvent(files_, console_.console, missing, kLine);
+  ASSERT_FALSE(status.ok());
+  EXPECT_EQ(status.failure(), (IoFailure{2, HostFile::kEventLog, FileOperation::kCreate}));
+  EXPECT_FALSE(std::filesystem::exists(missing));
+  EXPECT_EQ(console_.screen.text, "");
+}
+
+}  // namespace
+}  // namespace glimrax

@@ -1,0 +1,304 @@
+// Posting messages to twsmf.dat: the stamps, the bytes of a stored record,
+// where it goes in files of every size, and failures that must pass unseen.
+#include "gamefiles/message_file.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include "gamefiles/message_record.h"
+#include "gamefiles/posix_file_system.h"
+#include "fixed_clock.h"
+#include "host_files.h"
+#include "memory_file_system.h"
+#include "program_run.h"
+
+namespace glimrax {
+namespace {
+
+using testing::Bytes;
+using testing::CallKind;
+using testing::Fault;
+using testing::FileCall;
+using testing::FixedClock;
+using testing::MemoryFileSystem;
+
+const std::string kMessages = "data/twsmf.dat";
+const std::string kPlayers = "data/twdata.dat";
+constexpr char kText[] = "~2Sir! Our Cloaks have failed!";
+constexpr std::int16_t kSender = -3;
+
+RecordFile OpenMessages(FileSystem& files, const std::string& name = kMessages) {
+  RecordFile file;
+  EXPECT_TRUE(OpenRecordFile(files, HostFile::kMessages, name, kMessageRecordSize, file).ok());
+  return file;
+}
+
+MessageRecord StoredRecord(const Bytes& file, std::size_t number) {
+  MessageRecord record;
+  const Bytes bytes = testing::Record(file, kMessageRecordSize, number);
+  std::copy(bytes.begin(), bytes.end(), record.bytes.begin());
+  return record;
+}
+
+// A file of `size` bytes in which every byte tells where it was.
+Bytes PatternFile(std::size_t size) {
+  Bytes file(size);
+  for (std::size_t i = 0; i < size; ++i) file[i] = static_cast<std::uint8_t>(i * 7 + i / 186);
+  return file;
+}
+
+TEST(ZeroPad, PutsAZeroInFrontOfOneCharacterOnly) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"", ""}, {"0", "00"}, {"7", "07"}, {"x", "0x"}, {"12", "12"}, {"09", "09"}, {"123", "123"},
+  };
+  for (const auto& [before, after] : cases) {
+    std::string text = before;
+    ZeroPad(text);
+    EXPECT_EQ(text, after) << '"' << before << '"';
+  }
+}
+
+TEST(PostMessage, StampsTheClocksTimeAndTheHostsDate) {
+  const struct {
+    LocalDateTime clock;
+    const char* time;
+    const char* date;
+  } cases[] = {
+      {{2023, 5, 3, 0, 5, 9, 0}, "12:05:09 AM", "05/03/35"},
+      {{2023, 1, 9, 9, 4, 3, 0}, "09:04:03 AM", "01/09/35"},
+      {{2023, 7, 20, 12, 30, 0, 0}, "12:30:00 PM", "07/20/35"},
+      {{2023, 11, 11, 13, 7, 45, 0}, "01:07:45 PM", "11/11/35"},
+      {{2085, 1, 1, 11, 59, 59, 0}, "11:59:59 AM", "01/01/97"},
+      {{2088, 12, 31, 23, 59, 59, 99}, "11:59:59 PM", "12/31/00"},
+  };
+  for (const auto& c : cases) {
+    MemoryFileSystem files;
+    files.Put(kMessages, testing::MessageFileOf(3));
+    RecordFile messages = OpenMessages(files);
+    FixedClock clock(c.clock);
+    PostMessage(messages, clock, kText, 150, kSender);
+    EXPECT_EQ(clock.readings(), 1);
+    const MessageRecord stored = StoredRecord(files.Contents(kMessages), 3);
+    EXPECT_EQ(StoredTimeText(stored), c.time);
+    EXPECT_EQ(StoredDateText(stored), c.date);
+    EXPECT_EQ(stored.bytes[165], 11);
+    EXPECT_EQ(stored.bytes[177], 8);
+  }
+}
+
+TEST(PostMessage, StoresOneRecordAfterTheLastLeavingTheOthersUnchanged) {
+  // 65531 records is the most the host game's own search reaches; above it
+  // a post still appends and never replaces a record. 65536 records would
+  // wrap a 16-bit record number to 0.
+  for (const int records : {3, 4, 150, 65531, 65532, 65536}) {
+    MemoryFileSystem files;
+    const Bytes before = testing::MessageFileOf(records);
+    files.Put(kMessages, before);
+    RecordFile messages = OpenMessages(files);
+    const std::size_t calls_before = files.calls().size();
+    FixedClock clock;
+    PostMessage(messages, clock, kText, 150, kSender);
+    // The end follows from the size: no record is read, however many.
+    ASSERT_EQ(files.calls().size(), calls_before + 2) << records;
+    EXPECT_EQ(files.calls()[calls_before].kind, CallKind::kSize);
+    EXPECT_EQ(files.calls()[calls_before + 1].kind, CallKind::kWrite);
+    const Bytes& after = files.Contents(kMessages);
+    ASSERT_EQ(after.size(), before.size() + 186) << records;
+    EXPECT_TRUE(std::equal(before.begin(), before.end(), after.begin())) << records;
+    const MessageRecord stored = StoredRecord(after, static_cast<std::size_t>(records));
+    EXPECT_EQ(MessageText(stored), kText) << records;
+    EXPECT_EQ(ToPlayer(stored), 150) << records;
+  }
+}
+
+TEST(PostMessage, AThreeRecordFileGrowsFrom558To744Bytes) {
+  MemoryFileSystem files;
+  files.Put(kMessages, PatternFile(558));
+  RecordFile messages = OpenMessages(files);
+  FixedClock clock;
+  PostMessage(messages, clock, kText, 150, kSender);
+  ASSERT_EQ(files.Contents(kMessages).size(), 744u);
+  EXPECT_EQ(Bytes(files.Contents(kMessages).begin(), files.Contents(kMessages).begin() + 558),
+            PatternFile(558));
+}
+
+TEST(PostMessage, TwoPostsStoreTwoRecordsInTheOrderOfTheCalls) {
+  MemoryFileSystem files;
+  files.Put(kMessages, testing::MessageFileOf(3));
+  RecordFile messages = OpenMessages(files);
+  FixedClock clock({2023, 5, 3, 9, 0, 1, 0});
+  PostMessage(messages, clock, "first", 2, kSender);
+  clock.Set({2023, 5, 3, 21, 0, 2, 0});
+  PostMessage(messages, clock, "second", 3, kSender);
+  const Bytes& after = files.Contents(kMessages);
+  ASSERT_EQ(after.size(), 5u * 186);
+  EXPECT_EQ(MessageText(StoredRecord(after, 3)), "first");
+  EXPECT_EQ(ToPlayer(StoredRecord(after, 3)), 2);
+  EXPECT_EQ(StoredTimeText(StoredRecord(after, 3)), "09:00:01 AM");
+  EXPECT_EQ(MessageText(StoredRecord(after, 4)), "second");
+  EXPECT_EQ(ToPlayer(StoredRecord(after, 4)), 3);
+  EXPECT_EQ(StoredTimeText(StoredRecord(after, 4)), "09:00:02 PM");
+}
+
+TEST(PostMessage, TheTextIsStoredByteForByteAndCutTo160Characters) {
+  std::string long_text;
+  for (int i = 0; i < 255; ++i) long_text += static_cast<char>('A' + i % 26);
+  const std::string eight_bit("~2\x00\xff\x1a\x80 end", 9);
+  const struct {
+    std::string text;
+    std::size_t stored;
+  } cases[] = {
+      {"", 0},
+      {long_text.substr(0, 160), 160},
+      {long_text.substr(0, 161), 160},
+      {long_text, 160},
+      {eight_bit, 9},
+  };
+  for (const auto& c : cases) {
+    MemoryFileSystem files;
+    files.Put(kMessages, PatternFile(3 * 186));
+    RecordFile messages = OpenMessages(files);
+    FixedClock clock;
+    PostMessage(messages, clock, c.text, 150, kSender);
+    const MessageRecord stored = StoredRecord(files.Contents(kMessages), 3);
+    EXPECT_EQ(stored.bytes[0], c.stored) << c.text.size();
+    EXPECT_EQ(MessageText(stored), c.text.substr(0, c.stored)) << c.text.size();
+    // The room after the text is zeros, not whatever the buffer held.
+    for (std::size_t i = 1 + c.stored; i <= 160; ++i) {
+      ASSERT_EQ(stored.bytes[i], 0) << c.text.size() << " byte " << i;
+    }
+  }
+}
+
+TEST(PostMessage, StoresPlayerAndSenderAsLittleEndianSixteenBitNumbers) {
+  const struct {
+    std::int16_t to_player;
+    std::int16_t sender;
+    std::uint8_t bytes[4];
+  } cases[] = {
+      {150, -3, {0x96, 0x00, 0xFD, 0xFF}},
+      {-32768, 32767, {0x00, 0x80, 0xFF, 0x7F}},
+  };
+  for (const auto& c : cases) {
+    MemoryFileSystem files;
+    files.Put(kMessages, testing::MessageFileOf(3));
+    RecordFile messages = OpenMessages(files);
+    FixedClock clock;
+    PostMessage(messages, clock, kText, c.to_player, c.sender);
+    const MessageRecord stored = StoredRecord(files.Contents(kMessages), 3);
+    EXPECT_EQ(Bytes(stored.bytes.begin() + 161, stored.bytes.begin() + 165),
+              Bytes(std::begin(c.bytes), std::end(c.bytes)));
+    EXPECT_EQ(ToPlayer(stored), c.to_player);
+    EXPECT_EQ(Sender(stored), c.sender);
+  }
+}
+
+TEST(PostMessage, AFileOfPartRecordsOrOfFewerThanThreeIsLeftUnchanged) {
+  for (const std::size_t size : {0u, 185u, 186u, 372u, 557u, 559u, 4u * 186 + 1}) {
+    MemoryFileSystem files;
+    files.Put(kMessages, PatternFile(size));
+    RecordFile messages = OpenMessages(files);
+    FixedClock clock;
+    PostMessage(messages, clock, kText, 150, kSender);
+    EXPECT_EQ(files.Contents(kMessages), PatternFile(size)) << size;
+    for (const FileCall& call : files.calls()) {
+      EXPECT_NE(call.kind, CallKind::kWrite) << size;
+    }
+  }
+}
+
+// Reads the time, and notes how many file calls had been made by then.
+class WatchingClock final : public Clock {
+ public:
+  explicit WatchingClock(const MemoryFileSystem& files) : files_(files) {}
+  LocalDateTime Now() override {
+    calls_before_reading.push_back(files_.calls().size());
+    return {2023, 5, 3, 13, 7, 45, 0};
+  }
+  std::vector<std::size_t> calls_before_reading;
+
+ private:
+  const MemoryFileSystem& files_;
+};
+
+TEST(PostMessage, StampsFirstThenLearnsTheSizeAndWritesWithoutOpeningOrClosing) {
+  MemoryFileSystem files;
+  files.Put(kMessages, testing::MessageFileOf(5));
+  RecordFile messages = OpenMessages(files);
+  const std::size_t calls_before = files.calls().size();
+  WatchingClock clock(files);
+  PostMessage(messages, clock, kText, 150, kSender);
+  EXPECT_EQ(clock.calls_before_reading, std::vector<std::size_t>{calls_before});
+  std::vector<CallKind> kinds;
+  for (std::size_t i = calls_before; i < files.calls().size(); ++i) {
+    kinds.push_back(files.calls()[i].kind);
+    EXPECT_EQ(files.calls()[i].name, kMessages);
+  }
+  EXPECT_EQ(kinds, (std::vector<CallKind>{CallKind::kSize, CallKind::kWrite}));
+  EXPECT_EQ(files.open_handles(), 1);
+}
+
+TEST(PostMessage, AFailedWriteOrSizeIsPassedOverAndChangesNothingLater) {
+  const struct {
+    CallKind kind;
+    Fault fault;
+  } cases[] = {
+      {CallKind::kWrite, {0, true}},  // half a record reached the disk
+      {CallKind::kWrite, {ENOSPC, false}},
+      {CallKind::kWrite, {EIO, false}},
+      {CallKind::kSize, {EIO, false}},
+  };
+  for (const auto& c : cases) {
+    MemoryFileSystem files;
+    const testing::HostData data = testing::MakeHostData(151, {});
+    files.Put(kMessages, data.messages);
+    files.Put(kPlayers, data.players);
+    RecordFile messages = OpenMessages(files);
+    RecordFile players;
+    ASSERT_TRUE(
+        OpenRecordFile(files, HostFile::kPlayers, kPlayers, kPlayerRecordSize, players).ok());
+    files.SetFaultRule([&c, fired = false](const FileCall& call) mutable -> std::optional<Fault> {
+      if (fired || call.kind != c.kind) return std::nullopt;
+      fired = true;
+      return c.fault;
+    });
+    FixedClock clock;
+    PostMessage(messages, clock, "lost", 2, kSender);
+    EXPECT_EQ(files.Contents(kMessages), data.messages);
+
+    PostMessage(messages, clock, "kept", 3, kSender);
+    const Bytes& after = files.Contents(kMessages);
+    ASSERT_EQ(after.size(), data.messages.size() + 186);
+    EXPECT_EQ(MessageText(StoredRecord(after, 3)), "kept");
+    PlayerRecord player;
+    EXPECT_TRUE(ReadRecord(players, 7, player.bytes).ok());
+    EXPECT_TRUE(WriteRecord(players, 7, player.bytes).ok());
+    EXPECT_TRUE(CloseRecordFile(messages).ok());
+    EXPECT_TRUE(CloseRecordFile(players).ok());
+    EXPECT_EQ(files.open_handles(), 0);
+  }
+}
+
+TEST(PostMessage, AppendsToAFileOnTheRealDisk) {
+  testing::TemporaryFolder folder;
+  const std::string name = folder.path() + "/twsmf.dat";
+  const Bytes before = testing::MessageFileOf(3);
+  testing::WriteFileBytes(name, before);
+  PosixFileSystem files;
+  RecordFile messages = OpenMessages(files, name);
+  FixedClock clock({2023, 11, 11, 13, 7, 45, 0});
+  PostMessage(messages, clock, kText, 150, kSender);
+  ASSERT_TRUE(CloseRecordFile(messages).ok());
+  const Bytes after = testing::ReadFileBytes(name);
+  ASSERT_EQ(after.size(), 744u);
+  EXPECT_TRUE(std::equal(before.begin(), before.end(), after.begin()));
+  EXPECT_EQ(StoredRecord(after, 3).bytes,
+            MakeMessageRecord(kText, 150, kSender, {2023, 11, 11, 13, 7, 45, 0}).bytes);
+}
+
+}  // namespace
+}  // namespace glimrax
