@@ -15,7 +15,7 @@
 #include <random>
 #include <thread>
 
-#include "pass_oracle.h"
+#include "partial_pass.h"
 #include "program_process.h"
 #include "program_run.h"
 

@@ -19,7 +19,7 @@
 #include <string>
 #include <utility>
 
-#include "pass_oracle.h"
+#include "partial_pass.h"
 #include "program_process.h"
 #include "program_run.h"
 

@@ -1,4 +1,4 @@
-#include "pass_oracle.h"
+#include "partial_pass.h"
 
 #include <sys/stat.h>
 

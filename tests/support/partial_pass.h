@@ -1,6 +1,8 @@
-// What a pass with prob 0 (every cloak fails) must do to a data folder,
-// worked out from the host files' layouts alone, and a check of files that
-// show a pass stopped anywhere: by a kill, a full disk or a refused file.
+// A pass with prob 0 (every cloak fails) stopped anywhere, by a kill, a full
+// disk or a refused file: the effects of each failure in the pass's order,
+// worked out from the host files' layouts alone, and a check that a data
+// folder shows those effects up to some point and nothing else. The end of a
+// complete pass is in expected_pass.h.
 #pragma once
 
 #include <cstdint>
