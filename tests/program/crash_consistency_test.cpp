@@ -4,9 +4,8 @@
 // order, whole messages and whole log lines, and no effect of a player before
 // the ones the pass makes earlier for that player (message, then log line,
 // then records).
-#include <signal.h>
-
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <algorithm>
 #include <chrono>
@@ -29,8 +28,9 @@ HostData AllCloaked() {
   std::vector<std::pair<int, PlayerSetup>> players;
   const std::int16_t reserves[] = {0, 1, 3, -1};
   for (int number = 2; number <= 150; ++number) {
-    players.push_back({number, {"Cloaked " + std::to_string(number),
-                                static_cast<std::int16_t>(2001 + number), reserves[number % 4]}});
+    players.push_back({number,
+                       {"Cloaked " + std::to_string(number),
+                        static_cast<std::int16_t>(2001 + number), reserves[number % 4]}});
   }
   return MakeHostData(151, players, 5);
 }
@@ -118,11 +118,11 @@ TEST_F(CrashConsistencyTest, AKillAtAnyMomentLeavesWholeRecordsMessagesAndLines)
     if (::testing::Test::HasFailure()) break;
   }
   const double seconds = std::chrono::duration<double>(Clock::now() - started).count();
-  std::printf("[ figures  ] %d kills in %.1f s (whole run %.1f ms): %d mid-run, %d before any "
-              "change, %d after the end\n",
-              kills_checked, seconds,
-              std::chrono::duration<double, std::milli>(whole_runs[2]).count(), killed_mid_run,
-              killed_before_any_change, finished_first);
+  std::printf(
+      "[ figures  ] %d kills in %.1f s (whole run %.1f ms): %d mid-run, %d before any "
+      "change, %d after the end\n",
+      kills_checked, seconds, std::chrono::duration<double, std::milli>(whole_runs[2]).count(),
+      killed_mid_run, killed_before_any_change, finished_first);
   // Without kills inside the pass the test would prove nothing.
   EXPECT_GT(killed_mid_run, kills_checked / 20);
 }

@@ -5,11 +5,10 @@
 // leave the files consistent: every record old or new, whole messages and
 // whole log lines only.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -44,7 +43,8 @@ HostData AllCloaked() {
   std::vector<std::pair<int, PlayerSetup>> players;
   for (int number = 2; number <= 150; ++number) {
     players.push_back(
-        {number, {"Cloaked " + std::to_string(number), 2400, static_cast<std::int16_t>(number % 2)}});
+        {number,
+         {"Cloaked " + std::to_string(number), 2400, static_cast<std::int16_t>(number % 2)}});
   }
   return MakeHostData(151, players, 5);
 }
@@ -415,8 +415,8 @@ TEST(ClosedConsole, TheRunCompletesWhenNobodyReadsTheConsoleOrTheErrorLine) {
   std::filesystem::create_directory(data + "/twopeng.dat");
   const ReaderlessPipe output;
   const ReaderlessPipe console;
-  const ProcessEnd stopped =
-      WaitForProgram(StartProgram(GLIMRAX_PROGRAM, {"0", data}, output.write_end, console.write_end));
+  const ProcessEnd stopped = WaitForProgram(
+      StartProgram(GLIMRAX_PROGRAM, {"0", data}, output.write_end, console.write_end));
   EXPECT_EQ(stopped.signal, 0);
   EXPECT_EQ(stopped.exit_status, 5);
 }

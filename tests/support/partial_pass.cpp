@@ -88,8 +88,9 @@ HostFolderFiles ReadHostFolder(const std::string& folder) {
   return files;
 }
 
-std::string CheckPartialPass(const HostData& initial, const std::vector<CloakFailureEffect>& effects,
-                             bool log_existed, const Bytes& initial_log, const Bytes& old_log_text,
+std::string CheckPartialPass(const HostData& initial,
+                             const std::vector<CloakFailureEffect>& effects, bool log_existed,
+                             const Bytes& initial_log, const Bytes& old_log_text,
                              const HostFolderFiles& now, bool posts_may_be_missing,
                              PassProgress& progress) {
   std::string problems;
@@ -115,7 +116,8 @@ std::string CheckPartialPass(const HostData& initial, const std::vector<CloakFai
       problems += "records of player " + std::to_string(n) + " are neither old nor new; ";
     }
     if (is_new && !is_old) {
-      if (an_earlier_one_unwritten) problems += "player " + std::to_string(n) + " written out of order; ";
+      if (an_earlier_one_unwritten)
+        problems += "player " + std::to_string(n) + " written out of order; ";
       ++progress.records;
     } else {
       an_earlier_one_unwritten = true;
@@ -125,12 +127,15 @@ std::string CheckPartialPass(const HostData& initial, const std::vector<CloakFai
     std::copy(ship.begin(), ship.end(),
               expected_ships.begin() + static_cast<long>(n * kShipRecordSize));
   }
-  if (now.players != expected_players) problems += "a record no failure wrote changed in twdata.dat; ";
-  if (now.ships != expected_ships) problems += "a record no failure wrote changed in ShipFile.dat; ";
+  if (now.players != expected_players)
+    problems += "a record no failure wrote changed in twdata.dat; ";
+  if (now.ships != expected_ships)
+    problems += "a record no failure wrote changed in ShipFile.dat; ";
 
   // Messages: the old ones, then whole new ones in the pass's order.
   if (!StartsWith(now.messages, initial.messages)) problems += "waiting messages changed; ";
-  const std::size_t added = now.messages.size() - std::min(now.messages.size(), initial.messages.size());
+  const std::size_t added =
+      now.messages.size() - std::min(now.messages.size(), initial.messages.size());
   if (added % kMessageRecordSize != 0) problems += "a partial message record; ";
   std::size_t next_effect = 0;
   for (std::size_t at = initial.messages.size(); at + kMessageRecordSize <= now.messages.size();

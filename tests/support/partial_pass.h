@@ -49,8 +49,9 @@ struct PassProgress {
 // old text is `old_log_text` (its lines without the end mark). With
 // `posts_may_be_missing` a message may be left out (a post that failed).
 // Gives the problems found, empty when there are none.
-std::string CheckPartialPass(const HostData& initial, const std::vector<CloakFailureEffect>& effects,
-                             bool log_existed, const Bytes& initial_log, const Bytes& old_log_text,
+std::string CheckPartialPass(const HostData& initial,
+                             const std::vector<CloakFailureEffect>& effects, bool log_existed,
+                             const Bytes& initial_log, const Bytes& old_log_text,
                              const HostFolderFiles& now, bool posts_may_be_missing,
                              PassProgress& progress);
 

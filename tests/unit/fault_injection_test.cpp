@@ -88,26 +88,40 @@ HostFile FileOf(const std::string& name) {
 
 FileOperation OperationOf(CallKind kind) {
   switch (kind) {
-    case CallKind::kOpen: return FileOperation::kOpen;
-    case CallKind::kCreate: return FileOperation::kCreate;
-    case CallKind::kRead: return FileOperation::kRead;
-    case CallKind::kWrite: return FileOperation::kWrite;
-    case CallKind::kSize: return FileOperation::kSize;
-    case CallKind::kTruncate: return FileOperation::kTruncate;
-    case CallKind::kClose: return FileOperation::kClose;
+    case CallKind::kOpen:
+      return FileOperation::kOpen;
+    case CallKind::kCreate:
+      return FileOperation::kCreate;
+    case CallKind::kRead:
+      return FileOperation::kRead;
+    case CallKind::kWrite:
+      return FileOperation::kWrite;
+    case CallKind::kSize:
+      return FileOperation::kSize;
+    case CallKind::kTruncate:
+      return FileOperation::kTruncate;
+    case CallKind::kClose:
+      return FileOperation::kClose;
   }
   return FileOperation::kOpen;
 }
 
 const char* KindName(CallKind kind) {
   switch (kind) {
-    case CallKind::kOpen: return "open";
-    case CallKind::kCreate: return "create";
-    case CallKind::kRead: return "read";
-    case CallKind::kWrite: return "write";
-    case CallKind::kSize: return "size";
-    case CallKind::kTruncate: return "truncate";
-    case CallKind::kClose: return "close";
+    case CallKind::kOpen:
+      return "open";
+    case CallKind::kCreate:
+      return "create";
+    case CallKind::kRead:
+      return "read";
+    case CallKind::kWrite:
+      return "write";
+    case CallKind::kSize:
+      return "size";
+    case CallKind::kTruncate:
+      return "truncate";
+    case CallKind::kClose:
+      return "close";
   }
   return "?";
 }
@@ -133,12 +147,18 @@ std::vector<FaultKind> FaultsFor(CallKind kind) {
   switch (kind) {
     case CallKind::kOpen:
       return {kNotFound, kTooManyOpen, kRefused, kWriteProtected, kDeviceError};
-    case CallKind::kCreate: return {kRefused, kWriteProtected, kDiskFull};
-    case CallKind::kRead: return {kDeviceError, kShortRead};
-    case CallKind::kWrite: return {kDeviceError, kDiskFull, kFullHalfWay, kShortWrite};
-    case CallKind::kSize: return {kDeviceError};
-    case CallKind::kTruncate: return {kDeviceError, kWriteProtected};
-    case CallKind::kClose: return {kDeviceError, kDiskFull};
+    case CallKind::kCreate:
+      return {kRefused, kWriteProtected, kDiskFull};
+    case CallKind::kRead:
+      return {kDeviceError, kShortRead};
+    case CallKind::kWrite:
+      return {kDeviceError, kDiskFull, kFullHalfWay, kShortWrite};
+    case CallKind::kSize:
+      return {kDeviceError};
+    case CallKind::kTruncate:
+      return {kDeviceError, kWriteProtected};
+    case CallKind::kClose:
+      return {kDeviceError, kDiskFull};
   }
   return {};
 }
@@ -179,7 +199,7 @@ struct FaultedRun {
 };
 
 FaultedRun RunWith(const DataSet& set,
-            const std::function<std::optional<Fault>(const FileCall&)>& rule) {
+                   const std::function<std::optional<Fault>(const FileCall&)>& rule) {
   MemoryFileSystem files;
   PutDataSet(files, set);
   files.SetFaultRule(rule);
@@ -197,20 +217,19 @@ struct Reference {
   FaultedRun run;
   std::vector<FileSet> before;  // before[i]: just before call i + 1
   FileSet initial;
-  std::vector<Bytes> posts;     // the records that the run appends, in order
-  std::vector<Bytes> lines;     // the lines that it logs, CR LF included
+  std::vector<Bytes> posts;         // the records that the run appends, in order
+  std::vector<Bytes> lines;         // the lines that it logs, CR LF included
   std::size_t first_pass_call = 0;  // index of the first record read
 };
 
 Reference MakeReference(const DataSet& set) {
   Reference reference;
-  MemoryFileSystem* watched = nullptr;
   MemoryFileSystem files;
   PutDataSet(files, set);
   reference.initial = Snapshot(files);
-  watched = &files;
+  // The rule sees every call before it runs, and fails none.
   files.SetFaultRule([&](const FileCall&) -> std::optional<Fault> {
-    reference.before.push_back(Snapshot(*watched));
+    reference.before.push_back(Snapshot(files));
     return std::nullopt;
   });
   FixedClock clock;
@@ -283,9 +302,8 @@ Bytes Slice(const Bytes& bytes, std::size_t from, std::size_t count) {
 bool IsInOrderSelection(const Bytes& bytes, std::size_t from, const std::vector<Bytes>& allowed) {
   std::size_t next = 0;
   while (from < bytes.size()) {
-    while (next < allowed.size() &&
-           !(from + allowed[next].size() <= bytes.size() &&
-             Slice(bytes, from, allowed[next].size()) == allowed[next])) {
+    while (next < allowed.size() && !(from + allowed[next].size() <= bytes.size() &&
+                                      Slice(bytes, from, allowed[next].size()) == allowed[next])) {
       ++next;
     }
     if (next == allowed.size()) return false;
@@ -295,7 +313,8 @@ bool IsInOrderSelection(const Bytes& bytes, std::size_t from, const std::vector<
 }
 
 // The promises that hold after any fault, lasting or not.
-void CheckGeneralPromises(const Reference& reference, const FaultedRun& run, const std::string& what) {
+void CheckGeneralPromises(const Reference& reference, const FaultedRun& run,
+                          const std::string& what) {
   SCOPED_TRACE(what);
   int player_reads = 0;
   for (const FileCall& call : run.calls) {
@@ -363,8 +382,8 @@ FileSet WithoutPost(const Reference& reference, std::size_t post) {
   FileSet files = reference.run.files;
   Bytes& messages = files.at(MessagesName());
   const auto first =
-      messages.begin() + static_cast<long>(reference.initial.at(MessagesName()).size() +
-                                           post * kMessageRecordSize);
+      messages.begin() +
+      static_cast<long>(reference.initial.at(MessagesName()).size() + post * kMessageRecordSize);
   messages.erase(first, first + static_cast<long>(kMessageRecordSize));
   return files;
 }
@@ -373,8 +392,7 @@ void CheckSingleFault(const Reference& reference, std::size_t i, const FaultKind
                       const FaultedRun& run) {
   const FileCall& call = reference.run.calls[i];
   const std::string what = "call " + std::to_string(i + 1) + " (" + call.name + ", " +
-                           KindName(call.kind) + ") failing with " +
-                           kind.label;
+                           KindName(call.kind) + ") failing with " + kind.label;
   SCOPED_TRACE(what);
   const std::string& fault_free_console = reference.run.result.console_text;
   switch (ExpectedFor(reference, i)) {
@@ -436,7 +454,8 @@ void CheckLastingFault(const Reference& reference, std::size_t i, const LastingF
     for (std::size_t j = i; j < run.calls.size(); ++j) {
       const FileCall& call = run.calls[j];
       const auto kind = lasting.fault_for(call.kind);
-      if (kind && kind->code == outcome.failure->code && FileOf(call.name) == outcome.failure->file &&
+      if (kind && kind->code == outcome.failure->code &&
+          FileOf(call.name) == outcome.failure->file &&
           OperationOf(call.kind) == outcome.failure->operation) {
         named_a_failed_call = true;
       }
@@ -489,9 +508,10 @@ TEST(FaultInjection, EveryCallOfARunWithManyFailuresFailsInTurn) {
       if (::testing::Test::HasFailure()) break;
     }
     runs += single_runs + lasting_runs;
-    std::printf("[ figures  ] %s: %zu file calls in the fault-free run, %d runs with one "
-                "failing call, %d with a lasting fault\n",
-                set.label.c_str(), call_count, single_runs, lasting_runs);
+    std::printf(
+        "[ figures  ] %s: %zu file calls in the fault-free run, %d runs with one "
+        "failing call, %d with a lasting fault\n",
+        set.label.c_str(), call_count, single_runs, lasting_runs);
   }
   const auto seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
