@@ -250,6 +250,8 @@ class UnprivilegedRun : public ::testing::Test {
     }
     ::chmod(Data().c_str(), 0777);
   }
+  // The folder must be writable again for its removal.
+  void TearDown() override { ::chmod(Data().c_str(), 0777); }
   std::string Data() const { return folder_.path() + "/data"; }
   std::string Program() const { return folder_.path() + "/glimrax"; }
   ProgramRun Run() { return RunProgram(Program(), {"0", Data()}, ::geteuid() == 0 ? 65534 : 0); }
@@ -292,10 +294,11 @@ TEST_F(UnprivilegedRun, ALogThatMayNotBeWrittenOrCreatedStopsTheRunAfterTheFirst
   EXPECT_EQ(progress.records, 0);
   EXPECT_EQ(ReadFileBytes(log), MarkedLog());
 
-  // No log, in a folder where the user may not create one.
+  // No log, in a folder where the user may not create one (not even its
+  // owner, when the tests do not run as root).
   PutData(Data(), host_, false);
   std::filesystem::remove(log);
-  ::chmod(Data().c_str(), 0755);
+  ::chmod(Data().c_str(), 0555);
   run = Run();
   EXPECT_EQ(run.exit_status, 5);
   EXPECT_EQ(run.standard_output, "Runtime error 005 at 0004:0007.\r\n");
