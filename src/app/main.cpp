@@ -1,5 +1,6 @@
 // The program's entry point: sets up the console and the real file system,
 // runs the program, and alone ends the process.
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -30,9 +31,21 @@ std::unique_ptr<glimrax::TextScreen> MakeScreen(const glimrax::ConsoleDevice& de
   return std::make_unique<glimrax::PlainScreen>(device.fd);
 }
 
+// Started with a standard stream closed, the program would give its number
+// to the next file it opens, a data file among them, and then write console
+// text or the error line into that file. /dev/null takes the free numbers.
+void OccupyClosedStandardStreams() {
+  int fd;
+  do {
+    fd = ::open("/dev/null", O_RDWR);
+  } while (fd >= 0 && fd <= STDERR_FILENO);
+  if (fd >= 0) ::close(fd);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  OccupyClosedStandardStreams();
   // A write past the operator's file-size limit must fail like one on a full
   // disk (EFBIG, code 101), not kill the run in the middle of a record.
   ::signal(SIGXFSZ, SIG_IGN);

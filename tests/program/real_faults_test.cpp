@@ -201,7 +201,7 @@ TEST(RealFaults, TooFewFileHandlesStopTheRunAtTheOpenThatFindsNone) {
     ASSERT_NE(output, nullptr);
     const ProcessEnd end = WaitForProgram(StartProgram(
         "/usr/bin/prlimit", {"--nofile=" + std::to_string(c.handles), GLIMRAX_PROGRAM, "0", data},
-        ::fileno(output)));
+        {kNullDevice, ::fileno(output), kNullDevice}));
     EXPECT_EQ(end.exit_status, 4);
     char line[64] = {};
     std::rewind(output);
@@ -391,8 +391,8 @@ TEST(ClosedConsole, TheRunCompletesWhenNobodyReadsTheConsoleOrTheErrorLine) {
   PutData(data, host, true);
   {
     const ReaderlessPipe console;
-    const ProcessEnd end =
-        WaitForProgram(StartProgram(GLIMRAX_PROGRAM, {"0", data}, -1, console.write_end));
+    const ProcessEnd end = WaitForProgram(
+        StartProgram(GLIMRAX_PROGRAM, {"0", data}, {kNullDevice, kNullDevice, console.write_end}));
     EXPECT_EQ(end.signal, 0);
     EXPECT_EQ(end.exit_status, 0);
   }
@@ -404,7 +404,8 @@ TEST(ClosedConsole, TheRunCompletesWhenNobodyReadsTheConsoleOrTheErrorLine) {
   PutData(data, host, true);
   const int full = ::open("/dev/full", O_WRONLY);
   ASSERT_GE(full, 0);
-  const ProcessEnd end = WaitForProgram(StartProgram(GLIMRAX_PROGRAM, {"0", data}, -1, full));
+  const ProcessEnd end =
+      WaitForProgram(StartProgram(GLIMRAX_PROGRAM, {"0", data}, {kNullDevice, kNullDevice, full}));
   ::close(full);
   EXPECT_EQ(end.exit_status, 0);
   progress = CheckFiles(data, host, true, false);
@@ -418,10 +419,36 @@ TEST(ClosedConsole, TheRunCompletesWhenNobodyReadsTheConsoleOrTheErrorLine) {
   std::filesystem::create_directory(data + "/twopeng.dat");
   const ReaderlessPipe output;
   const ReaderlessPipe console;
-  const ProcessEnd stopped = WaitForProgram(
-      StartProgram(GLIMRAX_PROGRAM, {"0", data}, output.write_end, console.write_end));
+  const ProcessEnd stopped = WaitForProgram(StartProgram(
+      GLIMRAX_PROGRAM, {"0", data}, {kNullDevice, output.write_end, console.write_end}));
   EXPECT_EQ(stopped.signal, 0);
   EXPECT_EQ(stopped.exit_status, 5);
+}
+
+TEST(ClosedConsole, StandardStreamsClosedAtStartNeverLeadConsoleTextIntoTheDataFiles) {
+  // Started with no standard streams at all, the program must not let the
+  // data files take their numbers, or the console text and the error line
+  // would be written into them.
+  const TemporaryFolder folder;
+  const std::string data = folder.path() + "/data";
+  const HostData host = TwoCloaked();
+  const StandardStreams none{kClosedStream, kClosedStream, kClosedStream};
+  PutData(data, host, true);
+  ProcessEnd end = WaitForProgram(StartProgram(GLIMRAX_PROGRAM, {"0", data}, none));
+  EXPECT_EQ(end.exit_status, 0);
+  PassProgress progress = CheckFiles(data, host, true, false);
+  EXPECT_EQ(progress.posts, 2);
+  EXPECT_EQ(progress.records, 2);
+
+  // A run that stops has an error line to write as well.
+  std::filesystem::remove_all(data);
+  PutData(data, host, false);
+  std::filesystem::create_directory(data + "/twopeng.dat");
+  end = WaitForProgram(StartProgram(GLIMRAX_PROGRAM, {"0", data}, none));
+  EXPECT_EQ(end.exit_status, 5);
+  progress = CheckFiles(data, host, false, false);
+  EXPECT_EQ(progress.posts, 1);
+  EXPECT_EQ(progress.records, 0);
 }
 
 }  // namespace

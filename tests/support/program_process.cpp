@@ -9,7 +9,7 @@
 namespace glimrax::testing {
 
 pid_t StartProgram(const std::string& program, const std::vector<std::string>& arguments,
-                   int output_fd, int error_fd) {
+                   StandardStreams streams) {
   std::vector<std::string> words = {program};
   words.insert(words.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
@@ -20,12 +20,18 @@ pid_t StartProgram(const std::string& program, const std::vector<std::string>& a
   if (child == 0) {
     ::setsid();
     const int nothing = ::open("/dev/null", O_RDWR);
-    ::dup2(nothing, STDIN_FILENO);
-    ::dup2(output_fd >= 0 ? output_fd : nothing, STDOUT_FILENO);
-    ::dup2(error_fd >= 0 ? error_fd : nothing, STDERR_FILENO);
+    const int wanted[] = {streams.input, streams.output, streams.error};
+    for (int stream = 0; stream < 3; ++stream) {
+      if (wanted[stream] != kClosedStream) {
+        ::dup2(wanted[stream] == kNullDevice ? nothing : wanted[stream], stream);
+      }
+    }
     // The test's own files are none of the program's business, and would
     // take handles that a limit on their number is meant to leave free.
     ::close_range(3, ~0U, 0);
+    for (int stream = 0; stream < 3; ++stream) {
+      if (wanted[stream] == kClosedStream) ::close(stream);
+    }
     ::execv(argv[0], argv.data());
     ::_exit(127);
   }

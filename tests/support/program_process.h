@@ -1,7 +1,7 @@
 // The built program started as a process that a test keeps hold of: to kill
 // it at a chosen moment, or to hand it standard streams of its own choosing
-// (a pipe with no reader, say). Like RunProgram, it starts in a new session
-// with no controlling terminal and reads nothing from standard input.
+// (a pipe with no reader, say, or none at all). Like RunProgram, it starts in
+// a new session with no controlling terminal.
 #pragma once
 
 #include <sys/types.h>
@@ -11,10 +11,19 @@
 
 namespace glimrax::testing {
 
-// Starts `program` with `arguments`, its standard output and standard error
-// on `output_fd` and `error_fd` (-1 for /dev/null), and no other open file.
+// What the program's standard streams are: open files of the test, or
+// kNullDevice for /dev/null, or kClosedStream for none at all.
+inline constexpr int kNullDevice = -1;
+inline constexpr int kClosedStream = -2;
+struct StandardStreams {
+  int input = kNullDevice;
+  int output = kNullDevice;
+  int error = kNullDevice;
+};
+
+// Starts `program` with `arguments` on `streams`, with no other open file.
 pid_t StartProgram(const std::string& program, const std::vector<std::string>& arguments,
-                   int output_fd = -1, int error_fd = -1);
+                   StandardStreams streams = {});
 
 struct ProcessEnd {
   int exit_status = -1;  // -1 when a signal ended it
