@@ -81,9 +81,9 @@ class TestMount {
   TestMount(const TestMount&) = delete;
   TestMount& operator=(const TestMount&) = delete;
 
-  // A small tmpfs on the target folder.
-  bool MountTmpfs(const char* size) {
-    const std::string options = std::string("size=") + size + ",mode=0755";
+  // A small tmpfs on the target folder, with `limits` such as "size=64k".
+  bool MountTmpfs(const std::string& limits) {
+    const std::string options = limits + ",mode=0755";
     return Mount("tmpfs", "tmpfs", MS_NOSUID | MS_NODEV, options.c_str());
   }
   // The target file itself again, read-only, as a write-protected disk.
@@ -126,7 +126,7 @@ TEST(RealFaults, AFullDiskStopsTheRunAtTheLogWithWholeMessagesAndLines) {
   const std::string data = folder.path() + "/disk";
   std::filesystem::create_directory(data);
   TestMount disk(data);
-  if (!disk.MountTmpfs("64k")) {
+  if (!disk.MountTmpfs("size=64k")) {
     GTEST_SKIP() << "mounting a tmpfs was refused (" << disk.Refusal()
                  << "); a full disk cannot be made here";
   }
@@ -148,6 +148,30 @@ TEST(RealFaults, AFullDiskStopsTheRunAtTheLogWithWholeMessagesAndLines) {
   EXPECT_LT(progress.lines, 149);
   // The player whose line did not fit keeps his records.
   EXPECT_EQ(progress.records, progress.lines);
+}
+
+TEST(RealFaults, NoRoomForANewFileStopsTheRunAtTheLogsCreation) {
+  if (::geteuid() != 0) {
+    GTEST_SKIP() << "a file system without free file entries is a small tmpfs mounted by the "
+                    "test, which needs root";
+  }
+  const TemporaryFolder folder;
+  const std::string data = folder.path() + "/disk";
+  std::filesystem::create_directory(data);
+  TestMount disk(data);
+  // Four entries: the folder and the three record files; none for the log.
+  if (!disk.MountTmpfs("size=1m,nr_inodes=4")) {
+    GTEST_SKIP() << "mounting a tmpfs was refused (" << disk.Refusal() << ")";
+  }
+  const HostData host = TwoCloaked();
+  PutData(data, host, false);
+
+  const ProgramRun run = RunProgram(GLIMRAX_PROGRAM, {"0", data});
+  EXPECT_EQ(run.exit_status, 101);
+  EXPECT_EQ(run.standard_output, "Runtime error 101 at 0004:0007.\r\n");
+  const PassProgress progress = CheckFiles(data, host, false, false);
+  EXPECT_EQ(progress.posts, 1);
+  EXPECT_EQ(progress.records, 0);
 }
 
 TEST(RealFaults, AWriteProtectedLogStopsTheRunWithCode150AfterThePost) {
@@ -351,6 +375,19 @@ TEST_F(WrongThingInTheFolder, ARecordFileOrTheFolderItselfMissingOrOfTheWrongKin
        [](const std::string& data) {
          std::filesystem::remove(data + "/twsmf.dat");
          std::filesystem::create_directory(data + "/twsmf.dat");
+       },
+       "Error: TWSMF.DAT not found."},
+      {"twsmf.dat a FIFO", Data(),
+       [](const std::string& data) {
+         std::filesystem::remove(data + "/twsmf.dat");
+         ::mkfifo((data + "/twsmf.dat").c_str(), 0666);
+       },
+       "Error: TWSMF.DAT not found."},
+      // A device gives as many whole records as asked for, and takes them.
+      {"twsmf.dat a device", Data(),
+       [](const std::string& data) {
+         std::filesystem::remove(data + "/twsmf.dat");
+         std::filesystem::create_symlink("/dev/zero", data + "/twsmf.dat");
        },
        "Error: TWSMF.DAT not found."},
       {"data folder missing", Data() + "/gone", [](const std::string&) {},
