@@ -4,8 +4,9 @@
 // order, whole messages and whole log lines, and no effect of a player before
 // the ones the pass makes earlier for that player (message, then log line,
 // then records).
-#include <gtest/gtest.h>
 #include <signal.h>
+
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
@@ -23,37 +24,13 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Every player from 2 to 150 cloaked, reserves 0, 1, 3 and -1 in turn.
-HostData AllCloaked() {
-  std::vector<std::pair<int, PlayerSetup>> players;
-  const std::int16_t reserves[] = {0, 1, 3, -1};
-  for (int number = 2; number <= 150; ++number) {
-    players.push_back({number,
-                       {"Cloaked " + std::to_string(number),
-                        static_cast<std::int16_t>(2001 + number), reserves[number % 4]}});
-  }
-  return MakeHostData(151, players, 5);
-}
-
-const Bytes kOldLogText = {'O', 'l', 'd', '\r', '\n'};
-
-Bytes MarkedLog() {
-  Bytes log = kOldLogText;
-  log.push_back(0x1A);
-  return log;
-}
-
 class CrashConsistencyTest : public ::testing::Test {
  protected:
   std::string Data() const { return folder_.path() + "/data"; }
 
   void PutData() {
     std::filesystem::remove_all(Data());
-    std::filesystem::create_directory(Data());
-    WriteFileBytes(Data() + "/twdata.dat", data_.players);
-    WriteFileBytes(Data() + "/ShipFile.dat", data_.ships);
-    WriteFileBytes(Data() + "/twsmf.dat", data_.messages);
-    WriteFileBytes(Data() + "/twopeng.dat", MarkedLog());
+    PutHostFolder(Data(), data_, true);
   }
 
   // Runs the program to its end on fresh files; gives how long it took.
@@ -97,7 +74,7 @@ TEST_F(CrashConsistencyTest, AKillAtAnyMomentLeavesWholeRecordsMessagesAndLines)
     const ProcessEnd end = WaitForProgram(process);
 
     PassProgress progress;
-    const std::string problems = CheckPartialPass(data_, effects_, true, MarkedLog(), kOldLogText,
+    const std::string problems = CheckPartialPass(data_, effects_, true, MarkedLog(), OldLogText(),
                                                   ReadHostFolder(Data()), false, progress);
     SCOPED_TRACE("kill " + std::to_string(kill) + " after " + std::to_string(wait) + " us");
     EXPECT_EQ(problems, "");

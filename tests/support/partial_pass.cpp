@@ -2,7 +2,10 @@
 
 #include <sys/stat.h>
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
+#include <filesystem>
 
 #include "program_run.h"
 
@@ -73,6 +76,49 @@ std::vector<CloakFailureEffect> EffectsAtProbZero(const HostData& data) {
     effects.push_back(effect);
   }
   return effects;
+}
+
+HostData TwoCloaked() {
+  return MakeHostData(151, {{3, {"Lina", 2100, 0}}, {4, {"Oskar", 2200, 1}}}, 4);
+}
+
+HostData AllCloaked() {
+  std::vector<std::pair<int, PlayerSetup>> players;
+  const std::int16_t reserves[] = {0, 1, 3, -1};
+  for (int number = 2; number <= 150; ++number) {
+    players.push_back({number,
+                       {"Cloaked " + std::to_string(number),
+                        static_cast<std::int16_t>(2001 + number), reserves[number % 4]}});
+  }
+  return MakeHostData(151, players, 5);
+}
+
+const Bytes& OldLogText() {
+  static const Bytes text = {'O', 'l', 'd', ' ', 'l', 'i', 'n', 'e', '\r', '\n'};
+  return text;
+}
+
+Bytes MarkedLog() {
+  Bytes log = OldLogText();
+  log.push_back(0x1A);
+  return log;
+}
+
+void PutHostFolder(const std::string& folder, const HostData& data, bool with_log) {
+  std::filesystem::create_directories(folder);
+  WriteFileBytes(folder + "/twdata.dat", data.players);
+  WriteFileBytes(folder + "/ShipFile.dat", data.ships);
+  WriteFileBytes(folder + "/twsmf.dat", data.messages);
+  if (with_log) WriteFileBytes(folder + "/twopeng.dat", MarkedLog());
+}
+
+PassProgress CheckStoppedPass(const std::string& folder, const HostData& data, bool log_existed,
+                              bool posts_may_be_missing) {
+  PassProgress progress;
+  EXPECT_EQ(CheckPartialPass(data, EffectsAtProbZero(data), log_existed, MarkedLog(), OldLogText(),
+                             ReadHostFolder(folder), posts_may_be_missing, progress),
+            "");
+  return progress;
 }
 
 HostFolderFiles ReadHostFolder(const std::string& folder) {

@@ -55,4 +55,23 @@ std::string CheckPartialPass(const HostData& initial,
                              const HostFolderFiles& now, bool posts_may_be_missing,
                              PassProgress& progress);
 
+// Data for a pass stopped anywhere: players 3 (no reserve) and 4 (one
+// reserve unit) cloaked, or every player from 2 to 150 cloaked with reserves
+// 0, 1, 3 and -1 in turn.
+HostData TwoCloaked();
+HostData AllCloaked();
+
+// The old log: one line, then the end mark that the first append removes.
+const Bytes& OldLogText();
+Bytes MarkedLog();
+
+// Writes `data` into `folder` (created when missing), with the marked log
+// when `with_log`.
+void PutHostFolder(const std::string& folder, const HostData& data, bool with_log);
+
+// CheckPartialPass on the files of `folder`, made from `data` by
+// PutHostFolder; reports the problems as a test failure.
+PassProgress CheckStoppedPass(const std::string& folder, const HostData& data, bool log_existed,
+                              bool posts_may_be_missing);
+
 }  // namespace glimrax::testing

@@ -1,0 +1,101 @@
+// The built program with a console that takes nothing: a pipe with no
+// reader, /dev/full, or no standard streams at all. The run must go on as
+// with a working console, and nothing meant for the console may reach a
+// data file.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "partial_pass.h"
+#include "program_process.h"
+#include "program_run.h"
+
+namespace glimrax::testing {
+namespace {
+
+// A pipe whose read end is closed before the program starts.
+struct ReaderlessPipe {
+  ReaderlessPipe() {
+    int ends[2];
+    EXPECT_EQ(::pipe(ends), 0);
+    ::close(ends[0]);
+    write_end = ends[1];
+  }
+  ~ReaderlessPipe() { ::close(write_end); }
+  int write_end = -1;
+};
+
+TEST(ClosedConsole, TheRunCompletesWhenNobodyReadsTheConsoleOrTheErrorLine) {
+  const TemporaryFolder folder;
+  const std::string data = folder.path() + "/data";
+  const HostData host = AllCloaked();
+  const int failures = static_cast<int>(EffectsAtProbZero(host).size());
+  PutHostFolder(data, host, true);
+  {
+    const ReaderlessPipe console;
+    const ProcessEnd end = WaitForProgram(
+        StartProgram(GLIMRAX_PROGRAM, {"0", data}, {kNullDevice, kNullDevice, console.write_end}));
+    EXPECT_EQ(end.signal, 0);
+    EXPECT_EQ(end.exit_status, 0);
+  }
+  PassProgress progress = CheckStoppedPass(data, host, true, false);
+  EXPECT_EQ(progress.records, failures);
+
+  // A console on a device that takes nothing.
+  std::filesystem::remove_all(data);
+  PutHostFolder(data, host, true);
+  const int full = ::open("/dev/full", O_WRONLY);
+  ASSERT_GE(full, 0);
+  const ProcessEnd end =
+      WaitForProgram(StartProgram(GLIMRAX_PROGRAM, {"0", data}, {kNullDevice, kNullDevice, full}));
+  ::close(full);
+  EXPECT_EQ(end.exit_status, 0);
+  progress = CheckStoppedPass(data, host, true, false);
+  EXPECT_EQ(progress.records, failures);
+  EXPECT_EQ(progress.lines, failures);
+  EXPECT_EQ(progress.posts, failures);
+
+  // The error line too finds no reader; the status still tells the failure.
+  std::filesystem::remove_all(data);
+  PutHostFolder(data, host, false);
+  std::filesystem::create_directory(data + "/twopeng.dat");
+  const ReaderlessPipe output;
+  const ReaderlessPipe console;
+  const ProcessEnd stopped = WaitForProgram(StartProgram(
+      GLIMRAX_PROGRAM, {"0", data}, {kNullDevice, output.write_end, console.write_end}));
+  EXPECT_EQ(stopped.signal, 0);
+  EXPECT_EQ(stopped.exit_status, 5);
+}
+
+TEST(ClosedConsole, StandardStreamsClosedAtStartNeverLeadConsoleTextIntoTheDataFiles) {
+  // Started with no standard streams at all, the program must not let the
+  // data files take their numbers, or the console text and the error line
+  // would be written into them.
+  const TemporaryFolder folder;
+  const std::string data = folder.path() + "/data";
+  const HostData host = TwoCloaked();
+  const StandardStreams none{kClosedStream, kClosedStream, kClosedStream};
+  PutHostFolder(data, host, true);
+  ProcessEnd end = WaitForProgram(StartProgram(GLIMRAX_PROGRAM, {"0", data}, none));
+  EXPECT_EQ(end.exit_status, 0);
+  PassProgress progress = CheckStoppedPass(data, host, true, false);
+  EXPECT_EQ(progress.posts, 2);
+  EXPECT_EQ(progress.records, 2);
+
+  // A run that stops has an error line to write as well.
+  std::filesystem::remove_all(data);
+  PutHostFolder(data, host, false);
+  std::filesystem::create_directory(data + "/twopeng.dat");
+  end = WaitForProgram(StartProgram(GLIMRAX_PROGRAM, {"0", data}, none));
+  EXPECT_EQ(end.exit_status, 5);
+  progress = CheckStoppedPass(data, host, false, false);
+  EXPECT_EQ(progress.posts, 1);
+  EXPECT_EQ(progress.records, 0);
+}
+
+}  // namespace
+}  // namespace glimrax::testing

@@ -1,0 +1,214 @@
+// The built program meeting the limits of a real system rather than
+// simulated faults: a disk that fills up during the pass, no free file entry,
+// a write-protected log, too few file handles, a file-size limit. Each run
+// must end with the right status and error line and leave the files
+// consistent: every record old or new, whole messages and whole log lines.
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <utility>
+
+#include "partial_pass.h"
+#include "program_process.h"
+#include "program_run.h"
+
+namespace glimrax::testing {
+namespace {
+
+// A mount made for one test, undone again however the test ends.
+class TestMount {
+ public:
+  explicit TestMount(std::string target) : target_(std::move(target)) {}
+  ~TestMount() {
+    if (mounted_) ::umount2(target_.c_str(), MNT_DETACH);
+  }
+  TestMount(const TestMount&) = delete;
+  TestMount& operator=(const TestMount&) = delete;
+
+  // A small tmpfs on the target folder, with `limits` such as "size=64k".
+  bool MountTmpfs(const std::string& limits) {
+    const std::string options = limits + ",mode=0755";
+    return Mount("tmpfs", "tmpfs", MS_NOSUID | MS_NODEV, options.c_str());
+  }
+  // The target file itself again, read-only, as a write-protected disk.
+  bool MountReadOnlyCopyOfItself() {
+    return Mount(target_.c_str(), nullptr, MS_BIND, nullptr) &&
+           Mount(nullptr, nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr);
+  }
+  std::string Refusal() const { return std::strerror(error_); }
+
+ private:
+  bool Mount(const char* source, const char* type, unsigned long flags, const char* options) {
+    if (::mount(source, target_.c_str(), type, flags, options) != 0) {
+      error_ = errno;
+      return false;
+    }
+    mounted_ = true;
+    return true;
+  }
+
+  std::string target_;
+  bool mounted_ = false;
+  int error_ = 0;
+};
+
+// Takes every free block of the file system that holds `folder`.
+void FillUp(const std::string& folder) {
+  const int fd = ::open((folder + "/filler").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  ASSERT_GE(fd, 0);
+  const std::vector<char> block(4096, 'f');
+  while (::write(fd, block.data(), block.size()) > 0) {
+  }
+  ::close(fd);
+}
+
+TEST(RealFaults, AFullDiskStopsTheRunAtTheLogWithWholeMessagesAndLines) {
+  if (::geteuid() != 0) {
+    GTEST_SKIP() << "a full disk is a small tmpfs mounted by the test, which needs root";
+  }
+  const TemporaryFolder folder;
+  const std::string data = folder.path() + "/disk";
+  std::filesystem::create_directory(data);
+  TestMount disk(data);
+  if (!disk.MountTmpfs("size=64k")) {
+    GTEST_SKIP() << "mounting a tmpfs was refused (" << disk.Refusal()
+                 << "); a full disk cannot be made here";
+  }
+  const HostData host = AllCloaked();
+  PutHostFolder(data, host, true);
+  FillUp(data);
+
+  const ProgramRun run = RunProgram(GLIMRAX_PROGRAM, {"0", data});
+  EXPECT_EQ(run.exit_status, 101);
+  EXPECT_EQ(run.standard_output, "Runtime error 101 at 0004:0003.\r\n");
+  const PassProgress progress = CheckStoppedPass(data, host, true, true);
+  std::printf("[ figures  ] full disk: %d messages stored, %d lines logged, %d failures written\n",
+              progress.posts, progress.lines, progress.records);
+  // The disk filled in the middle of the pass: the message file's last block
+  // took some posts and then no more, the log's block some lines more.
+  EXPECT_GT(progress.posts, 0);
+  EXPECT_LT(progress.posts, progress.lines);
+  EXPECT_GT(progress.lines, 0);
+  EXPECT_LT(progress.lines, static_cast<int>(EffectsAtProbZero(host).size()));
+  // The player whose line did not fit keeps his records.
+  EXPECT_EQ(progress.records, progress.lines);
+}
+
+TEST(RealFaults, NoRoomForANewFileStopsTheRunAtTheLogsCreation) {
+  if (::geteuid() != 0) {
+    GTEST_SKIP() << "a file system without free file entries is a small tmpfs mounted by the "
+                    "test, which needs root";
+  }
+  const TemporaryFolder folder;
+  const std::string data = folder.path() + "/disk";
+  std::filesystem::create_directory(data);
+  TestMount disk(data);
+  // Four entries: the folder and the three record files; none for the log.
+  if (!disk.MountTmpfs("size=1m,nr_inodes=4")) {
+    GTEST_SKIP() << "mounting a tmpfs was refused (" << disk.Refusal() << ")";
+  }
+  const HostData host = TwoCloaked();
+  PutHostFolder(data, host, false);
+
+  const ProgramRun run = RunProgram(GLIMRAX_PROGRAM, {"0", data});
+  EXPECT_EQ(run.exit_status, 101);
+  EXPECT_EQ(run.standard_output, "Runtime error 101 at 0004:0007.\r\n");
+  const PassProgress progress = CheckStoppedPass(data, host, false, false);
+  EXPECT_EQ(progress.posts, 1);
+  EXPECT_EQ(progress.records, 0);
+}
+
+TEST(RealFaults, AWriteProtectedLogStopsTheRunWithCode150AfterThePost) {
+  if (::geteuid() != 0) {
+    GTEST_SKIP() << "the write-protected log is a read-only bind mount, which needs root";
+  }
+  const TemporaryFolder folder;
+  const std::string data = folder.path() + "/data";
+  const HostData host = TwoCloaked();
+  PutHostFolder(data, host, true);
+  TestMount log(data + "/twopeng.dat");
+  if (!log.MountReadOnlyCopyOfItself()) {
+    GTEST_SKIP() << "a read-only bind mount was refused (" << log.Refusal() << ")";
+  }
+
+  const ProgramRun run = RunProgram(GLIMRAX_PROGRAM, {"0", data});
+  EXPECT_EQ(run.exit_status, 150);
+  EXPECT_EQ(run.standard_output, "Runtime error 150 at 0004:0001.\r\n");
+  const PassProgress progress = CheckStoppedPass(data, host, true, false);
+  EXPECT_EQ(progress.posts, 1);
+  EXPECT_EQ(progress.records, 0);
+  EXPECT_EQ(ReadFileBytes(data + "/twopeng.dat"), MarkedLog());
+}
+
+TEST(RealFaults, TooFewFileHandlesStopTheRunAtTheOpenThatFindsNone) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizers' runtime in the program needs spare file handles of its own "
+                  "(its checks of memory open a pipe), so a limit on them tests the runtime";
+#endif
+  // Standard input, output and error take handles 0 to 2; the limit (set
+  // through prlimit) leaves room for one, two or three files more. The
+  // existence checks open one file at a time, so they all pass.
+  const struct {
+    int handles;
+    const char* error_line;
+    int posts;
+  } cases[] = {
+      {4, "Runtime error 004 at 0002:0001.\r\n", 0},
+      {5, "Runtime error 004 at 0003:0001.\r\n", 0},
+      // The log's existence check finds no handle, so the log is taken to be
+      // missing and its creation is what fails.
+      {6, "Runtime error 004 at 0004:0007.\r\n", 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.handles);
+    const TemporaryFolder folder;
+    const std::string data = folder.path() + "/data";
+    const HostData host = TwoCloaked();
+    PutHostFolder(data, host, true);
+    FILE* output = std::tmpfile();
+    ASSERT_NE(output, nullptr);
+    const ProcessEnd end = WaitForProgram(StartProgram(
+        "/usr/bin/prlimit", {"--nofile=" + std::to_string(c.handles), GLIMRAX_PROGRAM, "0", data},
+        {kNullDevice, ::fileno(output), kNullDevice}));
+    EXPECT_EQ(end.exit_status, 4);
+    char line[64] = {};
+    std::rewind(output);
+    const std::size_t got = std::fread(line, 1, sizeof line - 1, output);
+    std::fclose(output);
+    EXPECT_EQ(std::string(line, got), c.error_line);
+    const PassProgress progress = CheckStoppedPass(data, host, true, false);
+    EXPECT_EQ(progress.posts, c.posts);
+    EXPECT_EQ(progress.records, 0);
+  }
+}
+
+TEST(RealFaults, AFileSizeLimitFailsAPostLikeAFullDiskInsteadOfKillingTheRun) {
+  // The message file ends 98 bytes short of the operator's file-size limit
+  // (set through prlimit), so that every post would cross it.
+  const TemporaryFolder folder;
+  const std::string data = folder.path() + "/data";
+  HostData host = TwoCloaked();
+  host.messages = MessageFileOf(107);
+  PutHostFolder(data, host, true);
+  const std::string limit = "--fsize=" + std::to_string(host.messages.size() + 98);
+
+  const ProgramRun run = RunProgram("/usr/bin/prlimit", {limit, GLIMRAX_PROGRAM, "0", data});
+  EXPECT_EQ(run.signal, 0);
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_EQ(run.standard_output, "");
+  const PassProgress progress = CheckStoppedPass(data, host, true, true);
+  EXPECT_TRUE(ReadFileBytes(data + "/twsmf.dat") == host.messages) << "a post got in";
+  EXPECT_EQ(progress.lines, 2);
+  EXPECT_EQ(progress.records, 2);
+}
+
+}  // namespace
+}  // namespace glimrax::testing

@@ -1,0 +1,177 @@
+// The built program on data folders that hold the wrong thing: files the
+// user may not write, a directory, FIFO or device where a data file should
+// be, a data folder that is missing or a plain file. Read-only files are
+// shown by running the program as an unprivileged user.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "partial_pass.h"
+#include "program_run.h"
+
+namespace glimrax::testing {
+namespace {
+
+std::string ConsoleTail(const std::string& text) {
+  const std::size_t start = text.rfind('\n', text.size() >= 2 ? text.size() - 2 : 0);
+  return start == std::string::npos ? text : text.substr(start + 1);
+}
+
+// Root ignores file permissions, so the program runs here as the unprivileged
+// user 65534 through setpriv; the files stay root's, with the modes below. The
+// program runs from a copy beside the data, since that user may not be able
+// to reach the build folder.
+class UnprivilegedRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ::chmod(folder_.path().c_str(), 0755);
+    WriteFileBytes(Program(), ReadFileBytes(GLIMRAX_PROGRAM));
+    ::chmod(Program().c_str(), 0755);
+    PutHostFolder(Data(), host_, true);
+    for (const char* name : {"twdata.dat", "ShipFile.dat", "twsmf.dat", "twopeng.dat"}) {
+      ::chmod((Data() + "/" + name).c_str(), 0666);
+    }
+    ::chmod(Data().c_str(), 0777);
+  }
+  // The folder must be writable again for its removal.
+  void TearDown() override { ::chmod(Data().c_str(), 0777); }
+  std::string Data() const { return folder_.path() + "/data"; }
+  std::string Program() const { return folder_.path() + "/glimrax"; }
+  ProgramRun Run() { return RunProgram(Program(), {"0", Data()}, ::geteuid() == 0 ? 65534 : 0); }
+
+  TemporaryFolder folder_;
+  const HostData host_ = TwoCloaked();
+};
+
+TEST_F(UnprivilegedRun, AReadOnlyRecordFileCountsAsMissing) {
+  const struct {
+    const char* name;
+    const char* message;
+  } cases[] = {
+      {"twdata.dat", "Error: TWDATA.DAT not found."},
+      {"twsmf.dat", "Error: TWSMF.DAT not found."},
+      {"ShipFile.dat", "Error: SHIPFILE.DAT not found."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string file = Data() + "/" + c.name;
+    ::chmod(file.c_str(), 0444);
+    const ProgramRun run = Run();
+    EXPECT_EQ(run.exit_status, 1);
+    EXPECT_EQ(ConsoleTail(run.standard_error), std::string(c.message) + "\n");
+    EXPECT_EQ(run.standard_output, "");
+    const PassProgress progress = CheckStoppedPass(Data(), host_, true, false);
+    EXPECT_EQ(progress.posts, 0);
+    ::chmod(file.c_str(), 0666);
+  }
+}
+
+TEST_F(UnprivilegedRun, ALogThatMayNotBeWrittenOrCreatedStopsTheRunAfterTheFirstPost) {
+  const std::string log = Data() + "/twopeng.dat";
+  ::chmod(log.c_str(), 0444);
+  ProgramRun run = Run();
+  EXPECT_EQ(run.exit_status, 5);
+  EXPECT_EQ(run.standard_output, "Runtime error 005 at 0004:0001.\r\n");
+  PassProgress progress = CheckStoppedPass(Data(), host_, true, false);
+  EXPECT_EQ(progress.posts, 1);
+  EXPECT_EQ(progress.records, 0);
+  EXPECT_EQ(ReadFileBytes(log), MarkedLog());
+
+  // No log, in a folder where the user may not create one (not even its
+  // owner, when the tests do not run as root).
+  PutHostFolder(Data(), host_, false);
+  std::filesystem::remove(log);
+  ::chmod(Data().c_str(), 0555);
+  run = Run();
+  EXPECT_EQ(run.exit_status, 5);
+  EXPECT_EQ(run.standard_output, "Runtime error 005 at 0004:0007.\r\n");
+  progress = CheckStoppedPass(Data(), host_, false, false);
+  EXPECT_EQ(progress.posts, 1);
+  EXPECT_EQ(progress.records, 0);
+  EXPECT_FALSE(std::filesystem::exists(log));
+}
+
+class WrongThingInTheFolder : public ::testing::Test {
+ protected:
+  std::string Data() const { return folder_.path() + "/data"; }
+  TemporaryFolder folder_;
+  const HostData host_ = TwoCloaked();
+};
+
+TEST_F(WrongThingInTheFolder, ALogThatIsNoPlainFileIsRefusedAccessAndLeftAlone) {
+  const struct {
+    const char* label;
+    int (*make)(const char* path);
+  } cases[] = {
+      {"directory", [](const char* path) { return ::mkdir(path, 0755); }},
+      {"FIFO", [](const char* path) { return ::mkfifo(path, 0666); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    std::filesystem::remove_all(Data());
+    PutHostFolder(Data(), host_, false);
+    const std::string log = Data() + "/twopeng.dat";
+    ASSERT_EQ(c.make(log.c_str()), 0);
+    const ProgramRun run = RunProgram(GLIMRAX_PROGRAM, {"0", Data()});
+    // Refused access is code 5, named at the open of twopeng.dat.
+    EXPECT_EQ(run.exit_status, 5);
+    EXPECT_EQ(run.standard_output, "Runtime error 005 at 0004:0001.\r\n");
+    const PassProgress progress = CheckStoppedPass(Data(), host_, false, false);
+    EXPECT_EQ(progress.posts, 1);
+    EXPECT_EQ(progress.records, 0);
+    EXPECT_FALSE(std::filesystem::is_regular_file(log));
+  }
+}
+
+TEST_F(WrongThingInTheFolder, ARecordFileOrTheFolderItselfMissingOrOfTheWrongKind) {
+  const struct {
+    const char* label;
+    std::string data_path;
+    std::function<void(const std::string&)> spoil;
+    const char* message;
+  } cases[] = {
+      {"twsmf.dat a directory", Data(),
+       [](const std::string& data) {
+         std::filesystem::remove(data + "/twsmf.dat");
+         std::filesystem::create_directory(data + "/twsmf.dat");
+       },
+       "Error: TWSMF.DAT not found."},
+      {"twsmf.dat a FIFO", Data(),
+       [](const std::string& data) {
+         std::filesystem::remove(data + "/twsmf.dat");
+         ::mkfifo((data + "/twsmf.dat").c_str(), 0666);
+       },
+       "Error: TWSMF.DAT not found."},
+      // A device gives as many whole records as asked for, and takes them.
+      {"twsmf.dat a device", Data(),
+       [](const std::string& data) {
+         std::filesystem::remove(data + "/twsmf.dat");
+         std::filesystem::create_symlink("/dev/zero", data + "/twsmf.dat");
+       },
+       "Error: TWSMF.DAT not found."},
+      {"data folder missing", Data() + "/gone", [](const std::string&) {},
+       "Error: TWDATA.DAT not found."},
+      {"data folder a plain file", Data() + "/twdata.dat", [](const std::string&) {},
+       "Error: TWDATA.DAT not found."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    std::filesystem::remove_all(Data());
+    PutHostFolder(Data(), host_, true);
+    c.spoil(Data());
+    const ProgramRun run = RunProgram(GLIMRAX_PROGRAM, {"0", c.data_path});
+    EXPECT_EQ(run.exit_status, 1);
+    EXPECT_EQ(ConsoleTail(run.standard_error), std::string(c.message) + "\n");
+    EXPECT_EQ(run.standard_output, "");
+    EXPECT_EQ(ReadFileBytes(Data() + "/twdata.dat"), host_.players);
+    EXPECT_EQ(ReadFileBytes(Data() + "/ShipFile.dat"), host_.ships);
+  }
+}
+
+}  // namespace
+}  // namespace glimrax::testing
