@@ -19,7 +19,8 @@ constexpr std::int64_t kTwoTo31 = std::int64_t{1} << 31;
 std::optional<std::uint64_t> Convert(std::string_view digits, int base) {
   std::uint64_t value = 0;
   if (digits.empty()) return 0;
-  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value, base);
+  const auto [end, error] =
+      std::from_chars(digits.data(), digits.data() + digits.size(), value, base);
   if (error != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
   return value;
 }
@@ -42,15 +43,17 @@ std::optional<std::int64_t> ExpectedNumber(std::string_view text) {
     return std::nullopt;
   }
   const std::size_t first_significant = text.find_first_not_of('0');
-  const std::string_view significant =
-      first_significant == std::string_view::npos ? std::string_view() : text.substr(first_significant);
+  const std::string_view significant = first_significant == std::string_view::npos
+                                           ? std::string_view()
+                                           : text.substr(first_significant);
 
   std::int64_t value = 0;
   if (hexadecimal) {
     if (significant.size() > 8) return std::nullopt;
     const std::uint64_t bits = *Convert(significant, 16);
-    value = bits >= static_cast<std::uint64_t>(kTwoTo31) ? static_cast<std::int64_t>(bits) - 2 * kTwoTo31
-                                                         : static_cast<std::int64_t>(bits);
+    value = bits >= static_cast<std::uint64_t>(kTwoTo31)
+                ? static_cast<std::int64_t>(bits) - 2 * kTwoTo31
+                : static_cast<std::int64_t>(bits);
   } else {
     if (significant.size() > 10) return std::nullopt;
     const std::uint64_t magnitude = *Convert(significant, 10);

@@ -106,13 +106,11 @@ std::string TwoDigits(int number) {
 }
 
 glimrax::LocalDateTime AnyMoment(FuzzedDataProvider& input) {
-  return glimrax::LocalDateTime{input.ConsumeIntegralInRange(1000, 9999),
-                                input.ConsumeIntegralInRange(1, 12),
-                                input.ConsumeIntegralInRange(1, 31),
-                                input.ConsumeIntegralInRange(0, 23),
-                                input.ConsumeIntegralInRange(0, 59),
-                                input.ConsumeIntegralInRange(0, 59),
-                                input.ConsumeIntegralInRange(0, 99)};
+  return glimrax::LocalDateTime{
+      input.ConsumeIntegralInRange(1000, 9999), input.ConsumeIntegralInRange(1, 12),
+      input.ConsumeIntegralInRange(1, 31),      input.ConsumeIntegralInRange(0, 23),
+      input.ConsumeIntegralInRange(0, 59),      input.ConsumeIntegralInRange(0, 59),
+      input.ConsumeIntegralInRange(0, 99)};
 }
 
 void CheckNewMessage(FuzzedDataProvider& input) {
@@ -130,9 +128,8 @@ void CheckNewMessage(FuzzedDataProvider& input) {
   Require(glimrax::StoredTimeText(*made) == TwoDigits(hours) + ":" + TwoDigits(moment.minute) +
                                                 ":" + TwoDigits(moment.second) +
                                                 (moment.hour < 12 ? " AM" : " PM"));
-  Require(glimrax::StoredDateText(*made) == TwoDigits(moment.month) + "/" +
-                                                TwoDigits(moment.day) + "/" +
-                                                TwoDigits((moment.year + 12) % 100));
+  Require(glimrax::StoredDateText(*made) == TwoDigits(moment.month) + "/" + TwoDigits(moment.day) +
+                                                "/" + TwoDigits((moment.year + 12) % 100));
   // Bytes after each text carry no meaning, and a made record gives them 0.
   const auto& bytes = made->bytes;
   for (const auto& [offset, capacity] : {std::pair{0u, 160u}, {165u, 11u}, {177u, 8u}}) {
@@ -149,7 +146,8 @@ void CheckRecordFile(FuzzedDataProvider& input) {
                                     glimrax::kMessageRecordSize};
   const std::size_t record_size = kSizes[input.ConsumeIntegralInRange<std::size_t>(0, 2)];
   const auto number = input.ConsumeIntegralInRange<std::uint64_t>(0, 12);
-  const Bytes file = input.ConsumeBytes<std::uint8_t>(input.ConsumeIntegralInRange<std::size_t>(0, 2000));
+  const Bytes file =
+      input.ConsumeBytes<std::uint8_t>(input.ConsumeIntegralInRange<std::size_t>(0, 2000));
 
   glimrax::testing::MemoryFileSystem files;
   files.Put("records", file);
@@ -164,7 +162,8 @@ void CheckRecordFile(FuzzedDataProvider& input) {
   if (!inside) {
     Require(read.failure().code == glimrax::kShortReadCode);
   } else {
-    Require(std::equal(record.begin(), record.end(), file.begin() + static_cast<std::ptrdiff_t>(first)));
+    Require(std::equal(record.begin(), record.end(),
+                       file.begin() + static_cast<std::ptrdiff_t>(first)));
     for (std::uint8_t& byte : record) byte = static_cast<std::uint8_t>(byte ^ 0x5A);
     Require(glimrax::WriteRecord(records, number, record).ok());
     Bytes expected = file;
@@ -177,7 +176,8 @@ void CheckRecordFile(FuzzedDataProvider& input) {
 // A post on a message file of any size appends one whole record to a file
 // of at least three whole records and leaves any other file as it was.
 void CheckPost(FuzzedDataProvider& input) {
-  const Bytes file = input.ConsumeBytes<std::uint8_t>(input.ConsumeIntegralInRange<std::size_t>(0, 1500));
+  const Bytes file =
+      input.ConsumeBytes<std::uint8_t>(input.ConsumeIntegralInRange<std::size_t>(0, 1500));
   const std::string text = input.ConsumeRandomLengthString(255);
   glimrax::testing::MemoryFileSystem files;
   files.Put("twsmf.dat", file);

@@ -53,7 +53,8 @@ std::size_t SkipEscape(std::string_view bytes, std::size_t at) {
   if (bytes[at + 1] == 'D') return at + 2;
   Require(bytes[at + 1] == '[');
   std::size_t end = at + 2;
-  while (end < bytes.size() && ((bytes[end] >= '0' && bytes[end] <= '9') || bytes[end] == ';')) ++end;
+  while (end < bytes.size() && ((bytes[end] >= '0' && bytes[end] <= '9') || bytes[end] == ';'))
+    ++end;
   Require(end < bytes.size() && bytes[end] == 'm');
   return end + 1;
 }

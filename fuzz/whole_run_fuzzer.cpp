@@ -5,10 +5,9 @@
 // CloakReserve ever change, the message file grows by whole records only,
 // the log gains exactly the failure lines, and no control byte from a file
 // reaches the terminal except as the console's own line and colour controls.
+#include <fuzzer/FuzzedDataProvider.h>
 #include <sys/mman.h>
 #include <unistd.h>
-
-#include <fuzzer/FuzzedDataProvider.h>
 
 #include <algorithm>
 #include <csignal>
@@ -97,9 +96,11 @@ std::size_t FileSize(FuzzedDataProvider& input, std::size_t record_size) {
 // give: cloaked players, reserves around 0, long names and control bytes.
 void ShapePlayers(Bytes& players, ByteStream& random, unsigned bias) {
   for (std::size_t first = 0; first + kPlayerSize <= players.size(); first += kPlayerSize) {
-    if (random.Chance(bias)) PutInt16(players, first + kStatusOffset, static_cast<int>(2001 + random.Next() % 1000));
+    if (random.Chance(bias))
+      PutInt16(players, first + kStatusOffset, static_cast<int>(2001 + random.Next() % 1000));
     if (random.Chance(bias / 4)) PutInt16(players, first + kStatusOffset, 2000);
-    if (random.Chance(bias / 2)) players[first] = static_cast<std::uint8_t>(126 + random.Next() % 130);
+    if (random.Chance(bias / 2))
+      players[first] = static_cast<std::uint8_t>(126 + random.Next() % 130);
     if (random.Chance(bias / 2)) {
       players[first] = static_cast<std::uint8_t>(random.Next() % 126);
       for (std::size_t i = 1; i <= players[first]; ++i) {
@@ -178,7 +179,8 @@ struct Expected {
 // last 128 bytes; a 0x1A in the line itself goes to the file as "?".
 void AppendLogLine(Bytes& log, const std::string& line) {
   const std::size_t window_start = log.size() - std::min<std::size_t>(log.size(), 128);
-  const auto mark = std::find(log.begin() + static_cast<std::ptrdiff_t>(window_start), log.end(), 0x1A);
+  const auto mark =
+      std::find(log.begin() + static_cast<std::ptrdiff_t>(window_start), log.end(), 0x1A);
   log.erase(mark, log.end());
   for (const char c : line) log.push_back(c == '\x1a' ? '?' : static_cast<std::uint8_t>(c));
   log.push_back('\r');
@@ -188,12 +190,13 @@ void AppendLogLine(Bytes& log, const std::string& line) {
 Expected Predict(const Scenario& scenario) {
   Expected expected{0, scenario.players, scenario.ships, scenario.messages, std::nullopt, {}};
   if (scenario.log_kind == Scenario::Log::kPresent) expected.log = scenario.log;
-  const bool posts = scenario.messages.size() % kMessageSize == 0 &&
-                     scenario.messages.size() / kMessageSize >= 3;
+  const bool posts =
+      scenario.messages.size() % kMessageSize == 0 && scenario.messages.size() / kMessageSize >= 3;
   for (std::size_t number = 2; number <= 150; ++number) {
     const std::size_t player = number * kPlayerSize;
     const std::size_t ship = number * kShipSize;
-    if (player + kPlayerSize > scenario.players.size() || ship + kShipSize > scenario.ships.size()) {
+    if (player + kPlayerSize > scenario.players.size() ||
+        ship + kShipSize > scenario.ships.size()) {
       expected.exit_status = 100;
       return expected;
     }
@@ -201,9 +204,9 @@ Expected Predict(const Scenario& scenario) {
     const std::int16_t reserve = Int16At(scenario.ships, ship + kReserveOffset);
     if (status <= 2000 || reserve < 0) continue;
 
-    const std::string message = reserve == 0
-                                    ? "~2Sir! Our Cloaks have failed!"
-                                    : "~2Sensors indicate cloaking failer. Reactivating cloaking shield.";
+    const std::string message =
+        reserve == 0 ? "~2Sir! Our Cloaks have failed!"
+                     : "~2Sensors indicate cloaking failer. Reactivating cloaking shield.";
     if (posts) {
       Bytes record(kMessageSize, 0);
       record[0] = static_cast<std::uint8_t>(message.size());
@@ -233,8 +236,9 @@ Expected Predict(const Scenario& scenario) {
     const std::size_t name_length = std::min<std::size_t>(expected.players[player], 125);
     const auto name_start = expected.players.begin() + static_cast<std::ptrdiff_t>(player) + 1;
     const std::string name(name_start, name_start + static_cast<std::ptrdiff_t>(name_length));
-    const std::string line = "Player #" + std::to_string(number) + " (" + name +
-                             (reserve == 0 ? ") had cloaking failer" : ") had cloaking failer. Recloaked.");
+    const std::string line =
+        "Player #" + std::to_string(number) + " (" + name +
+        (reserve == 0 ? ") had cloaking failer" : ") had cloaking failer. Recloaked.");
     if (!expected.log) expected.log = Bytes();
     AppendLogLine(*expected.log, line);
     expected.lines.push_back(line);
@@ -266,7 +270,8 @@ void RequireGrewByWholeRecords(const Bytes& before, const Bytes& after) {
 // and one that renders them for a terminal.
 class TeeScreen final : public glimrax::TextScreen {
  public:
-  TeeScreen(glimrax::TextScreen& first, glimrax::TextScreen& second) : first_(first), second_(second) {}
+  TeeScreen(glimrax::TextScreen& first, glimrax::TextScreen& second)
+      : first_(first), second_(second) {}
   void PutGlyph(std::uint8_t code, glimrax::TextAttribute attribute) override {
     first_.PutGlyph(code, attribute);
     second_.PutGlyph(code, attribute);
@@ -354,7 +359,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Require(players == expected.players);
   Require(ships == expected.ships);
   Require(messages == expected.messages);
-  if (scenario.log_kind == Scenario::Log::kPresent || scenario.log_kind == Scenario::Log::kMissing) {
+  if (scenario.log_kind == Scenario::Log::kPresent ||
+      scenario.log_kind == Scenario::Log::kMissing) {
     Require(files.Has(log_name) == expected.log.has_value());
     if (expected.log) Require(files.Contents(log_name) == *expected.log);
   } else if (scenario.log_kind == Scenario::Log::kReadOnly) {
@@ -370,6 +376,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Require(recorded.text.size() >= tail.size() &&
           recorded.text.compare(recorded.text.size() - tail.size(), tail.size(), tail) == 0);
 
-  RequireOnlyConsoleControls(ReadTerminal(terminal), recorded.text, recorded.glyph_attributes.size());
+  RequireOnlyConsoleControls(ReadTerminal(terminal), recorded.text,
+                             recorded.glyph_attributes.size());
   return 0;
 }
