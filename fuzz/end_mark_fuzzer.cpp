@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <optional>
 #include <span>
 #include <string>
@@ -16,6 +15,7 @@
 #include "gamefiles/event_log.h"
 #include "memory_file_system.h"
 #include "recording_screen.h"
+#include "require.h"
 
 namespace {
 
@@ -56,17 +56,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The search alone, on an exactly sized copy of the log's tail.
   const std::size_t window = std::min(log.size(), kWindow);
   const Bytes tail(log.end() - static_cast<std::ptrdiff_t>(window), log.end());
-  if (glimrax::FindEndMark(tail) != FirstMark(tail)) std::abort();
+  Require(glimrax::FindEndMark(tail) == FirstMark(tail));
 
   glimrax::testing::MemoryFileSystem files;
   const std::string name = std::string(kDataPath) + glimrax::kEventLogName;
   files.Put(name, log);
   glimrax::testing::RecordedConsole recorded;
   for (const std::string& line : {first_line, second_line}) {
-    if (!glimrax::LogEvent(files, recorded.console, kDataPath, line).ok()) std::abort();
+    Require(glimrax::LogEvent(files, recorded.console, kDataPath, line).ok());
   }
-  if (files.Contents(name) != Appended(Appended(log, first_line), second_line)) std::abort();
-  if (recorded.screen.text != first_line + "\r\n" + second_line + "\r\n") std::abort();
-  if (files.open_handles() != 0) std::abort();
+  Require(files.Contents(name) == Appended(Appended(log, first_line), second_line));
+  Require(recorded.screen.text == first_line + "\r\n" + second_line + "\r\n");
+  Require(files.open_handles() == 0);
   return 0;
 }

@@ -5,12 +5,12 @@
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "app/prob_argument.h"
+#include "require.h"
 
 namespace {
 
@@ -73,12 +73,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const std::optional<std::int64_t> expected = ExpectedNumber(text);
   const std::optional<std::int32_t> number = glimrax::ParseNumber(text);
-  if (number.has_value() != expected.has_value()) std::abort();
-  if (number && *number != *expected) std::abort();
+  Require(number.has_value() == expected.has_value());
+  Require(!number || *number == *expected);
 
   const std::optional<std::int16_t> prob = glimrax::ParseProb(text);
   const bool fits = expected && *expected >= INT16_MIN && *expected <= INT16_MAX;
-  if (prob.has_value() != fits) std::abort();
-  if (prob && *prob != *expected) std::abort();
+  Require(prob.has_value() == fits);
+  Require(!prob || *prob == *expected);
   return 0;
 }

@@ -7,8 +7,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <span>
 #include <string>
@@ -21,17 +19,11 @@
 #include "gamefiles/record_file.h"
 #include "gamefiles/ship_record.h"
 #include "memory_file_system.h"
+#include "require.h"
 
 namespace {
 
 using glimrax::testing::Bytes;
-
-// Stops the fuzzer at a broken expectation and names its line.
-void Require(bool condition, int line = __builtin_LINE()) {
-  if (condition) return;
-  std::fprintf(stderr, "%s:%d: expectation failed\n", __FILE__, line);
-  std::abort();
-}
 
 template <typename Record>
 std::unique_ptr<Record> Fill(FuzzedDataProvider& input) {

@@ -10,6 +10,7 @@
 set -euo pipefail
 mode=$1 fuzzer=$2 corpus=$3 work=$4
 name=$(basename "$fuzzer")
+rm -rf "$work/new"
 mkdir -p "$work/new" "$work/artifacts"
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 common=(-artifact_prefix="$work/artifacts/" -timeout=20 -rss_limit_mb=2048)
@@ -29,7 +30,11 @@ case $mode in
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$work/fuzz.log")
     echo "$name: ${runs:-?} inputs in ${seconds} s (seed $seed), exit $status" \
       | tee "$work/summary.txt"
-    if [ "$status" -ne 0 ]; then tail -60 "$work/fuzz.log"; exit 1; fi
+    if [ "$status" -ne 0 ]; then
+      tail -60 "$work/fuzz.log"
+      echo "The failing input is in $work/artifacts/; keep it in $corpus as a regression input."
+      exit 1
+    fi
     ;;
   *) echo "unknown mode $mode" >&2; exit 2 ;;
 esac

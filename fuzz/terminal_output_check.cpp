@@ -2,19 +2,13 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
+
+#include "require.h"
 
 namespace {
 
 constexpr char kEscape = '\x1b';
-
-// Stops the fuzzer at a broken expectation and names its line.
-void Require(bool condition, int line = __builtin_LINE()) {
-  if (condition) return;
-  std::fprintf(stderr, "%s:%d: expectation failed\n", __FILE__, line);
-  std::abort();
-}
 
 bool IsContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
 

@@ -13,7 +13,6 @@
 #include <csignal>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <span>
@@ -23,6 +22,7 @@
 #include "console/console.h"
 #include "console/terminal_screen.h"
 #include "in_process_run.h"
+#include "require.h"
 #include "terminal_output_check.h"
 
 namespace {
@@ -35,13 +35,6 @@ constexpr std::size_t kMessageSize = 186;
 constexpr std::size_t kStatusOffset = 92;
 constexpr std::size_t kReserveOffset = 87;
 constexpr std::size_t kRecordsRead = 151;  // numbers 0 to 150
-
-// Stops the fuzzer at a broken expectation and names its line.
-void Require(bool condition, int line = __builtin_LINE()) {
-  if (condition) return;
-  std::fprintf(stderr, "%s:%d: expectation failed\n", __FILE__, line);
-  std::abort();
-}
 
 // SplitMix64: many random bytes from the few that the fuzzer gives.
 class ByteStream {
