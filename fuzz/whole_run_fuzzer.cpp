@@ -120,6 +120,7 @@ struct Scenario {
   Bytes messages;
   enum class Log { kMissing, kPresent, kReadOnly, kDirectory } log_kind = Log::kMissing;
   Bytes log;
+  int terminal_width = 80;
 };
 
 Scenario MakeScenario(FuzzedDataProvider& input) {
@@ -155,6 +156,10 @@ Scenario MakeScenario(FuzzedDataProvider& input) {
     const auto value = input.ConsumeIntegral<std::uint8_t>();
     if (!file.empty()) file[offset % file.size()] = value;
   }
+  // Taken last, so that inputs kept from before it came keep their meaning;
+  // with no byte left it is 0, an 80-column terminal.
+  const int width = input.ConsumeIntegralInRange(0, 200);
+  scenario.terminal_width = width == 0 ? 80 : width;
   return scenario;
 }
 
@@ -332,7 +337,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   glimrax::testing::RecordingScreen recorded;
-  glimrax::TerminalScreen rendered(terminal, 80);
+  glimrax::TerminalScreen rendered(terminal, scenario.terminal_width);
   TeeScreen screen(recorded, rendered);
   const volatile std::sig_atomic_t no_break = 0;
   glimrax::Console console(screen, &no_break, [] { std::abort(); });
