@@ -14,6 +14,12 @@ declare -A wanted=(
   [python3]=/usr/bin/python3
   [util-linux]=/usr/bin/setpriv
   [console-data]=/usr/share/consolefonts/default8x16.psf.gz
+  # the fuzz targets and the static checks
+  [clang]=/usr/bin/clang++
+  [libclang-rt-14-dev]=/usr/lib/llvm-14/lib/clang/14.0.6/lib/linux/libclang_rt.fuzzer-x86_64.a
+  [clang-tidy]=/usr/bin/run-clang-tidy
+  [clang-format]=/usr/bin/clang-format
+  [cppcheck]=/usr/bin/cppcheck
 )
 if [ "${GLIMRAX_SETUP_EXTRA:-}" != "" ]; then
   for entry in $GLIMRAX_SETUP_EXTRA; do wanted[${entry%%=*}]=${entry#*=}; done

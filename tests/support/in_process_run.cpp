@@ -29,12 +29,17 @@ void PutHostData(MemoryFileSystem& files, const HostData& data) {
   files.Put(MessagesName(), data.messages);
 }
 
+RunOutcome RunInProcess(const std::vector<std::string>& arguments, MemoryFileSystem& files,
+                        FixedClock& clock, Console& console) {
+  RunEnvironment environment{files, clock, console, StampedProgramFile()};
+  return RunGlimrax(arguments, environment);
+}
+
 InProcessRun RunInProcess(const std::vector<std::string>& arguments, MemoryFileSystem& files,
                           FixedClock& clock) {
   RecordedConsole recorded;
-  RunEnvironment environment{files, clock, recorded.console, StampedProgramFile()};
   InProcessRun run;
-  run.outcome = RunGlimrax(arguments, environment);
+  run.outcome = RunInProcess(arguments, files, clock, recorded.console);
   run.console_text = recorded.screen.text;
   run.glyph_attributes = recorded.screen.glyph_attributes;
   return run;

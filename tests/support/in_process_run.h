@@ -29,6 +29,11 @@ void PutHostData(MemoryFileSystem& files, const HostData& data);
 InProcessRun RunInProcess(const std::vector<std::string>& arguments, MemoryFileSystem& files,
                           FixedClock& clock);
 
+// The same run on a console that the caller sets up, for a rendering of the
+// console text other than the recorded one.
+RunOutcome RunInProcess(const std::vector<std::string>& arguments, MemoryFileSystem& files,
+                        FixedClock& clock, Console& console);
+
 inline std::string PlayersName() { return std::string(kDataPath) + "twdata.dat"; }
 inline std::string ShipsName() { return std::string(kDataPath) + "ShipFile.dat"; }
 inline std::string MessagesName() { return std::string(kDataPath) + "twsmf.dat"; }

@@ -65,7 +65,9 @@ TransferResult MemoryFileSystem::ReadAt(FileHandle handle, std::uint64_t offset,
                           ? 0
                           : std::min<std::size_t>(buffer.size(), bytes.size() - offset);
   if (fault) count /= 2;
-  std::copy_n(bytes.begin() + static_cast<long>(offset), count, buffer.begin());
+  // Past the end there is no position to copy from: an empty file has no
+  // storage at all.
+  if (count > 0) std::copy_n(bytes.begin() + static_cast<long>(offset), count, buffer.begin());
   return TransferResult{count, fault ? fault->error : 0};
 }
 
@@ -77,6 +79,7 @@ TransferResult MemoryFileSystem::WriteAt(FileHandle handle, std::uint64_t offset
   if (fault && !fault->short_transfer) return TransferResult{0, fault->error};
   const std::size_t count = fault ? bytes.size() / 2 : bytes.size();
   Bytes& contents = entries_.at(name).bytes;
+  if (count == 0) return TransferResult{0, fault ? fault->error : 0};
   if (contents.size() < offset + count) contents.resize(offset + count);
   std::copy_n(bytes.begin(), count, contents.begin() + static_cast<long>(offset));
   return TransferResult{count, fault ? fault->error : 0};

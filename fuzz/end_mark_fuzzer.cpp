@@ -1,0 +1,72 @@
+// The event log's end of text, on logs of any bytes: the end-mark search
+// against a plain scan, and two appends against the file format's rule (the
+// text ends at the first 0x1A among the last 128 bytes, else at the end).
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+#include "gamefiles/event_log.h"
+#include "memory_file_system.h"
+#include "recording_screen.h"
+#include "require.h"
+
+namespace {
+
+using glimrax::testing::Bytes;
+
+constexpr char kDataPath[] = "data/";
+constexpr std::size_t kWindow = 128;
+constexpr std::uint8_t kMark = 0x1A;
+
+std::optional<std::size_t> FirstMark(std::span<const std::uint8_t> bytes) {
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] == kMark) return i;
+  }
+  return std::nullopt;
+}
+
+// The log after one more line, by the format's rule. A mark in the line
+// itself is written as "?", the program's way of never ending the text early.
+Bytes Appended(Bytes log, const std::string& line) {
+  const std::size_t window_start = log.size() - std::min(log.size(), kWindow);
+  if (const auto mark = FirstMark(std::span(log).subspan(window_start))) {
+    log.resize(window_start + *mark);
+  }
+  for (const char c : line) log.push_back(c == '\x1a' ? '?' : static_cast<std::uint8_t>(c));
+  log.push_back('\r');
+  log.push_back('\n');
+  return log;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  FuzzedDataProvider input(data, size);
+  const std::string first_line = input.ConsumeRandomLengthString(300);
+  const std::string second_line = input.ConsumeRandomLengthString(300);
+  const Bytes log = input.ConsumeRemainingBytes<std::uint8_t>();
+
+  // The search alone, on an exactly sized copy of the log's tail.
+  const std::size_t window = std::min(log.size(), kWindow);
+  const Bytes tail(log.end() - static_cast<std::ptrdiff_t>(window), log.end());
+  Require(glimrax::FindEndMark(tail) == FirstMark(tail));
+
+  glimrax::testing::MemoryFileSystem files;
+  const std::string name = std::string(kDataPath) + glimrax::kEventLogName;
+  files.Put(name, log);
+  glimrax::testing::RecordedConsole recorded;
+  for (const std::string& line : {first_line, second_line}) {
+    Require(glimrax::LogEvent(files, recorded.console, kDataPath, line).ok());
+  }
+  Require(files.Contents(name) == Appended(Appended(log, first_line), second_line));
+  Require(recorded.screen.text == first_line + "\r\n" + second_line + "\r\n");
+  Require(files.open_handles() == 0);
+  return 0;
+}

@@ -1,0 +1,380 @@
+// Whole runs in-process on host files made from the fuzzer's bytes: random
+// records, files of odd sizes, name lengths above 125, names full of control
+// bytes, and odds of 0 or 1, so that every cloaked player's cloak fails. Each
+// run is held to what the file formats allow: only StatusWord and
+// CloakReserve ever change, the message file grows by whole records only,
+// the log gains exactly the failure lines, and no control byte from a file
+// reaches the terminal except as the console's own line and colour controls.
+#include <fuzzer/FuzzedDataProvider.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+#include "console/terminal_screen.h"
+#include "in_process_run.h"
+#include "require.h"
+#include "terminal_output_check.h"
+
+namespace {
+
+using glimrax::testing::Bytes;
+
+constexpr std::size_t kPlayerSize = 126;
+constexpr std::size_t kShipSize = 115;
+constexpr std::size_t kMessageSize = 186;
+constexpr std::size_t kStatusOffset = 92;
+constexpr std::size_t kReserveOffset = 87;
+constexpr std::size_t kRecordsRead = 151;  // numbers 0 to 150
+
+// SplitMix64: many random bytes from the few that the fuzzer gives.
+class ByteStream {
+ public:
+  explicit ByteStream(std::uint64_t seed) : state_(seed) {}
+  std::uint64_t Next() {
+    std::uint64_t z = (state_ += 0x9E3779B97F4A7C15u);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
+    return z ^ (z >> 31);
+  }
+  std::uint8_t Byte() { return static_cast<std::uint8_t>(Next()); }
+  // True about `percent` times in a hundred.
+  bool Chance(unsigned percent) { return Next() % 100 < percent; }
+  Bytes Fill(std::size_t size) {
+    Bytes bytes(size);
+    for (std::uint8_t& byte : bytes) byte = Byte();
+    return bytes;
+  }
+
+ private:
+  std::uint64_t state_;
+};
+
+std::int16_t Int16At(const Bytes& file, std::size_t offset) {
+  return static_cast<std::int16_t>(file[offset] | (file[offset + 1] << 8));
+}
+
+void PutInt16(Bytes& file, std::size_t offset, int value) {
+  const auto raw = static_cast<std::uint16_t>(value);
+  file[offset] = static_cast<std::uint8_t>(raw & 0xFF);
+  file[offset + 1] = static_cast<std::uint8_t>(raw >> 8);
+}
+
+// A file of records: exactly the records a run reads, more, or fewer with a
+// partial record, or any size at all.
+std::size_t FileSize(FuzzedDataProvider& input, std::size_t record_size) {
+  switch (input.ConsumeIntegralInRange(0, 3)) {
+    case 0:
+      return kRecordsRead * record_size;
+    case 1:
+      return kRecordsRead * record_size + input.ConsumeIntegralInRange<std::size_t>(0, 400);
+    case 2:
+      return input.ConsumeIntegralInRange<std::size_t>(0, kRecordsRead - 1) * record_size +
+             input.ConsumeIntegralInRange<std::size_t>(0, record_size - 1);
+    default:
+      return input.ConsumeIntegralInRange<std::size_t>(0, (kRecordsRead + 3) * record_size);
+  }
+}
+
+// Random records, with more of the cases that matter than chance would
+// give: cloaked players, reserves around 0, long names and control bytes.
+void ShapePlayers(Bytes& players, ByteStream& random, unsigned bias) {
+  for (std::size_t first = 0; first + kPlayerSize <= players.size(); first += kPlayerSize) {
+    if (random.Chance(bias))
+      PutInt16(players, first + kStatusOffset, static_cast<int>(2001 + random.Next() % 1000));
+    if (random.Chance(bias / 4)) PutInt16(players, first + kStatusOffset, 2000);
+    if (random.Chance(bias / 2))
+      players[first] = static_cast<std::uint8_t>(126 + random.Next() % 130);
+    if (random.Chance(bias / 2)) {
+      players[first] = static_cast<std::uint8_t>(random.Next() % 126);
+      for (std::size_t i = 1; i <= players[first]; ++i) {
+        const std::uint8_t control = random.Byte() % 33;
+        players[first + i] = control == 32 ? 0x7F : control;
+      }
+    }
+  }
+}
+
+void ShapeShips(Bytes& ships, ByteStream& random, unsigned bias) {
+  for (std::size_t first = 0; first + kShipSize <= ships.size(); first += kShipSize) {
+    if (random.Chance(bias)) {
+      PutInt16(ships, first + kReserveOffset, static_cast<int>(random.Next() % 4) - 1);
+    }
+  }
+}
+
+struct Scenario {
+  std::string prob;
+  int prob_value = 0;
+  Bytes players;
+  Bytes ships;
+  Bytes messages;
+  enum class Log { kMissing, kPresent, kReadOnly, kDirectory } log_kind = Log::kMissing;
+  Bytes log;
+  int terminal_width = 80;
+};
+
+Scenario MakeScenario(FuzzedDataProvider& input) {
+  // Ways of writing odds of 0 or 1.
+  static const char* const kProbs[] = {"0", "1", "$0", "-0", "+1", "$00000001", "0001"};
+  Scenario scenario;
+  const auto prob = input.ConsumeIntegralInRange<std::size_t>(0, std::size(kProbs) - 1);
+  scenario.prob = kProbs[prob];
+  scenario.prob_value = scenario.prob.back() - '0';
+  ByteStream random(input.ConsumeIntegral<std::uint64_t>());
+  const auto bias = input.ConsumeIntegralInRange<unsigned>(0, 100);
+
+  scenario.players = random.Fill(FileSize(input, kPlayerSize));
+  scenario.ships = random.Fill(FileSize(input, kShipSize));
+  ShapePlayers(scenario.players, random, bias);
+  ShapeShips(scenario.ships, random, bias);
+  const std::size_t messages = input.ConsumeBool()
+                                   ? input.ConsumeIntegralInRange<std::size_t>(0, 6) * kMessageSize
+                                   : input.ConsumeIntegralInRange<std::size_t>(0, 1500);
+  scenario.messages = random.Fill(messages);
+
+  scenario.log_kind = static_cast<Scenario::Log>(input.ConsumeIntegralInRange(0, 3));
+  scenario.log = random.Fill(input.ConsumeIntegralInRange<std::size_t>(0, 400));
+  for (std::uint8_t& byte : scenario.log) {
+    if (random.Chance(2)) byte = 0x1A;
+  }
+
+  // The rest of the input sets single bytes of the record files, so that the
+  // fuzzer can reach any field of any record.
+  while (input.remaining_bytes() >= 4) {
+    Bytes& file = input.ConsumeBool() ? scenario.players : scenario.ships;
+    const auto offset = input.ConsumeIntegral<std::uint16_t>();
+    const auto value = input.ConsumeIntegral<std::uint8_t>();
+    if (!file.empty()) file[offset % file.size()] = value;
+  }
+  // Taken last, so that inputs kept from before it came keep their meaning;
+  // with no byte left it is 0, an 80-column terminal.
+  const int width = input.ConsumeIntegralInRange(0, 200);
+  scenario.terminal_width = width == 0 ? 80 : width;
+  return scenario;
+}
+
+// What a run on `scenario` must leave behind, worked out from the formats.
+struct Expected {
+  int exit_status = 0;
+  Bytes players;
+  Bytes ships;
+  Bytes messages;
+  std::optional<Bytes> log;
+  std::vector<std::string> lines;
+};
+
+// The log after one more line: the text ends at the first 0x1A among the
+// last 128 bytes; a 0x1A in the line itself goes to the file as "?".
+void AppendLogLine(Bytes& log, const std::string& line) {
+  const std::size_t window_start = log.size() - std::min<std::size_t>(log.size(), 128);
+  const auto mark =
+      std::find(log.begin() + static_cast<std::ptrdiff_t>(window_start), log.end(), 0x1A);
+  log.erase(mark, log.end());
+  for (const char c : line) log.push_back(c == '\x1a' ? '?' : static_cast<std::uint8_t>(c));
+  log.push_back('\r');
+  log.push_back('\n');
+}
+
+Expected Predict(const Scenario& scenario) {
+  Expected expected{0, scenario.players, scenario.ships, scenario.messages, std::nullopt, {}};
+  if (scenario.log_kind == Scenario::Log::kPresent) expected.log = scenario.log;
+  const bool posts =
+      scenario.messages.size() % kMessageSize == 0 && scenario.messages.size() / kMessageSize >= 3;
+  for (std::size_t number = 2; number <= 150; ++number) {
+    const std::size_t player = number * kPlayerSize;
+    const std::size_t ship = number * kShipSize;
+    if (player + kPlayerSize > scenario.players.size() ||
+        ship + kShipSize > scenario.ships.size()) {
+      expected.exit_status = 100;
+      return expected;
+    }
+    const std::int16_t status = Int16At(scenario.players, player + kStatusOffset);
+    const std::int16_t reserve = Int16At(scenario.ships, ship + kReserveOffset);
+    if (status <= 2000 || reserve < 0) continue;
+
+    const std::string message =
+        reserve == 0 ? "~2Sir! Our Cloaks have failed!"
+                     : "~2Sensors indicate cloaking failer. Reactivating cloaking shield.";
+    if (posts) {
+      Bytes record(kMessageSize, 0);
+      record[0] = static_cast<std::uint8_t>(message.size());
+      std::copy(message.begin(), message.end(), record.begin() + 1);
+      PutInt16(record, 161, static_cast<int>(number));
+      PutInt16(record, 163, -3);
+      const std::string time = "01:07:45 PM";  // the fixed clock's 13:07:45 on 3 May 2023
+      const std::string date = "05/03/35";
+      record[165] = static_cast<std::uint8_t>(time.size());
+      std::copy(time.begin(), time.end(), record.begin() + 166);
+      record[177] = static_cast<std::uint8_t>(date.size());
+      std::copy(date.begin(), date.end(), record.begin() + 178);
+      expected.messages.insert(expected.messages.end(), record.begin(), record.end());
+    }
+    if (scenario.log_kind == Scenario::Log::kReadOnly ||
+        scenario.log_kind == Scenario::Log::kDirectory) {
+      expected.exit_status = 5;  // access denied
+      return expected;
+    }
+    // The line is built after the change: a name longer than 91 characters
+    // takes in the status word's bytes as they are now.
+    if (reserve == 0) {
+      PutInt16(expected.players, player + kStatusOffset, status - 2000);
+    } else {
+      PutInt16(expected.ships, ship + kReserveOffset, reserve - 1);
+    }
+    const std::size_t name_length = std::min<std::size_t>(expected.players[player], 125);
+    const auto name_start = expected.players.begin() + static_cast<std::ptrdiff_t>(player) + 1;
+    const std::string name(name_start, name_start + static_cast<std::ptrdiff_t>(name_length));
+    const std::string line =
+        "Player #" + std::to_string(number) + " (" + name +
+        (reserve == 0 ? ") had cloaking failer" : ") had cloaking failer. Recloaked.");
+    if (!expected.log) expected.log = Bytes();
+    AppendLogLine(*expected.log, line);
+    expected.lines.push_back(line);
+  }
+  return expected;
+}
+
+// The invariants on their own, apart from the exact prediction: a record
+// file keeps its size, and only the bytes of `field` in records 2 to 150
+// may differ.
+void RequireOnlyFieldChanged(const Bytes& before, const Bytes& after, std::size_t record_size,
+                             std::size_t field) {
+  Require(before.size() == after.size());
+  for (std::size_t i = 0; i < before.size(); ++i) {
+    if (before[i] == after[i]) continue;
+    const std::size_t number = i / record_size;
+    const std::size_t offset = i % record_size;
+    Require(number >= 2 && number <= 150 && (offset == field || offset == field + 1));
+  }
+}
+
+void RequireGrewByWholeRecords(const Bytes& before, const Bytes& after) {
+  Require(after.size() >= before.size());
+  Require((after.size() - before.size()) % kMessageSize == 0);
+  Require(std::equal(before.begin(), before.end(), after.begin()));
+}
+
+// Forwards the console's output to two screens: one that records the codes
+// and one that renders them for a terminal.
+class TeeScreen final : public glimrax::TextScreen {
+ public:
+  TeeScreen(glimrax::TextScreen& first, glimrax::TextScreen& second)
+      : first_(first), second_(second) {}
+  void PutGlyph(std::uint8_t code, glimrax::TextAttribute attribute) override {
+    first_.PutGlyph(code, attribute);
+    second_.PutGlyph(code, attribute);
+  }
+  void CarriageReturn() override {
+    first_.CarriageReturn();
+    second_.CarriageReturn();
+  }
+  void LineFeed(glimrax::TextAttribute attribute) override {
+    first_.LineFeed(attribute);
+    second_.LineFeed(attribute);
+  }
+  void Backspace() override {
+    first_.Backspace();
+    second_.Backspace();
+  }
+  void Beep() override {
+    first_.Beep();
+    second_.Beep();
+  }
+  void Present() override {
+    first_.Present();
+    second_.Present();
+  }
+  void DiscardTypedAhead() override {}
+
+ private:
+  glimrax::TextScreen& first_;
+  glimrax::TextScreen& second_;
+};
+
+std::string ReadTerminal(int fd) {
+  std::string bytes(static_cast<std::size_t>(::lseek(fd, 0, SEEK_END)), '\0');
+  Require(::pread(fd, bytes.data(), bytes.size(), 0) == static_cast<ssize_t>(bytes.size()));
+  return bytes;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static const int terminal = ::memfd_create("terminal", 0);
+  Require(terminal >= 0 && ::ftruncate(terminal, 0) == 0 && ::lseek(terminal, 0, SEEK_SET) == 0);
+
+  FuzzedDataProvider input(data, size);
+  const Scenario scenario = MakeScenario(input);
+  const Expected expected = Predict(scenario);
+
+  glimrax::testing::MemoryFileSystem files;
+  files.Put(glimrax::testing::PlayersName(), scenario.players);
+  files.Put(glimrax::testing::ShipsName(), scenario.ships);
+  files.Put(glimrax::testing::MessagesName(), scenario.messages);
+  const std::string log_name = glimrax::testing::LogName();
+  switch (scenario.log_kind) {
+    case Scenario::Log::kMissing:
+      break;
+    case Scenario::Log::kPresent:
+      files.Put(log_name, scenario.log);
+      break;
+    case Scenario::Log::kReadOnly:
+      files.PutReadOnly(log_name, scenario.log);
+      break;
+    case Scenario::Log::kDirectory:
+      files.PutDirectory(log_name);
+      break;
+  }
+
+  glimrax::testing::RecordingScreen recorded;
+  glimrax::TerminalScreen rendered(terminal, scenario.terminal_width);
+  TeeScreen screen(recorded, rendered);
+  const volatile std::sig_atomic_t no_break = 0;
+  glimrax::Console console(screen, &no_break, [] { std::abort(); });
+  glimrax::testing::FixedClock clock;
+  const glimrax::RunOutcome outcome =
+      glimrax::testing::RunInProcess({scenario.prob, "data"}, files, clock, console);
+
+  Require(outcome.exit_status == expected.exit_status);
+  Require(outcome.failure.has_value() == (expected.exit_status != 0));
+
+  const Bytes& players = files.Contents(glimrax::testing::PlayersName());
+  const Bytes& ships = files.Contents(glimrax::testing::ShipsName());
+  const Bytes& messages = files.Contents(glimrax::testing::MessagesName());
+  RequireOnlyFieldChanged(scenario.players, players, kPlayerSize, kStatusOffset);
+  RequireOnlyFieldChanged(scenario.ships, ships, kShipSize, kReserveOffset);
+  RequireGrewByWholeRecords(scenario.messages, messages);
+  Require(players == expected.players);
+  Require(ships == expected.ships);
+  Require(messages == expected.messages);
+  if (scenario.log_kind == Scenario::Log::kPresent ||
+      scenario.log_kind == Scenario::Log::kMissing) {
+    Require(files.Has(log_name) == expected.log.has_value());
+    if (expected.log) Require(files.Contents(log_name) == *expected.log);
+  } else if (scenario.log_kind == Scenario::Log::kReadOnly) {
+    Require(files.Contents(log_name) == scenario.log);
+  }
+  if (outcome.exit_status == 0) Require(files.open_handles() == 0);
+
+  // After the odds line and the empty line below it come the failure lines
+  // and nothing else.
+  std::string tail =
+      "Probability of cloak failer: " + std::to_string(scenario.prob_value) + "\r\n\r\n";
+  for (const std::string& line : expected.lines) tail += line + "\r\n";
+  Require(recorded.text.size() >= tail.size() &&
+          recorded.text.compare(recorded.text.size() - tail.size(), tail.size(), tail) == 0);
+
+  RequireOnlyConsoleControls(ReadTerminal(terminal), recorded.text,
+                             recorded.glyph_attributes.size());
+  return 0;
+}

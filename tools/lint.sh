@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Static checks of the program's code in src/: clang-tidy with the checks of
+# .clang-tidy, on the compile commands of the build folder given (default
+# build/), and cppcheck with the suppressions of tools/cppcheck-suppressions.txt.
+# Either one reporting anything fails the run.
+set -uo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build}
+jobs=${JOBS:-$(nproc)}
+log=$build/lint
+mkdir -p "$log"
+
+failed=0
+run-clang-tidy -p "$build" -quiet -j "$jobs" "$PWD/src/" > "$log/clang-tidy.log" 2>&1
+tidy_status=$?
+# Diagnostics only, without the per-file commands and the counts of
+# warnings suppressed in system headers.
+grep -E '(warning|error): ' "$log/clang-tidy.log" | sed 's/\x1b\[[0-9;]*m//g' | sort -u
+if [ "$tidy_status" -ne 0 ]; then
+  echo "clang-tidy: findings in src/ (full output in $log/clang-tidy.log)"
+  failed=1
+else
+  echo "clang-tidy: src/ clean"
+fi
+
+if cppcheck --enable=warning,style,performance,portability --error-exitcode=1 --std=c++20 \
+    --language=c++ -I src --inline-suppr --suppressions-list=tools/cppcheck-suppressions.txt \
+    --quiet src/; then
+  echo "cppcheck: src/ clean"
+else
+  echo "cppcheck: findings in src/"
+  failed=1
+fi
+exit "$failed"
