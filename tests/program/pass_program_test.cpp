@@ -94,6 +94,11 @@ class PassProgramTest : public ::testing::Test {
     }
   }
 
+  void ExpectRecordFiles(const Bytes& players, const Bytes& ships) {
+    EXPECT_EQ(ReadFileBytes(Path("twdata.dat")), players);
+    EXPECT_EQ(ReadFileBytes(Path("ShipFile.dat")), ships);
+  }
+
   std::string ConsoleWithLines(const std::vector<std::string>& lines, const std::string& prob = "0") {
     std::string text = kConsoleBeforePass;
     text.replace(text.find(": 0\n"), 4, ": " + prob + "\n");
@@ -129,8 +134,7 @@ TEST_F(PassProgramTest, CarriesOutTheOutcomeTableOnEveryByteOfEveryFile) {
   EXPECT_EQ(run.exit_status, 0);
   EXPECT_EQ(run.standard_output, "");
   EXPECT_EQ(run.standard_error, ConsoleWithLines(expected.log_lines));
-  EXPECT_EQ(ReadFileBytes(Path("twdata.dat")), expected.players);
-  EXPECT_EQ(ReadFileBytes(Path("ShipFile.dat")), expected.ships);
+  ExpectRecordFiles(expected.players, expected.ships);
   ExpectMessages(expected.messages);
   std::string log = "old\r\n";
   for (const std::string& line : expected.log_lines) log += line + "\r\n";
@@ -147,8 +151,7 @@ TEST_F(PassProgramTest, LeavesRecordsOutsideTwoTo150AndLongFilesAsTheyWere) {
   EXPECT_EQ(run.exit_status, 0);
   const ExpectedPass expected = ExpectEveryCloakToFail(data_);
   EXPECT_EQ(expected.log_lines.size(), 149u);
-  EXPECT_EQ(ReadFileBytes(Path("twdata.dat")), expected.players);
-  EXPECT_EQ(ReadFileBytes(Path("ShipFile.dat")), expected.ships);
+  ExpectRecordFiles(expected.players, expected.ships);
   ExpectMessages(expected.messages);
   EXPECT_EQ(run.standard_error, ConsoleWithLines(expected.log_lines, "1"));
 }
@@ -159,8 +162,7 @@ TEST_F(PassProgramTest, WithNoCloakedPlayerChangesNothing) {
   EXPECT_EQ(run.exit_status, 0);
   EXPECT_EQ(run.standard_output, "");
   EXPECT_EQ(run.standard_error, kConsoleBeforePass);
-  EXPECT_EQ(ReadFileBytes(Path("twdata.dat")), data_.players);
-  EXPECT_EQ(ReadFileBytes(Path("ShipFile.dat")), data_.ships);
+  ExpectRecordFiles(data_.players, data_.ships);
   EXPECT_EQ(ReadFileBytes(Path("twsmf.dat")), data_.messages);
   EXPECT_FALSE(std::filesystem::exists(Path("twopeng.dat")));
 }
@@ -186,8 +188,7 @@ TEST_F(PassProgramTest, AShortRecordFileStopsWith100AfterTheLowerPlayers) {
     EXPECT_EQ(run.exit_status, 100);
     EXPECT_EQ(run.standard_output, c.error_line);
     const ExpectedPass expected = ExpectEveryCloakToFail(data, 2, c.last_handled);
-    EXPECT_EQ(ReadFileBytes(Path("twdata.dat")), expected.players);
-    EXPECT_EQ(ReadFileBytes(Path("ShipFile.dat")), expected.ships);
+    ExpectRecordFiles(expected.players, expected.ships);
     ExpectMessages(expected.messages);
     EXPECT_EQ(run.standard_error, ConsoleWithLines(expected.log_lines));
   }
@@ -200,8 +201,7 @@ TEST_F(PassProgramTest, ALogThatCannotBeWrittenStopsAfterTheMessageAndBeforeTheR
   EXPECT_EQ(run.exit_status, 5);
   EXPECT_EQ(run.standard_output, "Runtime error 005 at 0004:0001.\r\n");
   EXPECT_EQ(run.standard_error, kConsoleBeforePass);
-  EXPECT_EQ(ReadFileBytes(Path("twdata.dat")), data_.players);
-  EXPECT_EQ(ReadFileBytes(Path("ShipFile.dat")), data_.ships);
+  ExpectRecordFiles(data_.players, data_.ships);
   ExpectMessages({{"~2Sir! Our Cloaks have failed!", 12}});
 }
 
