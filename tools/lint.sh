@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Static checks of the program's code in src/: clang-tidy with the checks of
 # .clang-tidy, on the compile commands of the build folder given (default
-# build/), and cppcheck with the suppressions of tools/cppcheck-suppressions.txt.
-# Either one reporting anything fails the run.
+# build/), and cppcheck with the suppressions of tools/cppcheck-suppressions.txt;
+# and the layout of every C++ file against .clang-format. Any of them
+# reporting anything fails the run.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
@@ -29,6 +30,13 @@ if cppcheck --enable=warning,style,performance,portability --error-exitcode=1 --
   echo "cppcheck: src/ clean"
 else
   echo "cppcheck: findings in src/"
+  failed=1
+fi
+if git ls-files '*.h' '*.cpp' | xargs clang-format --dry-run --Werror 2> "$log/clang-format.log"; then
+  echo "clang-format: layout clean"
+else
+  grep -E '(warning|error): ' "$log/clang-format.log" | head -n 20
+  echo "clang-format: files to reformat (clang-format -i)"
   failed=1
 fi
 exit "$failed"

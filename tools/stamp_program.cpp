@@ -22,7 +22,8 @@ int main(int argc, char** argv) {
   if (glimrax::CheckStampedImage(image) == glimrax::IntegrityVerdict::kIntact) return 0;
   const auto stamp = glimrax::MakeStamp(image);
   std::ofstream out(argv[1], std::ios::binary | std::ios::app);
-  out.write(reinterpret_cast<const char*>(stamp.data()), static_cast<std::streamsize>(stamp.size()));
+  out.write(reinterpret_cast<const char*>(stamp.data()),
+            static_cast<std::streamsize>(stamp.size()));
   out.close();
   if (!out) {
     std::fprintf(stderr, "stamp_program: cannot write %s\n", argv[1]);

@@ -27,7 +27,6 @@ inline constexpr std::int16_t kCloakFailureSender = -3;
 // (the player stays cloaked), and is then told to the player, logged, and
 // written back, in that order. A negative reserve makes a failure do nothing.
 // REQUIRES: prob >= 0.
-RunOutcome CloakFailurePass(std::int16_t prob, HostRecordFiles& files,
-                            RunEnvironment& environment);
+RunOutcome CloakFailurePass(std::int16_t prob, HostRecordFiles& files, RunEnvironment& environment);
 
 }  // namespace glimrax

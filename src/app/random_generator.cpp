@@ -6,8 +6,10 @@ namespace {
 constexpr std::uint32_t kStirBound = 1000;
 
 std::uint64_t HundredthsOfDay(const LocalDateTime& now) {
-  return ((static_cast<std::uint64_t>(now.hour) * 60 + static_cast<std::uint64_t>(now.minute)) * 60 +
-          static_cast<std::uint64_t>(now.second)) * 100 +
+  return ((static_cast<std::uint64_t>(now.hour) * 60 + static_cast<std::uint64_t>(now.minute)) *
+              60 +
+          static_cast<std::uint64_t>(now.second)) *
+             100 +
          static_cast<std::uint64_t>(now.hundredths);
 }
 

@@ -8,6 +8,8 @@ namespace {
 // The Unicode code point of the glyph that code page 437 draws for each code.
 // Code 0 draws blank; 0x01-0x1F and 0x7F are pictures, not controls, so no
 // byte of a name ever reaches a terminal as a control.
+// Eight codes a row, as code page tables are printed.
+// clang-format off
 constexpr std::array<char32_t, 256> kGlyphs = {
     0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,
     0x25D8, 0x25CB, 0x25D9, 0x2642, 0x2640, 0x266A, 0x266B, 0x263C,
@@ -42,6 +44,7 @@ constexpr std::array<char32_t, 256> kGlyphs = {
     0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
 };
+// clang-format on
 
 constexpr std::size_t kMaxUtf8Length = 3;
 

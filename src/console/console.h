@@ -20,7 +20,8 @@ class Console {
 
   // `break_requested` is set from outside (the SIGINT handler) to ask for a
   // break; `on_break` is called once the break is on the screen.
-  Console(TextScreen& screen, const volatile std::sig_atomic_t* break_requested, BreakAction on_break);
+  Console(TextScreen& screen, const volatile std::sig_atomic_t* break_requested,
+          BreakAction on_break);
 
   TextAttribute attribute() const { return attribute_; }
   // Sets the attribute as found on the screen at start-up, blink cleared.

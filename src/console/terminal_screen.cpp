@@ -14,7 +14,9 @@ namespace {
 // SGR numbers its eight colours with red and blue swapped against the PC.
 constexpr std::array<int, 8> kSgrColorIndex = {0, 4, 2, 6, 1, 5, 3, 7};
 
-constexpr char kIndex[] = "\x1b" "D";  // one row down, same column
+constexpr char kIndex[] =
+    "\x1b"
+    "D";  // one row down, same column
 
 }  // namespace
 

@@ -57,8 +57,8 @@ std::string DateText(const LocalDateTime& moment) {
   return TwoDigits(moment.month) + "/" + TwoDigits(moment.day) + "/" + TwoDigits(host_year % 100);
 }
 
-MessageRecord MakeMessageRecord(std::string_view text, std::int16_t to_player,
-                                std::int16_t sender, const LocalDateTime& moment) {
+MessageRecord MakeMessageRecord(std::string_view text, std::int16_t to_player, std::int16_t sender,
+                                const LocalDateTime& moment) {
   MessageRecord record;
   StoreText(record, kTextField, text);
   WriteInt16(record.bytes, kToPlayerOffset, to_player);

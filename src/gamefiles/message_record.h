@@ -32,8 +32,8 @@ std::string DateText(const LocalDateTime& moment);
 
 // A record for `text` (cut to its first 160 characters) to `to_player` from
 // `sender`, stamped with `moment`. Bytes after the end of each text are 0.
-MessageRecord MakeMessageRecord(std::string_view text, std::int16_t to_player,
-                                std::int16_t sender, const LocalDateTime& moment);
+MessageRecord MakeMessageRecord(std::string_view text, std::int16_t to_player, std::int16_t sender,
+                                const LocalDateTime& moment);
 
 // The fields of a stored record.
 std::string MessageText(const MessageRecord& record);

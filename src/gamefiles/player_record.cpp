@@ -14,8 +14,8 @@ constexpr std::size_t kStatusWordOffset = 92;
 }  // namespace
 
 std::string Name(const PlayerRecord& player) {
-  const std::size_t length = std::min<std::size_t>(player.bytes[kNameLengthOffset],
-                                                   kPlayerRecordSize - kNameOffset);
+  const std::size_t length =
+      std::min<std::size_t>(player.bytes[kNameLengthOffset], kPlayerRecordSize - kNameOffset);
   const auto* first = player.bytes.data() + kNameOffset;
   return std::string(first, first + length);
 }

@@ -27,8 +27,7 @@ IoStatus ReadRecord(RecordFile& file, std::uint64_t number, std::span<std::uint8
 }
 
 IoStatus WriteRecord(RecordFile& file, std::uint64_t number, std::span<const std::uint8_t> record) {
-  const TransferResult written =
-      file.files->WriteAt(file.handle, OffsetOf(file, number), record);
+  const TransferResult written = file.files->WriteAt(file.handle, OffsetOf(file, number), record);
   if (written.error != 0) return SystemFailure(written.error, file.which, FileOperation::kWrite);
   if (written.count < file.record_size) {
     return IoFailure{kShortWriteCode, file.which, FileOperation::kWrite};

@@ -3,9 +3,8 @@
 // with a working console, and nothing meant for the console may reach a
 // data file.
 #include <fcntl.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>

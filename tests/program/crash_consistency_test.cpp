@@ -4,9 +4,8 @@
 // order, whole messages and whole log lines, and no effect of a player before
 // the ones the pass makes earlier for that player (message, then log line,
 // then records).
-#include <signal.h>
-
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <algorithm>
 #include <chrono>

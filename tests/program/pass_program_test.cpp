@@ -99,7 +99,8 @@ class PassProgramTest : public ::testing::Test {
     EXPECT_EQ(ReadFileBytes(Path("ShipFile.dat")), ships);
   }
 
-  std::string ConsoleWithLines(const std::vector<std::string>& lines, const std::string& prob = "0") {
+  std::string ConsoleWithLines(const std::vector<std::string>& lines,
+                               const std::string& prob = "0") {
     std::string text = kConsoleBeforePass;
     text.replace(text.find(": 0\n"), 4, ": " + prob + "\n");
     for (const std::string& line : lines) text += line + "\n";
@@ -125,12 +126,12 @@ TEST_F(PassProgramTest, CarriesOutTheOutcomeTableOnEveryByteOfEveryFile) {
 
   const ProgramRun run = Run();
   const ExpectedPass expected = ExpectEveryCloakToFail(data_);
-  ASSERT_EQ(expected.log_lines,
-            (std::vector<std::string>{"Player #2 (Ann) had cloaking failer",
-                                      "Player #4 (Cy) had cloaking failer. Recloaked.",
-                                      "Player #5 (Dee) had cloaking failer. Recloaked.",
-                                      "Player #7 () had cloaking failer",
-                                      "Player #150 (Last) had cloaking failer"}));
+  ASSERT_EQ(
+      expected.log_lines,
+      (std::vector<std::string>{
+          "Player #2 (Ann) had cloaking failer", "Player #4 (Cy) had cloaking failer. Recloaked.",
+          "Player #5 (Dee) had cloaking failer. Recloaked.", "Player #7 () had cloaking failer",
+          "Player #150 (Last) had cloaking failer"}));
   EXPECT_EQ(run.exit_status, 0);
   EXPECT_EQ(run.standard_output, "");
   EXPECT_EQ(run.standard_error, ConsoleWithLines(expected.log_lines));

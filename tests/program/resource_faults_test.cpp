@@ -4,10 +4,9 @@
 // must end with the right status and error line and leave the files
 // consistent: every record old or new, whole messages and whole log lines.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <cerrno>
 #include <cstdio>

@@ -1,8 +1,7 @@
 // The built program started as operators start it: what it shows, what it
 // writes on standard output, and its exit status, before the pass.
-#include <sys/stat.h>
-
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
@@ -35,8 +34,7 @@ class StartupProgramTest : public ::testing::Test {
 };
 
 TEST_F(StartupProgramTest, WithoutBothArgumentsShowsTheCallingSyntax) {
-  for (const std::vector<std::string>& arguments :
-       {std::vector<std::string>{}, {"5"}, {"5", ""}}) {
+  for (const std::vector<std::string>& arguments : {std::vector<std::string>{}, {"5"}, {"5", ""}}) {
     const ProgramRun run = Run(arguments);
     EXPECT_EQ(run.exit_status, 1);
     EXPECT_EQ(run.standard_error, kBanner + "Calling Syntax: GLIMRAX prob datapath\n");
@@ -109,8 +107,9 @@ TEST_F(StartupProgramTest, FailsTheIntegrityCheckOfAChangedOrUnstampedCopy) {
   changed[changed.size() / 2] ^= 0x20;
   ProgramRun run = run_copy(changed);
   EXPECT_EQ(run.exit_status, 1);
-  EXPECT_NE(run.standard_error.find("Warning: integrity check failed, the program file has changed."),
-            std::string::npos);
+  EXPECT_NE(
+      run.standard_error.find("Warning: integrity check failed, the program file has changed."),
+      std::string::npos);
   EXPECT_EQ(run.standard_error.find("Probability"), std::string::npos);
 
   const std::vector<unsigned char> unstamped(image.begin(), image.end() - 12);
@@ -122,7 +121,8 @@ TEST_F(StartupProgramTest, FailsTheIntegrityCheckOfAChangedOrUnstampedCopy) {
 TEST_F(StartupProgramTest, AnInstalledCopyPassesTheIntegrityCheck) {
   const std::string prefix = folder_.path() + "/installed";
   const std::string build_dir = std::filesystem::path(GLIMRAX_PROGRAM).parent_path();
-  const std::string install = "cmake --install '" + build_dir + "' --prefix '" + prefix + "' >/dev/null";
+  const std::string install =
+      "cmake --install '" + build_dir + "' --prefix '" + prefix + "' >/dev/null";
   ASSERT_EQ(std::system(install.c_str()), 0);
   MakeData();
   const ProgramRun run = RunProgram(prefix + "/bin/glimrax", {"5", Data()});

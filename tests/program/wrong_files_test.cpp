@@ -2,10 +2,9 @@
 // user may not write, a directory, FIFO or device where a data file should
 // be, a data folder that is missing or a plain file. Read-only files are
 // shown by running the program as an unprivileged user.
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <functional>

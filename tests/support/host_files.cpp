@@ -36,9 +36,9 @@ ShipRecord MakeShip(int number, std::int16_t reserve) {
 Bytes MessageFileOf(int records) {
   Bytes file;
   for (int n = 0; n < records; ++n) {
-    MessageRecord record = MakeMessageRecord("old message " + std::to_string(n),
-                                             static_cast<std::int16_t>(n), 0,
-                                             LocalDateTime{2023, 1, 1, 8, 0, 0, 0});
+    MessageRecord record =
+        MakeMessageRecord("old message " + std::to_string(n), static_cast<std::int16_t>(n), 0,
+                          LocalDateTime{2023, 1, 1, 8, 0, 0, 0});
     Append(file, record.bytes);
   }
   return file;

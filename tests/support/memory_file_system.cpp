@@ -61,9 +61,8 @@ TransferResult MemoryFileSystem::ReadAt(FileHandle handle, std::uint64_t offset,
   if (handles_.count(handle) == 0) return TransferResult{0, EBADF};
   if (fault && !fault->short_transfer) return TransferResult{0, fault->error};
   const Bytes& bytes = entries_.at(name).bytes;
-  std::size_t count = offset >= bytes.size()
-                          ? 0
-                          : std::min<std::size_t>(buffer.size(), bytes.size() - offset);
+  std::size_t count =
+      offset >= bytes.size() ? 0 : std::min<std::size_t>(buffer.size(), bytes.size() - offset);
   if (fault) count /= 2;
   // Past the end there is no position to copy from: an empty file has no
   // storage at all.

@@ -133,7 +133,8 @@ TEST_F(CloakFailurePassTest, HigherProbsLetSomeCloaksHold) {
   // The clock stands still, so every player gets the same pair of draws.
   const InProcessRun run = Run(MakeHostData(151, cloaked), "32767");
   EXPECT_EQ(run.outcome.exit_status, 0);
-  const std::size_t failures = files_.Has(LogName()) ? LinesOf(files_.Contents(LogName())).size() : 0;
+  const std::size_t failures =
+      files_.Has(LogName()) ? LinesOf(files_.Contents(LogName())).size() : 0;
   EXPECT_TRUE(failures == 0 || failures == 149) << failures;
 }
 
@@ -150,7 +151,8 @@ TEST_F(CloakFailurePassTest, AShortFileStopsAtTheFirstMissingRecordAfterTheLower
   for (const auto& c : cases) {
     std::vector<std::pair<int, PlayerSetup>> cloaked;
     for (int p = 2; p <= 150; ++p) {
-      cloaked.push_back({p, {"P" + std::to_string(p), 2001, static_cast<std::int16_t>(p % 3 == 0)}});
+      cloaked.push_back(
+          {p, {"P" + std::to_string(p), 2001, static_cast<std::int16_t>(p % 3 == 0)}});
     }
     HostData data = MakeHostData(151, cloaked);
     data.players.resize(static_cast<std::size_t>(c.players) * 126 + 100);  // and a partial record
@@ -165,7 +167,8 @@ TEST_F(CloakFailurePassTest, AShortFileStopsAtTheFirstMissingRecordAfterTheLower
     const ExpectedPass expected = ExpectEveryCloakToFail(data, 2, c.last_handled);
     EXPECT_EQ(files.Contents(PlayersName()), expected.players);
     EXPECT_EQ(files.Contents(ShipsName()), expected.ships);
-    EXPECT_EQ(LinesOf(files.Contents(LogName())).size(), static_cast<std::size_t>(c.last_handled - 1));
+    EXPECT_EQ(LinesOf(files.Contents(LogName())).size(),
+              static_cast<std::size_t>(c.last_handled - 1));
   }
 }
 

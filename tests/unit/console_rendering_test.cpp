@@ -1,8 +1,7 @@
 // The two renderings of the console, read back from the bytes they send.
+#include <gtest/gtest.h>
 #include <sys/mman.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <string>
 
@@ -48,7 +47,9 @@ struct RenderedConsole {
 };
 
 const std::string kBlueOnBlack = "\x1b[0;34;40m";
-const std::string kIndex = "\x1b" "D";
+const std::string kIndex =
+    "\x1b"
+    "D";
 
 TEST(TerminalScreen, SendsColoursInSgrOrderOnlyWhenTheyChange) {
   RenderedConsole<TerminalScreen> t;
@@ -63,8 +64,8 @@ TEST(TerminalScreen, SendsColoursInSgrOrderOnlyWhenTheyChange) {
   t.console.SetTextColor(6);
   t.console.SetTextBackground(3);
   t.console.ConsoleWrite("e");
-  EXPECT_EQ(t.output.Bytes(), kBlueOnBlack + "ab" + "\x1b[0;91;40mc" + "\x1b[0;5;97;44md" +
-                                  "\x1b[0;33;46me");
+  EXPECT_EQ(t.output.Bytes(),
+            kBlueOnBlack + "ab" + "\x1b[0;91;40mc" + "\x1b[0;5;97;44md" + "\x1b[0;33;46me");
 }
 
 TEST(TerminalScreen, WrapsAtOnceAfterTheLastColumn) {

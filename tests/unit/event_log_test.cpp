@@ -42,11 +42,12 @@ void UsePassColours(Console& console) {
 
 // Fails the first call of `kind` on the log with `fault`.
 void FailFirst(MemoryFileSystem& files, CallKind kind, Fault fault) {
-  files.SetFaultRule([kind, fault, fired = false](const FileCall& call) mutable -> std::optional<Fault> {
-    if (fired || call.kind != kind || call.name != kLog) return std::nullopt;
-    fired = true;
-    return fault;
-  });
+  files.SetFaultRule(
+      [kind, fault, fired = false](const FileCall& call) mutable -> std::optional<Fault> {
+        if (fired || call.kind != kind || call.name != kLog) return std::nullopt;
+        fired = true;
+        return fault;
+      });
 }
 
 TEST(EventLog, AMissingLogIsCreatedOnceAndHoldsEveryLineInOrder) {
@@ -94,15 +95,16 @@ TEST(EventLog, TheNewLineStartsWhereTheTextEnds) {
       {"one trailing mark", old_lines + "\x1a", old_lines},
       {"nothing but a mark", "\x1a", ""},
       {"last line without CR LF is joined", "half a line", "half a line"},
-      {"mark 200 bytes before the end is content",
-       old_lines + "\x1a" + std::string(199, 'b'), old_lines + "\x1a" + std::string(199, 'b')},
+      {"mark 200 bytes before the end is content", old_lines + "\x1a" + std::string(199, 'b'),
+       old_lines + "\x1a" + std::string(199, 'b')},
       {"mark 129 bytes before the end is content", "\x1a" + std::string(128, 'c'),
        "\x1a" + std::string(128, 'c')},
       {"mark first of the last 128 bytes", "x\r\n\x1a" + std::string(127, 'c'), "x\r\n"},
       {"two marks: the first ends the text", old_lines + "\x1a" + "junk" + "\x1a" + "more",
        old_lines},
       {"mark in the tail of a long log",
-       std::string(5000, 'L') + "\r\n\x1a" + std::string(40, '\0'), std::string(5000, 'L') + "\r\n"},
+       std::string(5000, 'L') + "\r\n\x1a" + std::string(40, '\0'),
+       std::string(5000, 'L') + "\r\n"},
   };
   for (const auto& c : cases) {
     MemoryFileSystem files;

@@ -23,7 +23,9 @@ TEST(Crc32, MatchesThePublishedCheckValues) {
 }
 
 TEST(IntegrityStamp, AcceptsOnlyAnUnchangedStampedImage) {
-  std::vector<std::uint8_t> image = BytesOf("\x7f" "ELF pretend program bytes");
+  std::vector<std::uint8_t> image = BytesOf(
+      "\x7f"
+      "ELF pretend program bytes");
   EXPECT_EQ(CheckStampedImage(image), IntegrityVerdict::kUnstamped);
   const auto stamp = MakeStamp(image);
   image.insert(image.end(), stamp.begin(), stamp.end());

@@ -11,10 +11,10 @@ namespace {
 
 TEST(CodeForSystemError, NumbersErrorsAsOperatorsScriptsExpect) {
   const std::pair<int, int> cases[] = {
-      {ENOENT, 2},   {ENOTDIR, 3}, {ELOOP, 3},     {ENAMETOOLONG, 3}, {EMFILE, 4},
-      {ENFILE, 4},   {EACCES, 5},  {EPERM, 5},     {EISDIR, 5},       {ETXTBSY, 5},
-      {ENOSPC, 101}, {EDQUOT, 101}, {EFBIG, 101},  {EROFS, 150},      {ENXIO, 152},
-      {ENODEV, 152}, {ENOMEDIUM, 152}, {EIO, 162}, {EBADF, EBADF},    {EINVAL, EINVAL},
+      {ENOENT, 2},   {ENOTDIR, 3},     {ELOOP, 3},   {ENAMETOOLONG, 3}, {EMFILE, 4},
+      {ENFILE, 4},   {EACCES, 5},      {EPERM, 5},   {EISDIR, 5},       {ETXTBSY, 5},
+      {ENOSPC, 101}, {EDQUOT, 101},    {EFBIG, 101}, {EROFS, 150},      {ENXIO, 152},
+      {ENODEV, 152}, {ENOMEDIUM, 152}, {EIO, 162},   {EBADF, EBADF},    {EINVAL, EINVAL},
   };
   for (const auto& [system_error, code] : cases) {
     EXPECT_EQ(CodeForSystemError(system_error), code) << "errno " << system_error;

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "fixed_clock.h"
 #include "gamefiles/message_record.h"
 #include "gamefiles/posix_file_system.h"
-#include "fixed_clock.h"
 #include "host_files.h"
 #include "memory_file_system.h"
 #include "program_run.h"

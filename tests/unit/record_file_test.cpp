@@ -21,7 +21,8 @@ TEST(RecordFile, ReadsAndWritesWholeRecordsAtTheirNumbers) {
   const auto data = testing::MakeHostData(151, {});
   files.Put("d/ShipFile.dat", data.ships);
   RecordFile ships;
-  ASSERT_TRUE(OpenRecordFile(files, HostFile::kShips, "d/ShipFile.dat", kShipRecordSize, ships).ok());
+  ASSERT_TRUE(
+      OpenRecordFile(files, HostFile::kShips, "d/ShipFile.dat", kShipRecordSize, ships).ok());
   ShipRecord ship;
   ASSERT_TRUE(ReadRecord(ships, 150, ship.bytes).ok());
   EXPECT_EQ(Bytes(ship.bytes.begin(), ship.bytes.end()), testing::Record(data.ships, 115, 150));
@@ -90,7 +91,7 @@ struct StatusCase {
 
 TEST(PlayerRecord, CloakedMeansAboveTheOffsetAndDroppingSubtractsIt) {
   const StatusCase cases[] = {
-      {2000, false, 0}, {2001, true, 1}, {-5, false, 0}, {0, false, 0},
+      {2000, false, 0},     {2001, true, 1},    {-5, false, 0},    {0, false, 0},
       {32767, true, 30767}, {-32768, false, 0}, {2150, true, 150},
   };
   for (const StatusCase& c : cases) {
