@@ -12,9 +12,6 @@ namespace glimrax {
 // The longest name handed to the file system, as the host game's tools have it.
 inline constexpr std::size_t kMaxFileNameLength = 79;
 
-// The longest of the host files' own names ("ShipFile.dat").
-inline constexpr std::size_t kLongestDataFileName = 12;
-
 // `argument` with a "/" appended when it does not end in one; nothing when
 // some host file's name would grow past kMaxFileNameLength. A name is never
 // shortened to fit, so a shortened name can never be opened instead.

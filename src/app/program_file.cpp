@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 
 namespace glimrax {
@@ -11,25 +12,15 @@ std::optional<std::vector<std::uint8_t>> ReadProgramFile(const std::string& path
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return std::nullopt;
   std::vector<std::uint8_t> bytes;
-  constexpr std::size_t kChunk = 1 << 16;
-  bool failed = false;
-  for (;;) {
-    const std::size_t used = bytes.size();
-    bytes.resize(used + kChunk);
-    const ssize_t got = ::read(fd, bytes.data() + used, kChunk);
-    if (got < 0 && errno == EINTR) {
-      bytes.resize(used);
-      continue;
-    }
-    if (got <= 0) {
-      bytes.resize(used);
-      failed = got < 0;
-      break;
-    }
-    bytes.resize(used + static_cast<std::size_t>(got));
+  std::array<std::uint8_t, 1 << 16> chunk{};
+  ssize_t got;
+  while ((got = ::read(fd, chunk.data(), chunk.size())) != 0) {
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) break;
+    bytes.insert(bytes.end(), chunk.begin(), chunk.begin() + got);
   }
   ::close(fd);
-  if (failed) return std::nullopt;
+  if (got < 0) return std::nullopt;
   return bytes;
 }
 

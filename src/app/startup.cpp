@@ -29,9 +29,9 @@ struct RequiredFile {
 
 // Tested in this order, which is not the order in which they are opened.
 constexpr RequiredFile kRequiredFiles[] = {
-    {"twdata.dat", "Error: TWDATA.DAT not found."},
-    {"twsmf.dat", "Error: TWSMF.DAT not found."},
-    {"ShipFile.dat", "Error: SHIPFILE.DAT not found."},
+    {kPlayerFileName, "Error: TWDATA.DAT not found."},
+    {kMessageFileName, "Error: TWSMF.DAT not found."},
+    {kShipFileName, "Error: SHIPFILE.DAT not found."},
 };
 
 void ShowBanner(Console& console) {
@@ -64,6 +64,24 @@ bool CheckOwnIntegrity(Console& console, const std::string& program_file) {
       return false;
   }
   return false;
+}
+
+// Opens the three record files in this order, which is not the order in
+// which they were tested. Files opened before a failure stay open until the
+// process ends.
+IoStatus OpenHostRecordFiles(FileSystem& fs, HostRecordFiles& files) {
+  const std::string& path = files.data_path;
+  IoStatus opened = OpenRecordFile(fs, HostFile::kPlayers, path + kPlayerFileName,
+                                   kPlayerRecordSize, files.players);
+  if (opened.ok()) {
+    opened =
+        OpenRecordFile(fs, HostFile::kShips, path + kShipFileName, kShipRecordSize, files.ships);
+  }
+  if (opened.ok()) {
+    opened = OpenRecordFile(fs, HostFile::kMessages, path + kMessageFileName, kMessageRecordSize,
+                            files.messages);
+  }
+  return opened;
 }
 
 void ShowOdds(Console& console, std::int16_t prob) {
@@ -99,15 +117,7 @@ RunOutcome RunGlimrax(const std::vector<std::string>& arguments, RunEnvironment&
   }
 
   HostRecordFiles files{*data_path, {}, {}, {}};
-  FileSystem& fs = environment.files;
-  IoStatus opened = OpenRecordFile(fs, HostFile::kPlayers, *data_path + "twdata.dat",
-                                   kPlayerRecordSize, files.players);
-  if (!opened.ok()) return StoppedBy(opened.failure());
-  opened = OpenRecordFile(fs, HostFile::kShips, *data_path + "ShipFile.dat", kShipRecordSize,
-                          files.ships);
-  if (!opened.ok()) return StoppedBy(opened.failure());
-  opened = OpenRecordFile(fs, HostFile::kMessages, *data_path + "twsmf.dat", kMessageRecordSize,
-                          files.messages);
+  const IoStatus opened = OpenHostRecordFiles(environment.files, files);
   if (!opened.ok()) return StoppedBy(opened.failure());
 
   ShowOdds(console, *prob);

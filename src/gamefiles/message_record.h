@@ -13,6 +13,7 @@
 
 namespace glimrax {
 
+inline constexpr char kMessageFileName[] = "twsmf.dat";
 inline constexpr std::size_t kMessageRecordSize = 186;
 inline constexpr std::size_t kMaxMessageTextLength = 160;
 

@@ -10,6 +10,7 @@
 
 namespace glimrax {
 
+inline constexpr char kPlayerFileName[] = "twdata.dat";
 inline constexpr std::size_t kPlayerRecordSize = 126;
 inline constexpr std::int16_t kCloakOffset = 2000;
 

@@ -8,6 +8,7 @@
 
 namespace glimrax {
 
+inline constexpr char kShipFileName[] = "ShipFile.dat";
 inline constexpr std::size_t kShipRecordSize = 115;
 
 struct ShipRecord {
