@@ -14,9 +14,9 @@ struct ConsoleDevice {
 };
 
 // Opens /dev/tty when there is one. On a terminal, as the foreground job,
-// turns off the echo of control characters for the run (the terminal's own "^C" would move the
-// cursor behind the console's back) and arranges for the settings to come
-// back when a terminating signal ends the process.
+// turns off the echo of control characters for the run (the terminal's own
+// "^C" would move the cursor behind the console's back) and arranges for the
+// settings to come back when a terminating signal ends the process.
 ConsoleDevice OpenConsoleDevice();
 
 // True when this process's group is the terminal's foreground job, the one
