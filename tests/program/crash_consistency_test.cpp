@@ -63,6 +63,7 @@ TEST_F(CrashConsistencyTest, AKillAtAnyMomentLeavesWholeRecordsMessagesAndLines)
   int killed_mid_run = 0;
   int finished_first = 0;
   int kills_checked = 0;
+  int writes_cut = 0;
   const auto started = Clock::now();
   for (int kill = 0; kill < kKills; ++kill) {
     PutData();
@@ -73,8 +74,9 @@ TEST_F(CrashConsistencyTest, AKillAtAnyMomentLeavesWholeRecordsMessagesAndLines)
     const ProcessEnd end = WaitForProgram(process);
 
     PassProgress progress;
-    const std::string problems = CheckPartialPass(data_, effects_, true, MarkedLog(), OldLogText(),
-                                                  ReadHostFolder(Data()), false, progress);
+    const std::string problems =
+        CheckPartialPass(data_, effects_, true, MarkedLog(), OldLogText(), ReadHostFolder(Data()),
+                         false, progress, LastWrite::kMayBeCutAtAPage);
     SCOPED_TRACE("kill " + std::to_string(kill) + " after " + std::to_string(wait) + " us");
     EXPECT_EQ(problems, "");
     // Per failure: message, then log line, then records.
@@ -90,15 +92,16 @@ TEST_F(CrashConsistencyTest, AKillAtAnyMomentLeavesWholeRecordsMessagesAndLines)
     } else {
       ++killed_mid_run;
     }
+    writes_cut += progress.last_write_cut ? 1 : 0;
     ++kills_checked;
     if (::testing::Test::HasFailure()) break;
   }
   const double seconds = std::chrono::duration<double>(Clock::now() - started).count();
   std::printf(
       "[ figures  ] %d kills in %.1f s (whole run %.1f ms): %d mid-run, %d before any "
-      "change, %d after the end\n",
+      "change, %d after the end; %d writes cut at a page's end\n",
       kills_checked, seconds, std::chrono::duration<double, std::milli>(whole_runs[2]).count(),
-      killed_mid_run, killed_before_any_change, finished_first);
+      killed_mid_run, killed_before_any_change, finished_first, writes_cut);
   // Without kills inside the pass the test would prove nothing.
   EXPECT_GT(killed_mid_run, kills_checked / 20);
 }

@@ -137,7 +137,7 @@ std::string CheckPartialPass(const HostData& initial,
                              const std::vector<CloakFailureEffect>& effects, bool log_existed,
                              const Bytes& initial_log, const Bytes& old_log_text,
                              const HostFolderFiles& now, bool posts_may_be_missing,
-                             PassProgress& progress) {
+                             PassProgress& progress, LastWrite last_write) {
   std::string problems;
   progress = PassProgress{};
   if (now.players.size() != initial.players.size()) problems += "twdata.dat changed size; ";
@@ -181,7 +181,14 @@ std::string CheckPartialPass(const HostData& initial,
   if (!StartsWith(now.messages, initial.messages)) problems += "waiting messages changed; ";
   const std::size_t added =
       now.messages.size() - std::min(now.messages.size(), initial.messages.size());
-  if (added % kMessageRecordSize != 0) problems += "a partial message record; ";
+  const bool cut_at_a_page = last_write == LastWrite::kMayBeCutAtAPage;
+  if (added % kMessageRecordSize != 0) {
+    if (cut_at_a_page && now.messages.size() % kPageSize == 0) {
+      progress.last_write_cut = true;
+    } else {
+      problems += "a partial message record; ";
+    }
+  }
   std::size_t next_effect = 0;
   for (std::size_t at = initial.messages.size(); at + kMessageRecordSize <= now.messages.size();
        at += kMessageRecordSize) {
@@ -208,13 +215,19 @@ std::string CheckPartialPass(const HostData& initial,
   if (log_existed && now.log == initial_log) return problems;
   Bytes expected = old_log_text;
   for (const CloakFailureEffect& effect : effects) {
-    if (expected == now.log) break;
+    if (expected.size() >= now.log.size()) break;
     expected.insert(expected.end(), effect.line.begin(), effect.line.end());
     expected.push_back('\r');
     expected.push_back('\n');
     ++progress.lines;
   }
-  if (expected != now.log) problems += "the log is not its old text and whole lines in order; ";
+  if (expected == now.log) return problems;
+  if (cut_at_a_page && now.log.size() % kPageSize == 0 && StartsWith(expected, now.log)) {
+    --progress.lines;
+    progress.last_write_cut = true;
+    return problems;
+  }
+  problems += "the log is not its old text and whole lines in order; ";
   return problems;
 }
 

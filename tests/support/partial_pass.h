@@ -40,6 +40,7 @@ struct PassProgress {
   int posts = 0;
   int lines = 0;
   int records = 0;
+  bool last_write_cut = false;  // a message or line cut at a page's end
 };
 
 // Checks that `now` holds `initial` with the effects of a pass up to some
@@ -49,11 +50,19 @@ struct PassProgress {
 // old text is `old_log_text` (its lines without the end mark). With
 // `posts_may_be_missing` a message may be left out (a post that failed).
 // Gives the problems found, empty when there are none.
+//
+// A process killed in the middle of a write that crosses a page of the page
+// cache can have that write cut at the page's end: the kernel looks for a
+// fatal signal between pages. No program can prevent it, so after a kill
+// the last new message and the last new line may stop exactly at a multiple
+// of kPageSize, as a prefix of what was being written.
+enum class LastWrite { kWhole, kMayBeCutAtAPage };
+inline constexpr std::size_t kPageSize = 4096;
 std::string CheckPartialPass(const HostData& initial,
                              const std::vector<CloakFailureEffect>& effects, bool log_existed,
                              const Bytes& initial_log, const Bytes& old_log_text,
                              const HostFolderFiles& now, bool posts_may_be_missing,
-                             PassProgress& progress);
+                             PassProgress& progress, LastWrite last_write = LastWrite::kWhole);
 
 // Data for a pass stopped anywhere: players 3 (no reserve) and 4 (one
 // reserve unit) cloaked, or every player from 2 to 150 cloaked with reserves
