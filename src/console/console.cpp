@@ -16,10 +16,6 @@ Console::Console(TextScreen& screen, const volatile std::sig_atomic_t* break_req
                  BreakAction on_break)
     : screen_(screen), break_requested_(break_requested), on_break_(on_break) {}
 
-void Console::SetStartupAttribute(TextAttribute attribute) {
-  attribute_ = static_cast<TextAttribute>(attribute & ~kBlinkBit);
-}
-
 void Console::SetTextColor(std::uint8_t color) { attribute_ = WithTextColor(attribute_, color); }
 
 void Console::SetTextBackground(std::uint8_t color) {

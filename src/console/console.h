@@ -23,10 +23,6 @@ class Console {
   Console(TextScreen& screen, const volatile std::sig_atomic_t* break_requested,
           BreakAction on_break);
 
-  TextAttribute attribute() const { return attribute_; }
-  // Sets the attribute as found on the screen at start-up, blink cleared.
-  void SetStartupAttribute(TextAttribute attribute);
-
   void SetTextColor(std::uint8_t color);
   void SetTextBackground(std::uint8_t color);
 
@@ -45,6 +41,8 @@ class Console {
   TextScreen& screen_;
   const volatile std::sig_atomic_t* break_requested_;
   BreakAction on_break_;
+  // Light grey on black: a terminal cannot report the colours of the cell
+  // under its cursor, which the console would otherwise start from.
   TextAttribute attribute_ = 0x07;
 };
 
