@@ -3,6 +3,9 @@
 // program any moment through this seam.
 #pragma once
 
+#include <ctime>
+#include <optional>
+
 namespace glimrax {
 
 struct LocalDateTime {
@@ -22,9 +25,26 @@ class Clock {
   virtual LocalDateTime Now() = 0;
 };
 
+// Turns instants into local time. The generator's stirring asks for the time
+// up to a thousand times per cloaked player, and a time-zone conversion costs
+// far more than reading the clock, so the conversion of the last whole second
+// is kept. The offset from UTC only ever changes on a whole second, so the
+// kept conversion holds for every instant within that second.
+class LocalTimeConverter {
+ public:
+  LocalDateTime At(const timespec& instant);
+
+ private:
+  std::optional<time_t> converted_second_;
+  LocalDateTime converted_{};
+};
+
 class SystemClock final : public Clock {
  public:
   LocalDateTime Now() override;
+
+ private:
+  LocalTimeConverter converter_;
 };
 
 }  // namespace glimrax
