@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "app/crc32_folding.h"
+
 namespace glimrax {
 namespace {
 
@@ -19,12 +21,26 @@ constexpr std::array<std::uint32_t, 256> MakeTable() {
 
 constexpr std::array<std::uint32_t, 256> kTable = MakeTable();
 
+std::uint32_t AdvanceByteWise(std::span<const std::uint8_t> bytes, std::uint32_t state) {
+  for (const std::uint8_t byte : bytes) state = kTable[(state ^ byte) & 0xFF] ^ (state >> 8);
+  return state;
+}
+
 }  // namespace
 
+std::uint32_t Crc32ByteWise(std::span<const std::uint8_t> bytes, std::uint32_t crc) {
+  return ~AdvanceByteWise(bytes, ~crc);
+}
+
 std::uint32_t Crc32(std::span<const std::uint8_t> bytes, std::uint32_t crc) {
-  crc = ~crc;
-  for (const std::uint8_t byte : bytes) crc = kTable[(crc ^ byte) & 0xFF] ^ (crc >> 8);
-  return ~crc;
+  static const bool can_fold = CanFoldCrc32();
+  std::uint32_t state = ~crc;
+  if (can_fold && bytes.size() >= kFoldingMinimum) {
+    const std::size_t folded = bytes.size() - bytes.size() % kFoldingGranule;
+    state = FoldCrc32(bytes.first(folded), state);
+    bytes = bytes.subspan(folded);
+  }
+  return ~AdvanceByteWise(bytes, state);
 }
 
 }  // namespace glimrax

@@ -8,7 +8,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
-#include <vector>
 
 namespace glimrax {
 
@@ -24,6 +23,26 @@ enum class IntegrityVerdict {
 
 // The stamp for a program whose bytes are `program`.
 std::array<std::uint8_t, kStampSize> MakeStamp(std::span<const std::uint8_t> program);
+
+// Judges a stamped file whose bytes arrive in pieces, in order, so that a
+// file of any size is checked in fixed room.
+class StampVerifier {
+ public:
+  explicit StampVerifier(std::uint64_t file_size);
+
+  // The next bytes of the file; bytes past its announced size are ignored.
+  void Consume(std::span<const std::uint8_t> bytes);
+
+  // The verdict once every byte of the file has been consumed.
+  IntegrityVerdict Verdict() const;
+
+ private:
+  std::uint64_t file_size_;
+  std::uint64_t program_size_;
+  std::uint64_t consumed_ = 0;
+  std::uint32_t crc_ = 0;
+  std::array<std::uint8_t, kStampSize> trailer_{};
+};
 
 // Judges a whole stamped file.
 IntegrityVerdict CheckStampedImage(std::span<const std::uint8_t> image);

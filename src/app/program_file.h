@@ -3,10 +3,9 @@
 // read-only and never written.
 #pragma once
 
-#include <cstdint>
-#include <optional>
 #include <string>
-#include <vector>
+
+#include "app/integrity_stamp.h"
 
 namespace glimrax {
 
@@ -14,7 +13,8 @@ namespace glimrax {
 // it was started from.
 inline constexpr char kRunningProgramPath[] = "/proc/self/exe";
 
-// The whole file at `path`, or nothing when it cannot be read.
-std::optional<std::vector<std::uint8_t>> ReadProgramFile(const std::string& path);
+// Checks the stamp of the file at `path`, reading it in pieces of a fixed
+// size, so that the check needs the same room whatever the file's size.
+IntegrityVerdict CheckProgramFile(const std::string& path);
 
 }  // namespace glimrax

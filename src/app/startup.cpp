@@ -46,10 +46,7 @@ void ShowBanner(Console& console) {
 
 // Shows the outcome of the self-check; true when the program may go on.
 bool CheckOwnIntegrity(Console& console, const std::string& program_file) {
-  const auto image = ReadProgramFile(program_file);
-  const IntegrityVerdict verdict =
-      image ? CheckStampedImage(*image) : IntegrityVerdict::kUnreadable;
-  switch (verdict) {
+  switch (CheckProgramFile(program_file)) {
     case IntegrityVerdict::kIntact:
       console.ConsoleWriteLine("Integrity check: program file intact.");
       return true;

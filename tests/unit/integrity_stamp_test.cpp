@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
+#include <random>
 #include <string_view>
 #include <vector>
 
 #include "app/crc32.h"
+#include "app/program_file.h"
 
 namespace glimrax {
 namespace {
@@ -20,6 +24,27 @@ TEST(Crc32, MatchesThePublishedCheckValues) {
   EXPECT_EQ(Crc32(BytesOf("The quick brown fox jumps over the lazy dog")), 0x414FA339u);
   const auto whole = BytesOf("123456789");
   EXPECT_EQ(Crc32(std::span(whole).subspan(4), Crc32(std::span(whole).first(4))), 0xCBF43926u);
+}
+
+// The folding way takes whole 16-byte blocks from 64 bytes on and leaves the
+// rest to the table, so every length around those steps and every start
+// within a block is compared with the byte-wise checksum.
+TEST(Crc32, GivesTheByteWiseChecksumForEveryLengthAndAlignment) {
+  std::mt19937 random(7);
+  std::vector<std::uint8_t> bytes(5000);
+  for (std::uint8_t& byte : bytes) byte = static_cast<std::uint8_t>(random());
+  for (std::size_t start = 0; start < 16; ++start) {
+    for (std::size_t length = 0; length <= 300; ++length) {
+      const auto piece = std::span(bytes).subspan(start, length);
+      const auto seed = static_cast<std::uint32_t>(random());
+      ASSERT_EQ(Crc32(piece, seed), Crc32ByteWise(piece, seed))
+          << "start " << start << ", length " << length;
+    }
+  }
+  EXPECT_EQ(Crc32(bytes), Crc32ByteWise(bytes));
+  const std::vector<std::uint8_t> zeros(4096), ones(4096, 0xFF);
+  EXPECT_EQ(Crc32(zeros), Crc32ByteWise(zeros));
+  EXPECT_EQ(Crc32(ones), Crc32ByteWise(ones));
 }
 
 TEST(IntegrityStamp, AcceptsOnlyAnUnchangedStampedImage) {
@@ -40,6 +65,65 @@ TEST(IntegrityStamp, AcceptsOnlyAnUnchangedStampedImage) {
   std::vector<std::uint8_t> cut(image.begin(), image.end() - 1);
   EXPECT_EQ(CheckStampedImage(cut), IntegrityVerdict::kUnstamped);
   EXPECT_EQ(CheckStampedImage({}), IntegrityVerdict::kUnstamped);
+}
+
+std::vector<std::uint8_t> StampedImage(std::size_t program_size) {
+  std::mt19937 random(11);
+  std::vector<std::uint8_t> image(program_size);
+  for (std::uint8_t& byte : image) byte = static_cast<std::uint8_t>(random());
+  const auto stamp = MakeStamp(image);
+  image.insert(image.end(), stamp.begin(), stamp.end());
+  return image;
+}
+
+// The verdict must not depend on where the pieces of the file end, the
+// stamp's own bytes included.
+TEST(IntegrityStamp, JudgesAFileReadInPiecesOfAnySizeLikeTheWholeFile) {
+  const std::vector<std::uint8_t> image = StampedImage(1000);
+  for (const std::size_t piece : {std::size_t{1}, std::size_t{5}, std::size_t{12},
+                                  std::size_t{64}, std::size_t{999}, image.size()}) {
+    for (const std::size_t changed_byte : {std::size_t{0}, std::size_t{999}, image.size() - 1}) {
+      std::vector<std::uint8_t> changed = image;
+      changed[changed_byte] ^= 0x80;
+      StampVerifier intact(image.size()), damaged(image.size());
+      for (std::size_t at = 0; at < image.size(); at += piece) {
+        const std::size_t length = std::min(piece, image.size() - at);
+        intact.Consume(std::span(image).subspan(at, length));
+        damaged.Consume(std::span(changed).subspan(at, length));
+      }
+      EXPECT_EQ(intact.Verdict(), IntegrityVerdict::kIntact) << "pieces of " << piece;
+      EXPECT_NE(damaged.Verdict(), IntegrityVerdict::kIntact)
+          << "pieces of " << piece << ", byte " << changed_byte;
+    }
+  }
+}
+
+class ProgramFileTest : public ::testing::Test {
+ protected:
+  void TearDown() override { std::remove(path_.c_str()); }
+
+  void Write(const std::vector<std::uint8_t>& bytes) {
+    std::ofstream out(path_, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+  }
+
+  std::string path_ = ::testing::TempDir() + "glimrax_program_file_" +
+                      std::to_string(::testing::UnitTest::GetInstance()->random_seed());
+};
+
+// A file many times the size of one read, with a change in its last piece.
+TEST_F(ProgramFileTest, ChecksAFileFarLargerThanOneReadToItsLastByte) {
+  std::vector<std::uint8_t> image = StampedImage((std::size_t{9} << 20) + 3);
+  Write(image);
+  EXPECT_EQ(CheckProgramFile(path_), IntegrityVerdict::kIntact);
+  image[image.size() - kStampSize - 1] ^= 0x01;
+  Write(image);
+  EXPECT_EQ(CheckProgramFile(path_), IntegrityVerdict::kChanged);
+  image.resize(image.size() - 1);
+  Write(image);
+  EXPECT_EQ(CheckProgramFile(path_), IntegrityVerdict::kUnstamped);
+  EXPECT_EQ(CheckProgramFile(path_ + ".missing"), IntegrityVerdict::kUnreadable);
 }
 
 }  // namespace
