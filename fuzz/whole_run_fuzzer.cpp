@@ -294,6 +294,10 @@ class TeeScreen final : public glimrax::TextScreen {
     first_.Present();
     second_.Present();
   }
+  void Flush() override {
+    first_.Flush();
+    second_.Flush();
+  }
   void DiscardTypedAhead() override {}
 
  private:

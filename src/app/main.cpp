@@ -59,6 +59,7 @@ int main(int argc, char** argv) {
 
   const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
   const glimrax::RunOutcome outcome = glimrax::RunGlimrax(arguments, environment);
+  console.Flush();
   // The error line stands outside the console: when standard output is the
   // terminal too, it shows in the terminal's own colours.
   glimrax::RestoreTerminal();

@@ -52,9 +52,11 @@ void Console::EndOfWrite() {
   screen_.DiscardTypedAhead();
   Put("^C");
   EndLine();
-  screen_.Present();
+  screen_.Flush();
   on_break_();
 }
+
+void Console::Flush() { screen_.Flush(); }
 
 void Console::ConsoleWrite(std::string_view text) {
   Put(text);

@@ -33,6 +33,10 @@ class Console {
   void ConsoleWriteLine(std::string_view text);
   void ConsoleWriteLine(int number);
 
+  // Puts all text written so far on the screen; the run driver flushes the
+  // console before the run ends.
+  void Flush();
+
  private:
   void Put(std::string_view text);
   void EndLine();

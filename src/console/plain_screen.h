@@ -1,6 +1,7 @@
 // The text screen when there is no terminal (cron, a pipe, a new session):
 // plain UTF-8 glyphs and newlines on a stream, with no control sequence at
-// all. Carriage returns, beeps and backspaces leave no trace.
+// all. Carriage returns, beeps and backspaces leave no trace. The text goes
+// out a page at a time and when the console is flushed.
 #pragma once
 
 #include <string>
@@ -19,6 +20,7 @@ class PlainScreen final : public TextScreen {
   void Backspace() override {}
   void Beep() override {}
   void Present() override;
+  void Flush() override;
   void DiscardTypedAhead() override {}
 
  private:

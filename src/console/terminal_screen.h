@@ -21,6 +21,7 @@ class TerminalScreen final : public TextScreen {
   void Backspace() override;
   void Beep() override;
   void Present() override;
+  void Flush() override { Present(); }
   void DiscardTypedAhead() override;
 
  private:

@@ -23,8 +23,13 @@ class TextScreen {
   // One column left, never past the leftmost column.
   virtual void Backspace() = 0;
   virtual void Beep() = 0;
-  // Puts everything written so far on the screen.
+  // Ends one write of the console. A terminal shows it at once; a plain
+  // stream may hold it back until Flush, since nobody reads a file or a pipe
+  // while a run of a few milliseconds goes on, and every write is a system
+  // call.
   virtual void Present() = 0;
+  // Puts everything written so far out, held-back text included.
+  virtual void Flush() = 0;
   // Throws away keys typed ahead.
   virtual void DiscardTypedAhead() = 0;
 };

@@ -23,11 +23,13 @@ class RecordingScreen final : public TextScreen {
   void Backspace() override { text += '\b'; }
   void Beep() override { text += '\a'; }
   void Present() override { ++presents; }
+  void Flush() override { ++flushes; }
   void DiscardTypedAhead() override { ++discards; }
 
   std::string text;
   std::vector<TextAttribute> glyph_attributes;
   int presents = 0;
+  int flushes = 0;
   int discards = 0;
 };
 

@@ -140,7 +140,30 @@ TEST(PlainScreen, WritesGlyphsAndNewlinesOnly) {
   p.console.ConsoleWriteLine("Player #7 (\x1b[31m\x01\x81)");
   p.console.ConsoleWrite("a\a\bb\rc\n");
   p.console.ConsoleWriteLine(-42);
+  p.console.Flush();
   EXPECT_EQ(p.output.Bytes(), "Player #7 (\u2190[31m\u263A\u00FC)\nabc\n-42\n");
+}
+
+// Each write to a file or pipe is a system call, and a run writes a line per
+// failure: the text goes out a page at a time, and all of it at a flush.
+TEST(PlainScreen, HoldsTextBackUntilAPageIsFullOrTheConsoleIsFlushed) {
+  RenderedConsole<PlainScreen> p;
+  const std::string line(99, 'x');
+  int lines = 0;
+  while (p.output.Bytes().empty()) {
+    p.console.ConsoleWriteLine(line);
+    ++lines;
+  }
+  EXPECT_EQ(lines, 41);
+  EXPECT_EQ(p.output.Bytes().size(), 4100u);
+  p.console.ConsoleWrite("tail");
+  EXPECT_EQ(p.output.Bytes().size(), 4100u);
+  p.console.Flush();
+  EXPECT_EQ(p.output.Bytes().size(), 4104u);
+  TerminalScreen terminal(p.output.fd(), 80);
+  Console on_terminal(terminal, &kNoBreak, [] {});
+  on_terminal.ConsoleWrite("at once");
+  EXPECT_EQ(p.output.Bytes().size(), 4104u + SgrSequence(0x07).size() + 7);
 }
 
 TEST(Console, ActsOnAKeyboardBreakAtTheEndOfTheNextWrite) {
