@@ -7,7 +7,7 @@
 #include "app/integrity_stamp.h"
 #include "app/prob_argument.h"
 #include "app/program_file.h"
-#include "gamefiles/file_exists.h"
+#include "app/file_exists.h"
 #include "gamefiles/message_record.h"
 #include "gamefiles/player_record.h"
 #include "gamefiles/ship_record.h"

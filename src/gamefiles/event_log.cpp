@@ -5,7 +5,6 @@
 #include <cerrno>
 #include <vector>
 
-#include "gamefiles/file_exists.h"
 
 namespace glimrax {
 namespace {
@@ -21,17 +20,14 @@ struct OpenLog {
   std::uint64_t end_of_text = 0;
 };
 
-// Opens an existing log and cuts off its end mark and what follows it.
-IoStatus OpenForAppending(FileSystem& files, const std::string& name, OpenLog& log) {
-  const OpenResult opened = files.OpenExisting(name);
-  if (opened.error != 0) return LogFailure(opened.error, FileOperation::kOpen);
+// Finds the end of the text of the log just opened, and cuts off its end
+// mark and what follows it.
+IoStatus FindEndOfText(FileSystem& files, const OpenResult& opened, OpenLog& log) {
   log.handle = opened.handle;
-
-  const SizeResult size = files.Size(log.handle);
-  if (size.error != 0) return LogFailure(size.error, FileOperation::kSize);
-  const std::uint64_t tail_start = size.size - std::min<std::uint64_t>(size.size, kEndMarkWindow);
+  const std::uint64_t size = opened.size;
+  const std::uint64_t tail_start = size - std::min<std::uint64_t>(size, kEndMarkWindow);
   std::array<std::uint8_t, kEndMarkWindow> tail{};
-  const auto window = std::span(tail).first(static_cast<std::size_t>(size.size - tail_start));
+  const auto window = std::span(tail).first(static_cast<std::size_t>(size - tail_start));
   const TransferResult read = files.ReadAt(log.handle, tail_start, window);
   if (read.error != 0) return LogFailure(read.error, FileOperation::kRead);
   // Writing after a tail that came back short would overwrite the log's last
@@ -40,7 +36,7 @@ IoStatus OpenForAppending(FileSystem& files, const std::string& name, OpenLog& l
     return IoFailure{kShortReadCode, HostFile::kEventLog, FileOperation::kRead};
   }
 
-  log.end_of_text = size.size;
+  log.end_of_text = size;
   if (const auto mark = FindEndMark(window)) {
     log.end_of_text = tail_start + *mark;
     const int cut = files.Truncate(log.handle, log.end_of_text);
@@ -49,13 +45,19 @@ IoStatus OpenForAppending(FileSystem& files, const std::string& name, OpenLog& l
   return {};
 }
 
-// Creates the log when it is missing. A log that exists but does not open
-// for reading and writing is opened once more, so that the failure names the
-// refused access and the file stays as it was.
+// The log is there when it opens for reading and writing; that open is kept
+// for the appending. Otherwise it is created, and only when it is missing: a
+// log that exists but does not open is opened once more, so that the failure
+// names the refused access and the file stays as it was.
 IoStatus OpenOrCreate(FileSystem& files, const std::string& name, OpenLog& log) {
-  if (FileExists(files, name)) return OpenForAppending(files, name, log);
+  const OpenResult opened = files.OpenExisting(name);
+  if (opened.error == 0) return FindEndOfText(files, opened, log);
   const OpenResult created = files.CreateNew(name);
-  if (created.error == EEXIST) return OpenForAppending(files, name, log);
+  if (created.error == EEXIST) {
+    const OpenResult reopened = files.OpenExisting(name);
+    if (reopened.error != 0) return LogFailure(reopened.error, FileOperation::kOpen);
+    return FindEndOfText(files, reopened, log);
+  }
   if (created.error != 0) return LogFailure(created.error, FileOperation::kCreate);
   log.handle = created.handle;
   return {};

@@ -15,9 +15,12 @@ namespace glimrax {
 using FileHandle = int;
 
 // A call's outcome: `error` is 0 on success, else the system error number.
+// `size` is the file's size at the moment it was opened: the open has to
+// look at the file anyway, and the log needs its size at once.
 struct OpenResult {
   FileHandle handle = -1;
   int error = 0;
+  std::uint64_t size = 0;
 };
 
 // `count` bytes moved; fewer than asked with `error` 0 means the end of the

@@ -30,7 +30,7 @@ OpenResult OpenWithFlags(const std::string& name, int flags) {
     ::close(fd);
     return OpenResult{-1, error};
   }
-  return OpenResult{fd, 0};
+  return OpenResult{fd, 0, static_cast<std::uint64_t>(info.st_size)};
 }
 
 }  // namespace

@@ -43,7 +43,7 @@ OpenResult MemoryFileSystem::OpenExisting(const std::string& name) {
   if (found->second.is_directory) return OpenResult{-1, EISDIR};
   if (!found->second.writable) return OpenResult{-1, EACCES};
   handles_[next_handle_] = name;
-  return OpenResult{next_handle_++, 0};
+  return OpenResult{next_handle_++, 0, found->second.bytes.size()};
 }
 
 OpenResult MemoryFileSystem::CreateNew(const std::string& name) {

@@ -205,8 +205,8 @@ TEST(EventLog, AShortReadOfTheTailLeavesTheLogAsItWas) {
 }
 
 TEST(EventLog, EachFailingCallIsReportedAndTheHandleReleased) {
-  // An existing log with a mark makes the call sequence: the existence test's
-  // open and close, then open, size, read, cut, write, close.
+  // An existing log with a mark makes the call sequence: open, read, cut,
+  // write, close.
   const std::string old_lines = "line one\r\nline two\r\n";
   const std::string appended = old_lines + kLine + "\r\n";
   const struct {
@@ -216,12 +216,9 @@ TEST(EventLog, EachFailingCallIsReportedAndTheHandleReleased) {
     std::string after;
     bool echoed;
   } cases[] = {
-      // A failed existence test only sends the call to the create, which
-      // finds the log and appends to it.
+      // A failed first open only sends the call to the create, which finds
+      // the log, opens it once more and appends to it.
       {CallKind::kOpen, false, FileOperation::kOpen, appended, true},
-      {CallKind::kClose, false, FileOperation::kClose, appended, true},
-      {CallKind::kOpen, true, FileOperation::kOpen, old_lines + "\x1a", false},
-      {CallKind::kSize, true, FileOperation::kSize, old_lines + "\x1a", false},
       {CallKind::kRead, true, FileOperation::kRead, old_lines + "\x1a", false},
       {CallKind::kTruncate, true, FileOperation::kTruncate, old_lines + "\x1a", false},
       {CallKind::kWrite, true, FileOperation::kWrite, old_lines, false},

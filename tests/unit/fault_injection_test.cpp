@@ -3,11 +3,12 @@
 // files before each of them. It is then made again once for every call k and
 // every way that call can fail: the run must stop with the code and place of
 // call k and leave the files exactly as they were before call k, or, where
-// the program passes a failure over (the existence checks of the log, and
-// everything inside a post), carry on to the fault-free end. Each call is
-// also made the first of a lasting fault (a dead device, a full disk, a
-// read-only remount), after which only the general promises can be checked:
-// every record old or new, whole messages and whole lines, no file emptied.
+// the program passes a failure over (the existence checks of the record
+// files, the open of the log, and everything inside a post), carry on to the
+// fault-free end. Each call is also made the first of a lasting fault (a dead
+// device, a full disk, a read-only remount), after which only the general
+// promises can be checked: every record old or new, whole messages and whole
+// lines, no file emptied.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -262,20 +263,23 @@ Reference MakeReference(const DataSet& set) {
 // What the program must do when call k alone fails.
 enum class Expected { kStop, kCarryOn, kFileMissing };
 
-// An open closed at once, or one that finds no file to close and is followed
-// by the file's creation, is an existence check, which reports nothing.
-bool IsExistenceCheck(const std::vector<FileCall>& calls, std::size_t i) {
+// A call whose failure reports nothing: an existence check of a record file
+// (an open closed at once, and that close), and an open of the log, whose
+// failure sends the line to the create, which either makes the missing log or
+// finds it there and opens it once more.
+bool IsQuietCheck(const std::vector<FileCall>& calls, std::size_t i) {
   const auto followed_by = [&](std::size_t open, CallKind next) {
     return open + 1 < calls.size() && calls[open].kind == CallKind::kOpen &&
            calls[open + 1].kind == next && calls[open].name == calls[open + 1].name;
   };
-  return followed_by(i, CallKind::kClose) || followed_by(i, CallKind::kCreate) ||
+  const bool log_open = calls[i].kind == CallKind::kOpen && calls[i].name == LogName();
+  return log_open || followed_by(i, CallKind::kClose) ||
          (i > 0 && followed_by(i - 1, CallKind::kClose));
 }
 
 Expected ExpectedFor(const Reference& reference, std::size_t i) {
   const std::vector<FileCall>& calls = reference.run.calls;
-  if (IsExistenceCheck(calls, i)) {
+  if (IsQuietCheck(calls, i)) {
     return i < reference.first_pass_call ? Expected::kFileMissing : Expected::kCarryOn;
   }
   std::size_t last_message_call = 0;

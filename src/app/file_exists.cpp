@@ -1,4 +1,4 @@
-#include "gamefiles/file_exists.h"
+#include "app/file_exists.h"
 
 namespace glimrax {
 
