@@ -5,19 +5,11 @@ namespace {
 
 constexpr std::uint32_t kStirBound = 1000;
 
-std::uint64_t HundredthsOfDay(const LocalDateTime& now) {
-  return ((static_cast<std::uint64_t>(now.hour) * 60 + static_cast<std::uint64_t>(now.minute)) *
-              60 +
-          static_cast<std::uint64_t>(now.second)) *
-             100 +
-         static_cast<std::uint64_t>(now.hundredths);
-}
-
 }  // namespace
 
 RandomGenerator::RandomGenerator(Clock& clock) : clock_(clock) {}
 
-void RandomGenerator::SeedFromClock() { state_ = HundredthsOfDay(clock_.Now()); }
+void RandomGenerator::SeedFromClock() { state_ = clock_.HundredthsOfDay(); }
 
 void RandomGenerator::StirGenerator() {
   SeedFromClock();

@@ -1,24 +1,54 @@
 #include "gamefiles/clock.h"
 
 namespace glimrax {
+namespace {
+
+constexpr long kNanosecondsPerHundredth = 10'000'000;
+
+}  // namespace
+
+std::uint32_t HundredthsOfDay(const LocalDateTime& moment) {
+  return static_cast<std::uint32_t>(
+      ((moment.hour * 60 + moment.minute) * 60 + moment.second) * 100 + moment.hundredths);
+}
+
+std::uint32_t Clock::HundredthsOfDay() { return glimrax::HundredthsOfDay(Now()); }
+
+void LocalTimeConverter::Convert(time_t second) {
+  std::tm local{};
+  ::localtime_r(&second, &local);
+  converted_ = LocalDateTime{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+                             local.tm_hour,        local.tm_min,     local.tm_sec};
+  hundredths_of_day_ = glimrax::HundredthsOfDay(converted_);
+  converted_second_ = second;
+}
 
 LocalDateTime LocalTimeConverter::At(const timespec& instant) {
-  if (instant.tv_sec != converted_second_) {
-    std::tm local{};
-    ::localtime_r(&instant.tv_sec, &local);
-    converted_ = LocalDateTime{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
-                               local.tm_hour,        local.tm_min,     local.tm_sec};
-    converted_second_ = instant.tv_sec;
-  }
+  if (instant.tv_sec != converted_second_) Convert(instant.tv_sec);
   LocalDateTime now = converted_;
-  now.hundredths = static_cast<int>(instant.tv_nsec / 10'000'000);
+  now.hundredths = static_cast<int>(instant.tv_nsec / kNanosecondsPerHundredth);
   return now;
 }
 
-LocalDateTime SystemClock::Now() {
+std::uint32_t LocalTimeConverter::HundredthsOfDayAt(const timespec& instant) {
+  if (instant.tv_sec != converted_second_) Convert(instant.tv_sec);
+  return hundredths_of_day_ + static_cast<std::uint32_t>(instant.tv_nsec / kNanosecondsPerHundredth);
+}
+
+namespace {
+
+timespec ReadSystemClock() {
   timespec now{};
   ::clock_gettime(CLOCK_REALTIME, &now);
-  return converter_.At(now);
+  return now;
+}
+
+}  // namespace
+
+LocalDateTime SystemClock::Now() { return converter_.At(ReadSystemClock()); }
+
+std::uint32_t SystemClock::HundredthsOfDay() {
+  return converter_.HundredthsOfDayAt(ReadSystemClock());
 }
 
 }  // namespace glimrax

@@ -3,6 +3,7 @@
 // program any moment through this seam.
 #pragma once
 
+#include <cstdint>
 #include <ctime>
 #include <optional>
 
@@ -23,7 +24,13 @@ class Clock {
   virtual ~Clock() = default;
   // Date and time from one reading, so the two always agree across midnight.
   virtual LocalDateTime Now() = 0;
+  // The time of day alone, in hundredths of a second since midnight: what
+  // the random generator is seeded from, up to a thousand times per player.
+  virtual std::uint32_t HundredthsOfDay();
 };
+
+// The time of day of `moment` in hundredths of a second since midnight.
+std::uint32_t HundredthsOfDay(const LocalDateTime& moment);
 
 // Turns instants into local time. The generator's stirring asks for the time
 // up to a thousand times per cloaked player, and a time-zone conversion costs
@@ -33,15 +40,21 @@ class Clock {
 class LocalTimeConverter {
  public:
   LocalDateTime At(const timespec& instant);
+  std::uint32_t HundredthsOfDayAt(const timespec& instant);
 
  private:
+  // The costly part, once per second.
+  void Convert(time_t second);
+
   std::optional<time_t> converted_second_;
   LocalDateTime converted_{};
+  std::uint32_t hundredths_of_day_ = 0;  // at the start of the converted second
 };
 
 class SystemClock final : public Clock {
  public:
   LocalDateTime Now() override;
+  std::uint32_t HundredthsOfDay() override;
 
  private:
   LocalTimeConverter converter_;

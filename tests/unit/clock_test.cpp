@@ -58,12 +58,16 @@ TEST(LocalTimeConverter, FollowsTheOffsetAcrossEachChangeWhileReadingsFallInOneS
       {kSummerTimeStarts - 1, 10, 1, 59, 59, 10},
   };
   for (const Expected& reading : readings) {
-    const LocalDateTime now = converter.At(Instant(reading.second, reading.hundredths));
+    const timespec instant = Instant(reading.second, reading.hundredths);
     SCOPED_TRACE(std::to_string(reading.second) + "." + std::to_string(reading.hundredths));
+    const LocalDateTime now = converter.At(instant);
     EXPECT_EQ(now.hour, reading.hour);
     EXPECT_EQ(now.minute, reading.minute);
     EXPECT_EQ(now.second, reading.seconds);
     EXPECT_EQ(now.hundredths, reading.hundredths_shown);
+    EXPECT_EQ(static_cast<int>(converter.HundredthsOfDayAt(instant)),
+              ((reading.hour * 60 + reading.minute) * 60 + reading.seconds) * 100 +
+                  reading.hundredths_shown);
   }
 }
 
