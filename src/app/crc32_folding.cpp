@@ -34,7 +34,7 @@ __attribute__((target("pclmul,sse4.1"))) __m128i Pair(std::uint64_t low, std::ui
 // `block` multiplied forward by the distance that `constants` stand for, and
 // added to `next`.
 __attribute__((target("pclmul,sse4.1"))) __m128i Fold(__m128i block, __m128i constants,
-                                                       __m128i next) {
+                                                      __m128i next) {
   const __m128i low = _mm_clmulepi64_si128(block, constants, 0x00);
   const __m128i high = _mm_clmulepi64_si128(block, constants, 0x11);
   return _mm_xor_si128(_mm_xor_si128(high, low), next);
@@ -42,9 +42,7 @@ __attribute__((target("pclmul,sse4.1"))) __m128i Fold(__m128i block, __m128i con
 
 }  // namespace
 
-bool CanFoldCrc32() {
-  return __builtin_cpu_supports("pclmul") != 0 && __builtin_cpu_supports("sse4.1") != 0;
-}
+bool CanFoldCrc32() { return __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse4.1"); }
 
 __attribute__((target("pclmul,sse4.1"))) std::uint32_t FoldCrc32(
     std::span<const std::uint8_t> bytes, std::uint32_t state) {

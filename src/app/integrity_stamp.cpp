@@ -17,14 +17,15 @@ std::array<std::uint8_t, kStampSize> MakeStamp(std::span<const std::uint8_t> pro
 }
 
 StampVerifier::StampVerifier(std::uint64_t file_size)
-    : file_size_(file_size), program_size_(file_size - std::min<std::uint64_t>(file_size, kStampSize)) {}
+    : file_size_(file_size),
+      program_size_(file_size - std::min<std::uint64_t>(file_size, kStampSize)) {}
 
 void StampVerifier::Consume(std::span<const std::uint8_t> bytes) {
-  bytes = bytes.first(static_cast<std::size_t>(
-      std::min<std::uint64_t>(bytes.size(), file_size_ - consumed_)));
+  bytes = bytes.first(
+      static_cast<std::size_t>(std::min<std::uint64_t>(bytes.size(), file_size_ - consumed_)));
   if (consumed_ < program_size_) {
-    const auto program_part = bytes.first(static_cast<std::size_t>(
-        std::min<std::uint64_t>(bytes.size(), program_size_ - consumed_)));
+    const auto program_part = bytes.first(
+        static_cast<std::size_t>(std::min<std::uint64_t>(bytes.size(), program_size_ - consumed_)));
     crc_ = Crc32(program_part, crc_);
     consumed_ += program_part.size();
     bytes = bytes.subspan(program_part.size());

@@ -4,10 +4,10 @@
 
 #include "app/cloak_failure_pass.h"
 #include "app/data_path.h"
+#include "app/file_exists.h"
 #include "app/integrity_stamp.h"
 #include "app/prob_argument.h"
 #include "app/program_file.h"
-#include "app/file_exists.h"
 #include "gamefiles/message_record.h"
 #include "gamefiles/player_record.h"
 #include "gamefiles/ship_record.h"

@@ -32,7 +32,8 @@ LocalDateTime LocalTimeConverter::At(const timespec& instant) {
 
 std::uint32_t LocalTimeConverter::HundredthsOfDayAt(const timespec& instant) {
   if (instant.tv_sec != converted_second_) Convert(instant.tv_sec);
-  return hundredths_of_day_ + static_cast<std::uint32_t>(instant.tv_nsec / kNanosecondsPerHundredth);
+  return hundredths_of_day_ +
+         static_cast<std::uint32_t>(instant.tv_nsec / kNanosecondsPerHundredth);
 }
 
 namespace {

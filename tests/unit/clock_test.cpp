@@ -33,7 +33,9 @@ class InTimeZone {
   std::optional<std::string> old_;
 };
 
-timespec Instant(time_t second, long hundredths) { return timespec{second, hundredths * 10'000'000}; }
+timespec Instant(time_t second, long hundredths) {
+  return timespec{second, hundredths * 10'000'000};
+}
 
 // 2026-03-29 01:00:00 UTC: Berlin's clocks go from 02:00 to 03:00 local time.
 constexpr time_t kSummerTimeStarts = 1774746000;
@@ -50,10 +52,14 @@ TEST(LocalTimeConverter, FollowsTheOffsetAcrossEachChangeWhileReadingsFallInOneS
   const InTimeZone berlin("Europe/Berlin");
   LocalTimeConverter converter;
   const Expected readings[] = {
-      {kSummerTimeStarts - 1, 0, 1, 59, 59, 0},  {kSummerTimeStarts - 1, 50, 1, 59, 59, 50},
-      {kSummerTimeStarts - 1, 99, 1, 59, 59, 99}, {kSummerTimeStarts, 0, 3, 0, 0, 0},
-      {kSummerTimeStarts, 1, 3, 0, 0, 1},         {kSummerTimeEnds - 1, 99, 2, 59, 59, 99},
-      {kSummerTimeEnds, 0, 2, 0, 0, 0},           {kSummerTimeEnds + 3600, 42, 3, 0, 0, 42},
+      {kSummerTimeStarts - 1, 0, 1, 59, 59, 0},
+      {kSummerTimeStarts - 1, 50, 1, 59, 59, 50},
+      {kSummerTimeStarts - 1, 99, 1, 59, 59, 99},
+      {kSummerTimeStarts, 0, 3, 0, 0, 0},
+      {kSummerTimeStarts, 1, 3, 0, 0, 1},
+      {kSummerTimeEnds - 1, 99, 2, 59, 59, 99},
+      {kSummerTimeEnds, 0, 2, 0, 0, 0},
+      {kSummerTimeEnds + 3600, 42, 3, 0, 0, 42},
       // Back in time, as when the system clock is set back.
       {kSummerTimeStarts - 1, 10, 1, 59, 59, 10},
   };

@@ -80,8 +80,8 @@ std::vector<std::uint8_t> StampedImage(std::size_t program_size) {
 // stamp's own bytes included.
 TEST(IntegrityStamp, JudgesAFileReadInPiecesOfAnySizeLikeTheWholeFile) {
   const std::vector<std::uint8_t> image = StampedImage(1000);
-  for (const std::size_t piece : {std::size_t{1}, std::size_t{5}, std::size_t{12},
-                                  std::size_t{64}, std::size_t{999}, image.size()}) {
+  for (const std::size_t piece : {std::size_t{1}, std::size_t{5}, std::size_t{12}, std::size_t{64},
+                                  std::size_t{999}, image.size()}) {
     for (const std::size_t changed_byte : {std::size_t{0}, std::size_t{999}, image.size() - 1}) {
       std::vector<std::uint8_t> changed = image;
       changed[changed_byte] ^= 0x80;
