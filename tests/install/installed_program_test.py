@@ -3,7 +3,9 @@ and the program installed with cmake --install or unpacked from the Debian
 package, run where it lands on a demo game whose record files carry the
 upper-case names of an old DOS disk.
 
-Run one group:  GLIMRAX_BUILD=build python3 installed_program_test.py ManPageTest
+CTest runs each group with the build folder, cmake, cpack and the project's
+version in GLIMRAX_BUILD, GLIMRAX_CMAKE, GLIMRAX_CPACK and GLIMRAX_VERSION:
+    ctest --test-dir build -R '^install[.]' --output-on-failure
 Each group works in temporary folders of its own and removes them.
 """
 
