@@ -20,6 +20,12 @@ declare -A wanted=(
   [clang-tidy]=/usr/bin/run-clang-tidy
   [clang-format]=/usr/bin/clang-format
   [cppcheck]=/usr/bin/cppcheck
+  # the man page checks and the Debian package
+  [groff-base]=/usr/bin/groff
+  [mandoc]=/usr/bin/mandoc
+  [dpkg-dev]=/usr/bin/dpkg-shlibdeps
+  [file]=/usr/bin/file
+  [binutils]=/usr/bin/readelf
 )
 if [ "${GLIMRAX_SETUP_EXTRA:-}" != "" ]; then
   for entry in $GLIMRAX_SETUP_EXTRA; do wanted[${entry%%=*}]=${entry#*=}; done

@@ -1,0 +1,27 @@
+# The Debian package that `cpack -G DEB` builds in the build folder: the
+# program, its manual page and its licence, under /usr.
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME glimrax)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR "Glimrax developers")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "random cloak failures for the players of a host game")
+set(CPACK_PACKAGE_DESCRIPTION
+  "Glimrax walks the players of a multi-player host game once and makes each
+cloaked player's cloak fail with odds of about one in a number given. A
+failure drops the cloak or spends one unit of the ship's cloak reserve, is
+told to the player in the game's message file, logged in its log file, and
+written back to the game's data files at once. Made to run unattended from
+cron, it ends with an exit status that scripts can test.")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Glimrax developers")
+# utils, not games: it is a tool for the operator, and Debian keeps the section
+# games for packages that install a game under /usr/games.
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+# Depends from the libraries the program is linked against, if any: a static
+# program needs none.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Stripping would change the program file and so fail its integrity check.
+set(CPACK_STRIP_FILES OFF)
+include(CPack)
