@@ -120,7 +120,7 @@ TEST_F(ProgramFileTest, ChecksAFileFarLargerThanOneReadToItsLastByte) {
   image[image.size() - kStampSize - 1] ^= 0x01;
   Write(image);
   EXPECT_EQ(CheckProgramFile(path_), IntegrityVerdict::kChanged);
-  image.resize(image.size() - 1);
+  image.pop_back();
   Write(image);
   EXPECT_EQ(CheckProgramFile(path_), IntegrityVerdict::kUnstamped);
   EXPECT_EQ(CheckProgramFile(path_ + ".missing"), IntegrityVerdict::kUnreadable);
