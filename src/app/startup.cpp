@@ -77,8 +77,8 @@ IoStatus OpenHostRecordFiles(FileSystem& fs, const HostFileNames& names, HostRec
     opened = OpenRecordFile(fs, HostFile::kShips, names.ships, kShipRecordSize, files.ships);
   }
   if (opened.ok()) {
-    opened = OpenRecordFile(fs, HostFile::kMessages, names.messages, kMessageRecordSize,
-                            files.messages);
+    opened =
+        OpenRecordFile(fs, HostFile::kMessages, names.messages, kMessageRecordSize, files.messages);
   }
   return opened;
 }
