@@ -33,8 +33,9 @@ std::string AmbiguityMessage(std::string_view wanted, const std::vector<std::str
     if (i > 0) message += ", ";
     message += variants[i];
   }
-  if (variants.size() > named)
+  if (variants.size() > named) {
     message += " and " + std::to_string(variants.size() - named) + " more";
+  }
   return message + ".";
 }
 
