@@ -37,7 +37,7 @@ IoStatus FailCloak(std::uint16_t number, PlayerRecord& player, ShipRecord& ship,
   }
   PostMessage(files.messages, environment.clock, outcome.message, static_cast<std::int16_t>(number),
               kCloakFailureSender);
-  IoStatus status = LogEvent(environment.files, environment.console, files.data_path,
+  IoStatus status = LogEvent(environment.files, environment.console, files.event_log_name,
                              FailureLine(number, player, outcome));
   if (!status.ok()) return status;
   status = WriteRecord(files.players, number, player.bytes);

@@ -10,9 +10,10 @@
 
 namespace glimrax {
 
-// The three record files that start-up opens and the pass closes.
+// The three record files that start-up opens and the pass closes, and the
+// name of the log that the pass appends to.
 struct HostRecordFiles {
-  std::string data_path;
+  std::string event_log_name;
   RecordFile players;   // twdata.dat
   RecordFile ships;     // ShipFile.dat
   RecordFile messages;  // twsmf.dat

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "app/cloak_failure_pass.h"
+#include "app/data_file_names.h"
 #include "app/data_path.h"
 #include "app/file_exists.h"
 #include "app/integrity_stamp.h"
@@ -23,15 +24,15 @@ constexpr std::uint8_t kLightRed = 12;
 constexpr std::uint8_t kWhite = 15;
 
 struct RequiredFile {
-  const char* name;
+  std::string HostFileNames::*name;
   const char* missing_message;
 };
 
 // Tested in this order, which is not the order in which they are opened.
 constexpr RequiredFile kRequiredFiles[] = {
-    {kPlayerFileName, "Error: TWDATA.DAT not found."},
-    {kMessageFileName, "Error: TWSMF.DAT not found."},
-    {kShipFileName, "Error: SHIPFILE.DAT not found."},
+    {&HostFileNames::players, "Error: TWDATA.DAT not found."},
+    {&HostFileNames::messages, "Error: TWSMF.DAT not found."},
+    {&HostFileNames::ships, "Error: SHIPFILE.DAT not found."},
 };
 
 void ShowBanner(Console& console) {
@@ -66,17 +67,15 @@ bool CheckOwnIntegrity(Console& console, const std::string& program_file) {
 // Opens the three record files in this order, which is not the order in
 // which they were tested. Files opened before a failure stay open until the
 // process ends.
-IoStatus OpenHostRecordFiles(FileSystem& fs, HostRecordFiles& files) {
-  const std::string& path = files.data_path;
-  IoStatus opened = OpenRecordFile(fs, HostFile::kPlayers, path + kPlayerFileName,
-                                   kPlayerRecordSize, files.players);
+IoStatus OpenHostRecordFiles(FileSystem& fs, const HostFileNames& names, HostRecordFiles& files) {
+  IoStatus opened =
+      OpenRecordFile(fs, HostFile::kPlayers, names.players, kPlayerRecordSize, files.players);
   if (opened.ok()) {
-    opened =
-        OpenRecordFile(fs, HostFile::kShips, path + kShipFileName, kShipRecordSize, files.ships);
+    opened = OpenRecordFile(fs, HostFile::kShips, names.ships, kShipRecordSize, files.ships);
   }
   if (opened.ok()) {
-    opened = OpenRecordFile(fs, HostFile::kMessages, path + kMessageFileName, kMessageRecordSize,
-                            files.messages);
+    opened =
+        OpenRecordFile(fs, HostFile::kMessages, names.messages, kMessageRecordSize, files.messages);
   }
   return opened;
 }
@@ -107,14 +106,20 @@ RunOutcome RunGlimrax(const std::vector<std::string>& arguments, RunEnvironment&
   const std::optional<std::string> data_path = BuildDataPath(arguments[1]);
   if (!data_path) return FatalExit(console, "Error: the data path is too long.");
 
+  // The log's name is settled here too, so that a log that cannot be told
+  // apart from its case variants ends the run before any file is touched.
+  const HostFileLookup lookup = FindHostFileNames(environment.files, *data_path);
+  if (!lookup.ambiguity.empty()) return FatalExit(console, lookup.ambiguity);
+  const HostFileNames& names = lookup.names;
+
   for (const RequiredFile& file : kRequiredFiles) {
-    if (!FileExists(environment.files, *data_path + file.name)) {
+    if (!FileExists(environment.files, names.*file.name)) {
       return FatalExit(console, file.missing_message);
     }
   }
 
-  HostRecordFiles files{*data_path, {}, {}, {}};
-  const IoStatus opened = OpenHostRecordFiles(environment.files, files);
+  HostRecordFiles files{names.event_log, {}, {}, {}};
+  const IoStatus opened = OpenHostRecordFiles(environment.files, names, files);
   if (!opened.ok()) return StoppedBy(opened.failure());
 
   ShowOdds(console, *prob);

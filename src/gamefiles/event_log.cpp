@@ -83,9 +83,8 @@ std::optional<std::size_t> FindEndMark(std::span<const std::uint8_t> tail) {
   return static_cast<std::size_t>(mark - tail.begin());
 }
 
-IoStatus LogEvent(FileSystem& files, Console& console, const std::string& data_path,
+IoStatus LogEvent(FileSystem& files, Console& console, const std::string& name,
                   std::string_view line) {
-  const std::string name = data_path + kEventLogName;
   OpenLog log;
   IoStatus status = OpenOrCreate(files, name, log);
   if (status.ok()) status = AppendLine(files, log, line);

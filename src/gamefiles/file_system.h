@@ -1,13 +1,14 @@
 // The one seam between the program and the files of the data directory. Every
-// open, read, write, size query, cut, create and close of a host file goes
-// through a FileSystem, so that a test can run the program on files in memory
-// and make any single operation fail.
+// listing of the directory and every open, read, write, size query, cut,
+// create and close of a host file goes through a FileSystem, so that a test
+// can run the program on files in memory and make any single operation fail.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace glimrax {
 
@@ -35,9 +36,18 @@ struct SizeResult {
   int error = 0;
 };
 
+struct ListResult {
+  std::vector<std::string> names;
+  int error = 0;
+};
+
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
+
+  // The names of the entries of the directory `path`, in no particular order,
+  // without "." and "..". On a failure the names read so far mean nothing.
+  virtual ListResult ListDirectory(const std::string& path) = 0;
 
   // Opens an existing file for reading and writing; never creates, truncates
   // or locks it.

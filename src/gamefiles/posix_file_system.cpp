@@ -1,10 +1,12 @@
 #include "gamefiles/posix_file_system.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 namespace glimrax {
 namespace {
@@ -34,6 +36,30 @@ OpenResult OpenWithFlags(const std::string& name, int flags) {
 }
 
 }  // namespace
+
+ListResult PosixFileSystem::ListDirectory(const std::string& path) {
+  ListResult listed;
+  DIR* const directory = ::opendir(path.c_str());
+  if (directory == nullptr) {
+    listed.error = errno;
+    return listed;
+  }
+  for (;;) {
+    // readdir() tells the end of the directory from a failure only by errno.
+    errno = 0;
+    const dirent* const entry = ::readdir(directory);
+    if (entry == nullptr) {
+      listed.error = errno;
+      break;
+    }
+    if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) {
+      listed.names.emplace_back(entry->d_name);
+    }
+  }
+  // Nothing was written through the directory, so a failed close loses nothing.
+  static_cast<void>(::closedir(directory));
+  return listed;
+}
 
 OpenResult PosixFileSystem::OpenExisting(const std::string& name) {
   // O_NONBLOCK keeps the open of a FIFO from waiting for a writer; it changes

@@ -7,6 +7,7 @@ namespace glimrax {
 
 class PosixFileSystem final : public FileSystem {
  public:
+  ListResult ListDirectory(const std::string& path) override;
   OpenResult OpenExisting(const std::string& name) override;
   OpenResult CreateNew(const std::string& name) override;
   TransferResult ReadAt(FileHandle handle, std::uint64_t offset,

@@ -95,6 +95,22 @@ TEST_F(UnprivilegedRun, ALogThatMayNotBeWrittenOrCreatedStopsTheRunAfterTheFirst
   EXPECT_FALSE(std::filesystem::exists(log));
 }
 
+// Without read permission on the folder its names cannot be listed; the
+// host files are then looked for under their exact names only.
+TEST_F(UnprivilegedRun, AFolderThatMayNotBeListedIsUsedUnderTheExactNames) {
+  ::chmod(Data().c_str(), 0333);
+  ProgramRun run = Run();
+  EXPECT_EQ(run.exit_status, 0);
+  const PassProgress progress = CheckStoppedPass(Data(), host_, true, false);
+  EXPECT_EQ(progress.records, 2);
+  EXPECT_EQ(progress.lines, 2);
+
+  std::filesystem::rename(Data() + "/twdata.dat", Data() + "/TWDATA.DAT");
+  run = Run();
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_EQ(ConsoleTail(run.standard_error), "Error: TWDATA.DAT not found.\n");
+}
+
 class WrongThingInTheFolder : public ::testing::Test {
  protected:
   std::string Data() const { return folder_.path() + "/data"; }

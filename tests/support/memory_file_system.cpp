@@ -36,6 +36,18 @@ const std::string& MemoryFileSystem::NameOf(FileHandle handle) const {
   return found == handles_.end() ? kUnknownHandle : found->second;
 }
 
+ListResult MemoryFileSystem::ListDirectory(const std::string& path) {
+  if (const auto fault = Record(CallKind::kList, path)) return ListResult{{}, fault->error};
+  const std::string folder = !path.empty() && path.back() == '/' ? path : path + '/';
+  ListResult listed;
+  for (const auto& [name, entry] : entries_) {
+    if (name.size() <= folder.size() || name.compare(0, folder.size(), folder) != 0) continue;
+    const std::string rest = name.substr(folder.size());
+    if (rest.find('/') == std::string::npos) listed.names.push_back(rest);
+  }
+  return listed;
+}
+
 OpenResult MemoryFileSystem::OpenExisting(const std::string& name) {
   if (const auto fault = Record(CallKind::kOpen, name)) return OpenResult{-1, fault->error};
   const auto found = entries_.find(name);

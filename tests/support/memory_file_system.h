@@ -16,12 +16,12 @@ namespace glimrax::testing {
 
 using Bytes = std::vector<std::uint8_t>;
 
-enum class CallKind { kOpen, kCreate, kRead, kWrite, kSize, kTruncate, kClose };
+enum class CallKind { kOpen, kCreate, kRead, kWrite, kSize, kTruncate, kClose, kList };
 
 struct FileCall {
   int index = 0;  // 1 for the first call made
   CallKind kind = CallKind::kOpen;
-  std::string name;
+  std::string name;  // of the file, or of the folder listed
 };
 
 // How a call fails: with a system error, or (a read or a write) by moving
@@ -42,6 +42,7 @@ class MemoryFileSystem final : public FileSystem {
 
   void Put(const std::string& name, Bytes bytes) { entries_[name] = Entry{std::move(bytes)}; }
   void PutReadOnly(const std::string& name, Bytes bytes);
+  // An entry that a listing shows but that no open accepts.
   void PutDirectory(const std::string& name);
   bool Has(const std::string& name) const { return entries_.count(name) != 0; }
   // REQUIRES: Has(name)
@@ -58,6 +59,10 @@ class MemoryFileSystem final : public FileSystem {
   const std::vector<FileCall>& calls() const { return calls_; }
   int open_handles() const { return static_cast<int>(handles_.size()); }
 
+  // The names of the entries put directly in the folder `path`. A folder is
+  // there whenever an entry's name begins with it and "/", and lists
+  // nothing, without an error, otherwise.
+  ListResult ListDirectory(const std::string& path) override;
   OpenResult OpenExisting(const std::string& name) override;
   OpenResult CreateNew(const std::string& name) override;
   TransferResult ReadAt(FileHandle handle, std::uint64_t offset,

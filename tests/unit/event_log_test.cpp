@@ -60,7 +60,7 @@ TEST(EventLog, AMissingLogIsCreatedOnceAndHoldsEveryLineInOrder) {
   std::string expected;
   std::size_t glyphs = 0;
   for (const std::string& line : lines) {
-    ASSERT_TRUE(LogEvent(files, console.console, kData, line).ok());
+    ASSERT_TRUE(LogEvent(files, console.console, kLog, line).ok());
     expected += line + "\r\n";
     glyphs += line.size();
     EXPECT_EQ(TextOf(files.Contents(kLog)), expected);
@@ -78,7 +78,7 @@ TEST(EventLog, EchoesTheLineInTheColoursInForce) {
   RecordedConsole console;
   console.console.SetTextColor(14);
   console.console.SetTextBackground(1);
-  ASSERT_TRUE(LogEvent(files, console.console, kData, kLine).ok());
+  ASSERT_TRUE(LogEvent(files, console.console, kLog, kLine).ok());
   EXPECT_EQ(console.screen.text, kLine + "\r\n");
   EXPECT_EQ(console.screen.glyph_attributes, std::vector<TextAttribute>(kLine.size(), 0x1E));
 }
@@ -110,7 +110,7 @@ TEST(EventLog, TheNewLineStartsWhereTheTextEnds) {
     MemoryFileSystem files;
     files.Put(kLog, BytesOf(c.before));
     RecordedConsole console;
-    ASSERT_TRUE(LogEvent(files, console.console, kData, kLine).ok()) << c.what;
+    ASSERT_TRUE(LogEvent(files, console.console, kLog, kLine).ok()) << c.what;
     EXPECT_EQ(TextOf(files.Contents(kLog)), c.text + kLine + "\r\n") << c.what;
     EXPECT_EQ(files.open_handles(), 0) << c.what;
   }
@@ -122,8 +122,8 @@ TEST(EventLog, AnEndMarkInTheLineIsWrittenAsAQuestionMark) {
   MemoryFileSystem files;
   RecordedConsole console;
   const std::string line = std::string("Player #9 (A\x1a") + "B) had cloaking failer";
-  ASSERT_TRUE(LogEvent(files, console.console, kData, line).ok());
-  ASSERT_TRUE(LogEvent(files, console.console, kData, kLine).ok());
+  ASSERT_TRUE(LogEvent(files, console.console, kLog, line).ok());
+  ASSERT_TRUE(LogEvent(files, console.console, kLog, kLine).ok());
   EXPECT_EQ(TextOf(files.Contents(kLog)),
             "Player #9 (A?B) had cloaking failer\r\n" + kLine + "\r\n");
   EXPECT_EQ(console.screen.text, line + "\r\n" + kLine + "\r\n");
@@ -141,7 +141,7 @@ TEST(EventLog, ALogThatDoesNotOpenForReadingAndWritingIsLeftAsItWas) {
       files.PutReadOnly(kLog, old_log);
     }
     RecordedConsole console;
-    const IoStatus status = LogEvent(files, console.console, kData, kLine);
+    const IoStatus status = LogEvent(files, console.console, kLog, kLine);
     ASSERT_FALSE(status.ok()) << directory;
     EXPECT_EQ(status.failure(), (IoFailure{5, HostFile::kEventLog, FileOperation::kOpen}));
     EXPECT_EQ(files.Contents(kLog), directory ? Bytes{} : old_log);
@@ -156,7 +156,7 @@ TEST(EventLog, ALogThatCannotBeCreatedGivesTheSystemsCode) {
     MemoryFileSystem files;
     FailFirst(files, CallKind::kCreate, Fault{error, false});
     RecordedConsole console;
-    const IoStatus status = LogEvent(files, console.console, kData, kLine);
+    const IoStatus status = LogEvent(files, console.console, kLog, kLine);
     ASSERT_FALSE(status.ok()) << error;
     EXPECT_EQ(status.failure(), (IoFailure{code, HostFile::kEventLog, FileOperation::kCreate}));
     EXPECT_FALSE(files.Has(kLog));
@@ -179,7 +179,7 @@ TEST(EventLog, AFailedWriteKeepsTheEarlierLinesAndShowsNothing) {
     files.Put(kLog, old_log);
     FailFirst(files, CallKind::kWrite, c.fault);
     RecordedConsole console;
-    const IoStatus status = LogEvent(files, console.console, kData, kLine);
+    const IoStatus status = LogEvent(files, console.console, kLog, kLine);
     ASSERT_FALSE(status.ok()) << c.code;
     EXPECT_EQ(status.failure(), (IoFailure{c.code, HostFile::kEventLog, FileOperation::kWrite}));
     EXPECT_EQ(files.Contents(kLog), old_log);
@@ -196,7 +196,7 @@ TEST(EventLog, AShortReadOfTheTailLeavesTheLogAsItWas) {
   files.Put(kLog, old_log);
   FailFirst(files, CallKind::kRead, Fault{0, true});
   RecordedConsole console;
-  const IoStatus status = LogEvent(files, console.console, kData, kLine);
+  const IoStatus status = LogEvent(files, console.console, kLog, kLine);
   ASSERT_FALSE(status.ok());
   EXPECT_EQ(status.failure(), (IoFailure{100, HostFile::kEventLog, FileOperation::kRead}));
   EXPECT_EQ(files.Contents(kLog), old_log);
@@ -230,7 +230,7 @@ TEST(EventLog, EachFailingCallIsReportedAndTheHandleReleased) {
     files.Put(kLog, BytesOf(old_lines + "\x1a"));
     files.FailCall(static_cast<int>(index) + 1, Fault{EIO, false});
     RecordedConsole console;
-    const IoStatus status = LogEvent(files, console.console, kData, kLine);
+    const IoStatus status = LogEvent(files, console.console, kLog, kLine);
     ASSERT_GT(files.calls().size(), index) << index;
     EXPECT_EQ(files.calls()[index].kind, c.kind) << index;
     EXPECT_EQ(status.ok(), !c.reported) << index;
@@ -262,6 +262,7 @@ TEST(EventLog, ARunWithoutACloakFailureLeavesTheLogAlone) {
 class ReadSizeSpy final : public FileSystem {
  public:
   explicit ReadSizeSpy(FileSystem& files) : files_(files) {}
+  ListResult ListDirectory(const std::string& path) override { return files_.ListDirectory(path); }
   OpenResult OpenExisting(const std::string& name) override { return files_.OpenExisting(name); }
   OpenResult CreateNew(const std::string& name) override { return files_.CreateNew(name); }
   TransferResult ReadAt(FileHandle handle, std::uint64_t offset,
@@ -291,7 +292,7 @@ TEST(EventLog, ReadsOnlyTheLast128BytesHoweverLongTheLog) {
   files.Put(kLog, Bytes(size, 'x'));
   ReadSizeSpy spy(files);
   RecordedConsole console;
-  ASSERT_TRUE(LogEvent(spy, console.console, kData, kLine).ok());
+  ASSERT_TRUE(LogEvent(spy, console.console, kLog, kLine).ok());
   EXPECT_EQ(spy.reads, (std::vector<std::pair<std::uint64_t, std::size_t>>{{size - 128, 128}}));
   EXPECT_EQ(files.Contents(kLog).size(), size + kLine.size() + 2);
 }
@@ -308,16 +309,16 @@ class EventLogOnDisk : public ::testing::Test {
 };
 
 TEST_F(EventLogOnDisk, CreatesTheLogThenCutsItsMarkAndAppends) {
-  ASSERT_TRUE(LogEvent(files_, console_.console, DataPath(), "first").ok());
+  ASSERT_TRUE(LogEvent(files_, console_.console, LogPath(), "first").ok());
   EXPECT_EQ(testing::ReadFileBytes(LogPath()), BytesOf("first\r\n"));
   testing::WriteFileBytes(LogPath(), BytesOf("first\r\nsecond\r\n\x1a"));
-  ASSERT_TRUE(LogEvent(files_, console_.console, DataPath(), kLine).ok());
+  ASSERT_TRUE(LogEvent(files_, console_.console, LogPath(), kLine).ok());
   EXPECT_EQ(testing::ReadFileBytes(LogPath()), BytesOf("first\r\nsecond\r\n" + kLine + "\r\n"));
 }
 
 TEST_F(EventLogOnDisk, ALogThatIsADirectoryIsRefusedAndLeftAlone) {
   ASSERT_EQ(::mkdir(LogPath().c_str(), 0755), 0);
-  const IoStatus status = LogEvent(files_, console_.console, DataPath(), kLine);
+  const IoStatus status = LogEvent(files_, console_.console, LogPath(), kLine);
   ASSERT_FALSE(status.ok());
   EXPECT_EQ(status.failure(), (IoFailure{5, HostFile::kEventLog, FileOperation::kOpen}));
   EXPECT_TRUE(std::filesystem::is_directory(LogPath()));
@@ -327,7 +328,7 @@ TEST_F(EventLogOnDisk, ALogThatIsADirectoryIsRefusedAndLeftAlone) {
 
 TEST_F(EventLogOnDisk, ALogInAMissingFolderCannotBeCreated) {
   const std::string missing = DataPath() + "gone/";
-  const IoStatus status = LogEvent(files_, console_.console, missing, kLine);
+  const IoStatus status = LogEvent(files_, console_.console, missing + kEventLogName, kLine);
   ASSERT_FALSE(status.ok());
   EXPECT_EQ(status.failure(), (IoFailure{2, HostFile::kEventLog, FileOperation::kCreate}));
   EXPECT_FALSE(std::filesystem::exists(missing));

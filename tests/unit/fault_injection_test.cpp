@@ -3,12 +3,12 @@
 // files before each of them. It is then made again once for every call k and
 // every way that call can fail: the run must stop with the code and place of
 // call k and leave the files exactly as they were before call k, or, where
-// the program passes a failure over (the existence checks of the record
-// files, the open of the log, and everything inside a post), carry on to the
-// fault-free end. Each call is also made the first of a lasting fault (a dead
-// device, a full disk, a read-only remount), after which only the general
-// promises can be checked: every record old or new, whole messages and whole
-// lines, no file emptied.
+// the program passes a failure over (the listing of the data folder, the
+// existence checks of the record files, the open of the log, and everything
+// inside a post), carry on to the fault-free end. Each call is also made the
+// first of a lasting fault (a dead device, a full disk, a read-only remount),
+// after which only the general promises can be checked: every record old or
+// new, whole messages and whole lines, no file emptied.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -103,6 +103,8 @@ FileOperation OperationOf(CallKind kind) {
       return FileOperation::kTruncate;
     case CallKind::kClose:
       return FileOperation::kClose;
+    case CallKind::kList:
+      break;  // never reported: the run falls back to the exact names
   }
   return FileOperation::kOpen;
 }
@@ -123,6 +125,8 @@ const char* KindName(CallKind kind) {
       return "truncate";
     case CallKind::kClose:
       return "close";
+    case CallKind::kList:
+      return "list";
   }
   return "?";
 }
@@ -160,6 +164,8 @@ std::vector<FaultKind> FaultsFor(CallKind kind) {
       return {kDeviceError, kWriteProtected};
     case CallKind::kClose:
       return {kDeviceError, kDiskFull};
+    case CallKind::kList:
+      return {kNotFound, kTooManyOpen, kRefused, kDeviceError};
   }
   return {};
 }
@@ -279,6 +285,8 @@ bool IsQuietCheck(const std::vector<FileCall>& calls, std::size_t i) {
 
 Expected ExpectedFor(const Reference& reference, std::size_t i) {
   const std::vector<FileCall>& calls = reference.run.calls;
+  // The files have their exact names, which a failed listing falls back to.
+  if (calls[i].kind == CallKind::kList) return Expected::kCarryOn;
   if (IsQuietCheck(calls, i)) {
     return i < reference.first_pass_call ? Expected::kFileMissing : Expected::kCarryOn;
   }
@@ -457,6 +465,7 @@ void CheckLastingFault(const Reference& reference, std::size_t i, const LastingF
     bool named_a_failed_call = false;
     for (std::size_t j = i; j < run.calls.size(); ++j) {
       const FileCall& call = run.calls[j];
+      if (call.kind == CallKind::kList) continue;
       const auto kind = lasting.fault_for(call.kind);
       if (kind && kind->code == outcome.failure->code &&
           FileOf(call.name) == outcome.failure->file &&

@@ -1,0 +1,80 @@
+#include "app/data_file_names.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <utility>
+
+#include "gamefiles/event_log.h"
+#include "gamefiles/message_record.h"
+#include "gamefiles/player_record.h"
+#include "gamefiles/ship_record.h"
+
+namespace glimrax {
+namespace {
+
+// A directory can hold hundreds of case variants of one name; the message
+// names a few and counts the rest, so that it stays one readable line.
+constexpr std::size_t kVariantsNamed = 3;
+
+// ASCII only: every other byte of a name is compared as it is, whatever the
+// locale would make of it.
+char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool SameButForCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return AsciiLower(x) == AsciiLower(y);
+         });
+}
+
+std::string AmbiguityMessage(std::string_view wanted, const std::vector<std::string>& variants) {
+  std::string message = "Error: several files match " + std::string(wanted) + ": ";
+  const std::size_t named = std::min(variants.size(), kVariantsNamed);
+  for (std::size_t i = 0; i < named; ++i) {
+    if (i > 0) message += ", ";
+    message += variants[i];
+  }
+  if (variants.size() > named) {
+    message += " and " + std::to_string(variants.size() - named) + " more";
+  }
+  return message + ".";
+}
+
+}  // namespace
+
+DataFileName MatchDataFileName(std::string_view wanted, std::span<const std::string> entries) {
+  std::vector<std::string> variants;
+  for (const std::string& entry : entries) {
+    if (entry == wanted) return DataFileName{std::string(wanted), {}};
+    if (SameButForCase(entry, wanted)) variants.push_back(entry);
+  }
+  if (variants.empty()) return DataFileName{std::string(wanted), {}};
+  if (variants.size() == 1) return DataFileName{std::move(variants.front()), {}};
+  std::sort(variants.begin(), variants.end());
+  return DataFileName{"", std::move(variants)};
+}
+
+HostFileLookup FindHostFileNames(FileSystem& files, const std::string& data_path) {
+  ListResult listed = files.ListDirectory(data_path);
+  if (listed.error != 0) listed.names.clear();
+
+  HostFileLookup lookup;
+  // In the order in which the files are tested, so that the first one named
+  // in a message is the first one the run would have met.
+  const std::pair<const char*, std::string*> wanted_names[] = {
+      {kPlayerFileName, &lookup.names.players},
+      {kMessageFileName, &lookup.names.messages},
+      {kShipFileName, &lookup.names.ships},
+      {kEventLogName, &lookup.names.event_log},
+  };
+  for (const auto& [wanted, full_name] : wanted_names) {
+    DataFileName match = MatchDataFileName(wanted, listed.names);
+    if (!match.ambiguous.empty()) {
+      lookup.ambiguity = AmbiguityMessage(wanted, match.ambiguous);
+      return lookup;
+    }
+    *full_name = data_path + match.name;
+  }
+  return lookup;
+}
+
+}  // namespace glimrax

@@ -1,0 +1,54 @@
+// Where the run finds its host files in the data directory. Data copied from
+// an old FAT or DOS disk often has upper-case names (TWDATA.DAT), so a file
+// that is not there as the host game spells its name may be there in other
+// letter case; the run then uses that entry, as long as there is only one.
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "gamefiles/file_system.h"
+
+namespace glimrax {
+
+struct DataFileName {
+  // The entry to use: `wanted` itself when it is listed or when nothing
+  // matches it (a missing file keeps its own name, and a log is created
+  // under it), else its one case variant.
+  std::string name;
+  // Two or more case variants of `wanted`, sorted, when `wanted` itself is
+  // not listed: then no entry is chosen, and `name` is empty.
+  std::vector<std::string> ambiguous;
+};
+
+// The entry of `entries` (the names in the data directory) that stands for
+// the host file `wanted`. Names differ in case when they differ only in the
+// letters A-Z and a-z; all other bytes must be equal. Only names count: what
+// an entry is (a plain file, a directory) is left to the open.
+DataFileName MatchDataFileName(std::string_view wanted, std::span<const std::string> entries);
+
+// The full names under which the run opens the host files.
+struct HostFileNames {
+  std::string players;    // twdata.dat
+  std::string messages;   // twsmf.dat
+  std::string ships;      // ShipFile.dat
+  std::string event_log;  // twopeng.dat
+};
+
+struct HostFileLookup {
+  HostFileNames names;
+  // When a file has several case variants and is not there under its exact
+  // name, the one-line message that names them; else empty.
+  std::string ambiguity;
+};
+
+// The names of the four host files in `data_path` (which ends in "/"), from
+// a single listing of the directory for the whole run. A directory that
+// cannot be listed leaves every file its exact name. Case variants name the
+// same number of bytes, so a name stays within the length that `data_path`
+// was built for.
+HostFileLookup FindHostFileNames(FileSystem& files, const std::string& data_path);
+
+}  // namespace glimrax
