@@ -76,5 +76,5 @@ bench:
 	@GLIMRAX_SETUP_EXTRA="$(BENCH_PACKAGES)" tools/setup.sh
 	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGLIMRAX_BENCH=ON -DBUILD_TESTING=OFF
 	cmake --build $(BENCH_BUILD) -j $(JOBS) --target glimrax glimrax_microbench
-	python3 bench/run_bench.py --program $(BENCH_PROGRAM) \
+	python3 -B bench/run_bench.py --program $(BENCH_PROGRAM) \
 	  --microbench $(BENCH_BUILD)/bench/glimrax_microbench --work $(BENCH_BUILD)/scenarios
