@@ -13,6 +13,7 @@ from scenarios import PROB, MeasuringFailure, check_work_done, reset, reset_comm
 TOOLS = {"hyperfine": "hyperfine", "strace": "strace", "valgrind": "valgrind",
          "GNU time": "/usr/bin/time", "file": "file", "readelf": "readelf"}
 
+
 def run(command, **options):
     return subprocess.run(command, check=False, **options)
 

@@ -6,7 +6,7 @@ import platform
 import shutil
 
 from measure import tool_output
-from scenarios import (GIB, KIB, LOG_SERIES, MESSAGE_SERIES, MIB, PROB, RESERVE, ROOT)
+from scenarios import GIB, KIB, LOG_SERIES, MESSAGE_SERIES, MIB, PROB, RESERVE, ROOT
 
 # The targets.
 WORST_SYSCALLS = 1850
@@ -22,6 +22,11 @@ FLAT_RSS_KIB = 64
 SEED_BENCHMARK = "SeedFromClockOnSystemClock"
 
 
+def shown_path(path):
+    inside = os.path.relpath(path, ROOT)
+    return path if inside.startswith("..") else inside
+
+
 def machine(program):
     cpu = "unknown"
     with open("/proc/cpuinfo") as info:
@@ -35,12 +40,13 @@ def machine(program):
     return [
         ("CPU", cpu),
         ("cores", f"{os.cpu_count()} ({len(os.sched_getaffinity(0))} usable)"),
+        ("memory", f"{os.sysconf('SC_PHYS_PAGES') * os.sysconf('SC_PAGE_SIZE') // GIB} GiB"),
         ("kernel", f"{platform.system()} {platform.release()}"),
         ("C library", os.confstr("CS_GNU_LIBC_VERSION")),
         ("compiler", gxx[0]),
         ("time zone", f"TZ={os.environ['TZ']}" if "TZ" in os.environ
          else "TZ unset, /etc/localtime -> " + os.path.realpath("/etc/localtime")),
-        ("program", os.path.relpath(program, ROOT)),
+        ("program", shown_path(program)),
         ("program size", f"{os.path.getsize(program):,} bytes"),
         ("program file", tool_output(["file", "-b", program])),
         ("shared libraries needed", ", ".join(needed) or "none"),

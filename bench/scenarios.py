@@ -21,6 +21,7 @@ CLOAKED_PLAYERS = 149
 MAX_MESSAGE_RECORDS = 65531
 KIB, MIB, GIB = 1 << 10, 1 << 20, 1 << 30
 
+
 class MeasuringFailure(Exception):
     pass
 
