@@ -5,13 +5,16 @@
 #               checks of src/, and each fuzz target for a few seconds
 # and one for the README's picture:
 #   make picture  runs the demo in a terminal and draws docs/console.png
+# and one that measures the program against its performance targets:
+#   make bench    writes bench/results.md; BENCH_PROGRAM=path measures another
+#                 build of the program
 BUILD := build
 SANITIZE_BUILD := build-asan
 FUZZ_BUILD := build-fuzz
 FUZZ_SECONDS := 5
 JOBS := $(shell nproc)
 
-.PHONY: all setup build test test-sanitize lint fuzz demo picture
+.PHONY: all setup build test test-sanitize lint fuzz demo picture bench
 
 all: build
 
@@ -61,3 +64,17 @@ picture: setup
 	cmake --build $(BUILD) -j $(JOBS) --target glimrax
 	rm -rf $(DEMO) && python3 tools/demo_data.py make $(DEMO)/game
 	python3 tools/console_picture.py --program $(BUILD)/glimrax --prob 1 $(DEMO)/game docs/console.png
+
+# The measuring tools are installed for the benchmark alone, so that building
+# and testing never need them.
+BENCH_BUILD := build-bench
+BENCH_PROGRAM := $(BENCH_BUILD)/glimrax
+BENCH_PACKAGES := hyperfine=/usr/bin/hyperfine strace=/usr/bin/strace \
+  valgrind=/usr/bin/valgrind time=/usr/bin/time file=/usr/bin/file binutils=/usr/bin/readelf \
+  libbenchmark-dev=/usr/lib/x86_64-linux-gnu/cmake/benchmark/benchmarkConfig.cmake
+bench:
+	@GLIMRAX_SETUP_EXTRA="$(BENCH_PACKAGES)" tools/setup.sh
+	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGLIMRAX_BENCH=ON -DBUILD_TESTING=OFF
+	cmake --build $(BENCH_BUILD) -j $(JOBS) --target glimrax glimrax_microbench
+	python3 -B bench/run_bench.py --program $(BENCH_PROGRAM) \
+	  --microbench $(BENCH_BUILD)/bench/glimrax_microbench --work $(BENCH_BUILD)/scenarios

@@ -1,0 +1,201 @@
+"""bench/results.md: the machine, the figures of every scenario and series,
+the microbenchmarks, and the verdict on every target."""
+import datetime
+import os
+import platform
+import shutil
+
+from measure import tool_output
+from scenarios import GIB, KIB, LOG_SERIES, MESSAGE_SERIES, MIB, PROB, RESERVE, ROOT
+
+# The targets.
+WORST_SYSCALLS = 1850
+NONE_SYSCALLS = 400
+NONE_INSTRUCTIONS = 600_000
+PEAK_RSS_KIB = 2048
+SEED_NS = 50.0
+FLAT_INSTRUCTIONS = 0.05
+FLAT_WALL = 0.10
+# Peak memory varies by a few pages from run to run; a buffer that grew with
+# a file would show as far more than this.
+FLAT_RSS_KIB = 64
+SEED_BENCHMARK = "SeedFromClockOnSystemClock"
+
+
+def shown_path(path):
+    inside = os.path.relpath(path, ROOT)
+    return path if inside.startswith("..") else inside
+
+
+def machine(program):
+    cpu = "unknown"
+    with open("/proc/cpuinfo") as info:
+        for line in info:
+            if line.startswith("model name"):
+                cpu = line.split(":", 1)[1].strip()
+                break
+    needed = [line.split("[", 1)[1].rstrip("]") for line in
+              tool_output(["readelf", "-d", program]).splitlines() if "(NEEDED)" in line]
+    gxx = tool_output(["g++", "--version"]).splitlines() if shutil.which("g++") else ["none"]
+    return [
+        ("CPU", cpu),
+        ("cores", f"{os.cpu_count()} ({len(os.sched_getaffinity(0))} usable)"),
+        ("memory", f"{os.sysconf('SC_PHYS_PAGES') * os.sysconf('SC_PAGE_SIZE') // GIB} GiB"),
+        ("kernel", f"{platform.system()} {platform.release()}"),
+        ("C library", os.confstr("CS_GNU_LIBC_VERSION")),
+        ("compiler", gxx[0]),
+        ("time zone", f"TZ={os.environ['TZ']}" if "TZ" in os.environ
+         else "TZ unset, /etc/localtime -> " + os.path.realpath("/etc/localtime")),
+        ("program", shown_path(program)),
+        ("program size", f"{os.path.getsize(program):,} bytes"),
+        ("program file", tool_output(["file", "-b", program])),
+        ("shared libraries needed", ", ".join(needed) or "none"),
+        ("tools", "; ".join([tool_output(["hyperfine", "--version"]),
+                             tool_output(["strace", "-V"]).splitlines()[0],
+                             tool_output(["valgrind", "--version"])])),
+    ]
+
+
+def verdict(met):
+    return "met" if met else "**NOT met**"
+
+
+def targets(listed, micro):
+    worst, small, none = listed["worst"], listed["worst-small"], listed["none"]
+    instructions_off = ((worst.normalized_instructions - small.normalized_instructions)
+                        / small.normalized_instructions)
+    wall_off = (worst.wall_ms - small.wall_ms) / small.wall_ms
+    rss_growth = []
+    for label, series in (("message file", MESSAGE_SERIES), ("log", LOG_SERIES),
+                          ("worst over worst-small", [("", "worst-small"), ("", "worst")])):
+        base = listed[series[0][1]].rss_kib
+        rss_growth.append((label, max(listed[name].rss_kib for _, name in series) - base))
+    largest_rss = max(listed.values(), key=lambda s: s.rss_kib)
+    seed = micro.get(SEED_BENCHMARK)
+    return [
+        ("Flat: worst makes as many system calls as worst-small",
+         worst.syscalls == small.syscalls, f"{worst.syscalls:,} and {small.syscalls:,}"),
+        ("Flat: worst's instructions within 5% of worst-small's (at the same number of "
+         "clock reads)", abs(instructions_off) <= FLAT_INSTRUCTIONS,
+         f"{worst.normalized_instructions:,} and {small.normalized_instructions:,} "
+         f"({instructions_off:+.2%})"),
+        ("Flat: worst's median wall time within 10% of worst-small's",
+         abs(wall_off) <= FLAT_WALL,
+         f"{worst.wall_ms:.2f} ms and {small.wall_ms:.2f} ms ({wall_off:+.1%})"),
+        (f"Flat: peak memory does not grow with a file's size (by {FLAT_RSS_KIB} KiB at most)",
+         all(growth <= FLAT_RSS_KIB for _, growth in rss_growth),
+         "; ".join(f"{label} {growth:+} KiB" for label, growth in rss_growth)),
+        (f"System calls: worst at most {WORST_SYSCALLS:,}", worst.syscalls <= WORST_SYSCALLS,
+         f"{worst.syscalls:,}"),
+        (f"System calls: none at most {NONE_SYSCALLS:,}", none.syscalls <= NONE_SYSCALLS,
+         f"{none.syscalls:,}"),
+        (f"Instructions: none at most {NONE_INSTRUCTIONS:,}, loader included",
+         none.instructions <= NONE_INSTRUCTIONS,
+         f"{none.instructions:,} (runs: "
+         + ", ".join(f"{count:,}" for count, _ in none.instruction_runs) + ")"),
+        (f"Peak resident memory at most {PEAK_RSS_KIB // 1024} MiB in every scenario",
+         largest_rss.rss_kib <= PEAK_RSS_KIB,
+         f"largest {largest_rss.rss_kib:,} KiB ({largest_rss.name})"),
+        (f"SeedFromClock at most {SEED_NS:.0f} ns a call", seed is not None and seed <= SEED_NS,
+         "not measured" if seed is None else f"{seed:.1f} ns"),
+    ]
+
+
+def describe_log(scenario):
+    if scenario.log_bytes is None:
+        return "none"
+    size = scenario.log_bytes
+    text = (f"{size // GIB} GiB" if size >= GIB and size % GIB == 0 else
+            f"{size // MIB} MiB" if size >= MIB and size % MIB == 0 else f"{size:,} bytes")
+    if scenario.sparse_log:
+        text += f" (sparse, {scenario.log_disk_bytes // KIB:,} KiB on disk)"
+    return text
+
+
+def figures(scenario):
+    normalized = ("" if scenario.normalized_instructions is None
+                  else f"{scenario.normalized_instructions:,}")
+    return (f"{scenario.wall_ms:.2f} | {len(scenario.wall_times)} | {scenario.syscalls:,} | "
+            f"{scenario.rss_kib:,} | {scenario.instructions:,} | {normalized}")
+
+
+FIGURE_COLUMNS = ("median wall ms | runs | system calls | peak RSS KiB | instructions | "
+                  "instructions at mean clock reads")
+
+
+def report(listed, micro, settings, program, slope, reference_reads):
+    out = ["# Glimrax benchmark results", "",
+           f"Written by `bench/run_bench.py` (`make bench`) on "
+           f"{datetime.datetime.now(datetime.timezone.utc):%Y-%m-%d %H:%M} UTC.", "",
+           "## Machine", "", "| | |", "|---|---|"]
+    out += [f"| {name} | {value} |" for name, value in machine(program)]
+    out += ["", "## How it was measured", "",
+            f"Every run is `glimrax {PROB} DIR` in a session of its own with no terminal, "
+            "standard input from /dev/null and the console text in a file, as cron starts it. "
+            f"With `prob` {PROB} every cloaked player's cloak fails, and every ship holds a "
+            f"reserve of {RESERVE}, so a run over 149 cloaked players re-cloaks each of them "
+            "and appends 149 messages and 149 log lines. Before every run the message file "
+            "and the log are cut back to their first size, so every run sees the same data; "
+            "every run must exit 0, and a first run on each scenario is checked for its "
+            "messages and log lines.",
+            "",
+            f"- wall time: the median of the runs under hyperfine ({settings.warmup} warm-up "
+            f"runs before each batch of {settings.runs}); worst and worst-small, which the "
+            f"flatness target compares, get {settings.flat_batches} batches each, taken in "
+            "turn;",
+            "- system calls: `strace -f -c`, the total of all calls (failed ones included);",
+            f"- peak memory: `/usr/bin/time -v`, \"Maximum resident set size\", the largest of "
+            f"{settings.rss_runs} runs;",
+            "- instructions: `valgrind --tool=callgrind`, the total Ir from the first "
+            f"instruction of the dynamic loader on, the median of {settings.callgrind_runs} runs.",
+            "",
+            "Each stir seeds the generator 1 to 1000 times, the number drawn from the time of "
+            "day, so a run's instructions and wall time vary with the clock: within a run the "
+            "stirs fall into few hundredths of a second and mostly draw alike. To compare "
+            "scenarios, the last column takes that out: valgrind's trace counts each run's "
+            "clock reads (one per seeding, under valgrind a system call), a slope fitted over "
+            f"all runs of the cloaked scenarios gives {slope:,.0f} instructions per read, and "
+            f"each run is moved to the mean of {reference_reads:,.0f} reads. The flatness target "
+            "for instructions is judged on that column; every other target on the plain "
+            "figures.", "",
+            "A log of 1 GiB is a sparse file: real CR LF text lines in its last 64 KiB and "
+            "zero bytes before them. The program reads no more than the log's last 128 "
+            "bytes, so it cannot tell it from a log written in full. No log ends with an end "
+            "mark, so that cutting it back restores it exactly.", "",
+            "## Scenarios", "",
+            "| scenario | cloaked players | message file | log | " + FIGURE_COLUMNS + " |",
+            "|---|---:|---|---|---:|---:|---:|---:|---:|---:|"]
+    for name in ("none", "worst", "worst-small"):
+        s = listed[name]
+        out.append(f"| {name} | {149 if s.cloaked else 0} | {s.messages:,} records | "
+                   f"{describe_log(s)} | {figures(s)} |")
+    out += ["", "## Series", "",
+            "Over the message file's size (149 cloaked players, an empty log):", "",
+            "| message records | " + FIGURE_COLUMNS + " |", "|---:|---:|---:|---:|---:|---:|---:|"]
+    out += [f"| {size} | {figures(listed[name])} |" for size, name in MESSAGE_SERIES]
+    out += ["", "Over the log's size (149 cloaked players, a message file of 3 records):", "",
+            "| log size | " + FIGURE_COLUMNS + " |", "|---:|---:|---:|---:|---:|---:|---:|"]
+    out += [f"| {size} | {figures(listed[name])} |" for size, name in LOG_SERIES]
+    out += ["", "## Microbenchmarks", "",
+            "Google Benchmark (`bench/microbench.cpp`), the median of 5 repetitions, "
+            "real time per call:", "", "| benchmark | ns per call |", "|---|---:|"]
+    out += [f"| {name} | {ns:.2f} |" for name, ns in micro.items()]
+    out += ["", "## Targets", "", "| target | verdict | figures |", "|---|---|---|"]
+    out += [f"| {name} | {verdict(met)} | {numbers} |"
+            for name, met, numbers in targets(listed, micro)]
+    out += ["", "## System calls by kind", "",
+            "| call | none | worst-small | worst |", "|---|---:|---:|---:|"]
+    kinds = {name: dict(listed[name].syscall_table) for name in ("none", "worst-small", "worst")}
+    for call in sorted(set().union(*kinds.values()), key=lambda c: -kinds["worst"].get(c, 0)):
+        marked = f"**{call}**" if kinds["worst"].get(call) != kinds["worst-small"].get(call) \
+            else call
+        out.append(f"| {marked} | " + " | ".join(str(kinds[name].get(call, 0))
+                                                 for name in ("none", "worst-small", "worst"))
+                   + " |")
+    out += ["", "A call in bold is made a different number of times in worst and worst-small."]
+    out += ["", "Instructions and clock reads of each callgrind run:", "",
+            "| scenario | runs (instructions / clock reads) |", "|---|---|"]
+    out += [f"| {s.name} | " + "; ".join(f"{count:,} / {reads:,}"
+                                          for count, reads in s.instruction_runs) + " |"
+            for s in listed.values()]
+    return "\n".join(out)
