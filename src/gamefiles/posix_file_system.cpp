@@ -73,8 +73,11 @@ OpenResult PosixFileSystem::CreateNew(const std::string& name) {
 
 TransferResult PosixFileSystem::ReadAt(FileHandle handle, std::uint64_t offset,
                                        std::span<std::uint8_t> buffer) {
+  // A read of no bytes, the tail of an empty log, still goes to the system,
+  // which still reports a handle that cannot be read: every read costs the
+  // same, whatever the file holds.
   std::size_t done = 0;
-  while (done < buffer.size()) {
+  do {
     const ssize_t got = ::pread(handle, buffer.data() + done, buffer.size() - done,
                                 static_cast<off_t>(offset + done));
     if (got < 0) {
@@ -83,7 +86,7 @@ TransferResult PosixFileSystem::ReadAt(FileHandle handle, std::uint64_t offset,
     }
     if (got == 0) break;
     done += static_cast<std::size_t>(got);
-  }
+  } while (done < buffer.size());
   return TransferResult{done, 0};
 }
 
