@@ -12,6 +12,8 @@ declare -A wanted=(
   [libgtest-dev]=/usr/lib/x86_64-linux-gnu/cmake/GTest/GTestConfig.cmake
   [tmux]=/usr/bin/tmux
   [python3]=/usr/bin/python3
+  # the clock test follows a summer time change in Europe/Berlin
+  [tzdata]=/usr/share/zoneinfo/Europe/Berlin
   [util-linux]=/usr/bin/setpriv
   [console-data]=/usr/share/consolefonts/default8x16.psf.gz
   # the fuzz targets and the static checks
