@@ -111,20 +111,30 @@ def measure_syscalls(work, program, scenario, logs):
     scenario.syscalls, scenario.syscall_table = parse_strace_summary(summary)
 
 
+def peak_rss(work, program, scenario, logs, attempt, layout=()):
+    reset(work, scenario)
+    report = os.path.abspath(os.path.join(logs, f"{scenario.name}.time-{attempt}.txt"))
+    output = os.path.join(logs, f"{scenario.name}.time-run.txt")
+    command = (["/usr/bin/time", "-v", "-o", report] + list(layout)
+               + program_command(program, scenario))
+    expect_exit_zero(run_as_cron(work, command, output), f"time on {scenario.name}", output)
+    with open(report) as text:
+        fields = dict(line.strip().rsplit(": ", 1) for line in text if ": " in line)
+    if fields.get("Exit status") != "0":
+        raise MeasuringFailure(f"the program under time on {scenario.name} did not exit 0")
+    return int(fields["Maximum resident set size (kbytes)"])
+
+
 def measure_rss(work, program, scenario, logs, runs):
-    peaks = []
-    for attempt in range(runs):
-        reset(work, scenario)
-        report = os.path.abspath(os.path.join(logs, f"{scenario.name}.time-{attempt}.txt"))
-        output = os.path.join(logs, f"{scenario.name}.time-run.txt")
-        command = ["/usr/bin/time", "-v", "-o", report] + program_command(program, scenario)
-        expect_exit_zero(run_as_cron(work, command, output), f"time on {scenario.name}", output)
-        with open(report) as text:
-            fields = dict(line.strip().rsplit(": ", 1) for line in text if ": " in line)
-        if fields.get("Exit status") != "0":
-            raise MeasuringFailure(f"the program under time on {scenario.name} did not exit 0")
-        peaks.append(int(fields["Maximum resident set size (kbytes)"]))
-    scenario.rss_kib = max(peaks)
+    """The largest peak of runs as the system places them, and the peak of one
+    run whose address space is laid out the same every time (setarch -R):
+    the kernel maps the pages of the C library around each one touched, so
+    where the library lands alone moves a run's peak by up to 400 KiB, and
+    only runs at the same layout show what the program's own memory does."""
+    scenario.rss_kib = max(peak_rss(work, program, scenario, logs, attempt)
+                           for attempt in range(runs))
+    scenario.fixed_layout_rss_kib = peak_rss(work, program, scenario, logs, "fixed",
+                                             ("setarch", "-R"))
 
 
 # Under valgrind the program reads the clock through system calls, which its

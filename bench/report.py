@@ -68,8 +68,9 @@ def targets(listed, micro):
     rss_growth = []
     for label, series in (("message file", MESSAGE_SERIES), ("log", LOG_SERIES),
                           ("worst over worst-small", [("", "worst-small"), ("", "worst")])):
-        base = listed[series[0][1]].rss_kib
-        rss_growth.append((label, max(listed[name].rss_kib for _, name in series) - base))
+        base = listed[series[0][1]].fixed_layout_rss_kib
+        rss_growth.append((label, max(listed[name].fixed_layout_rss_kib for _, name in series)
+                           - base))
     largest_rss = max(listed.values(), key=lambda s: s.rss_kib)
     seed = micro.get(SEED_BENCHMARK)
     return [
@@ -82,7 +83,8 @@ def targets(listed, micro):
         ("Flat: worst's median wall time within 10% of worst-small's",
          abs(wall_off) <= FLAT_WALL,
          f"{worst.wall_ms:.2f} ms and {small.wall_ms:.2f} ms ({wall_off:+.1%})"),
-        (f"Flat: peak memory does not grow with a file's size (by {FLAT_RSS_KIB} KiB at most)",
+        (f"Flat: peak memory at a fixed layout does not grow with a file's size (by "
+         f"{FLAT_RSS_KIB} KiB at most)",
          all(growth <= FLAT_RSS_KIB for _, growth in rss_growth),
          "; ".join(f"{label} {growth:+} KiB" for label, growth in rss_growth)),
         (f"System calls: worst at most {WORST_SYSCALLS:,}", worst.syscalls <= WORST_SYSCALLS,
@@ -116,11 +118,12 @@ def figures(scenario):
     normalized = ("" if scenario.normalized_instructions is None
                   else f"{scenario.normalized_instructions:,}")
     return (f"{scenario.wall_ms:.2f} | {len(scenario.wall_times)} | {scenario.syscalls:,} | "
-            f"{scenario.rss_kib:,} | {scenario.instructions:,} | {normalized}")
+            f"{scenario.rss_kib:,} | {scenario.fixed_layout_rss_kib:,} | "
+            f"{scenario.instructions:,} | {normalized}")
 
 
-FIGURE_COLUMNS = ("median wall ms | runs | system calls | peak RSS KiB | instructions | "
-                  "instructions at mean clock reads")
+FIGURE_COLUMNS = ("median wall ms | runs | system calls | peak RSS KiB | "
+                  "peak RSS KiB, fixed layout | instructions | instructions at mean clock reads")
 
 
 def report(listed, micro, settings, program, slope, reference_reads):
@@ -145,7 +148,10 @@ def report(listed, micro, settings, program, slope, reference_reads):
             "turn;",
             "- system calls: `strace -f -c`, the total of all calls (failed ones included);",
             f"- peak memory: `/usr/bin/time -v`, \"Maximum resident set size\", the largest of "
-            f"{settings.rss_runs} runs;",
+            f"{settings.rss_runs} runs, and that of one run under `setarch -R`, whose address "
+            "space is laid out the same every time: where the C library lands moves a run's "
+            "peak by up to 400 KiB (the kernel maps the library's pages around each one "
+            "touched), so the flatness target compares the runs at the fixed layout;",
             "- instructions: `valgrind --tool=callgrind`, the total Ir from the first "
             f"instruction of the dynamic loader on, the median of {settings.callgrind_runs} runs.",
             "",
@@ -164,17 +170,19 @@ def report(listed, micro, settings, program, slope, reference_reads):
             "mark, so that cutting it back restores it exactly.", "",
             "## Scenarios", "",
             "| scenario | cloaked players | message file | log | " + FIGURE_COLUMNS + " |",
-            "|---|---:|---|---|---:|---:|---:|---:|---:|---:|"]
+            "|---|---:|---|---|---:|---:|---:|---:|---:|---:|---:|"]
     for name in ("none", "worst", "worst-small"):
         s = listed[name]
         out.append(f"| {name} | {149 if s.cloaked else 0} | {s.messages:,} records | "
                    f"{describe_log(s)} | {figures(s)} |")
     out += ["", "## Series", "",
             "Over the message file's size (149 cloaked players, an empty log):", "",
-            "| message records | " + FIGURE_COLUMNS + " |", "|---:|---:|---:|---:|---:|---:|---:|"]
+            "| message records | " + FIGURE_COLUMNS + " |",
+            "|---:|---:|---:|---:|---:|---:|---:|---:|"]
     out += [f"| {size} | {figures(listed[name])} |" for size, name in MESSAGE_SERIES]
     out += ["", "Over the log's size (149 cloaked players, a message file of 3 records):", "",
-            "| log size | " + FIGURE_COLUMNS + " |", "|---:|---:|---:|---:|---:|---:|---:|"]
+            "| log size | " + FIGURE_COLUMNS + " |",
+            "|---:|---:|---:|---:|---:|---:|---:|---:|"]
     out += [f"| {size} | {figures(listed[name])} |" for size, name in LOG_SERIES]
     out += ["", "## Microbenchmarks", "",
             "Google Benchmark (`bench/microbench.cpp`), the median of 5 repetitions, "

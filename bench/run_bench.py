@@ -37,7 +37,7 @@ def main():
     parser.add_argument("--runs", type=int, default=20, help="runs in a batch under hyperfine")
     parser.add_argument("--flat-batches", type=int, default=5,
                         help="batches of runs for worst and worst-small")
-    parser.add_argument("--rss-runs", type=int, default=3)
+    parser.add_argument("--rss-runs", type=int, default=5)
     parser.add_argument("--callgrind-runs", type=int, default=3)
     settings = parser.parse_args()
 

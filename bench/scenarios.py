@@ -38,6 +38,7 @@ class Scenario:
     syscalls: int = 0
     syscall_table: list = field(default_factory=list)
     rss_kib: int = 0
+    fixed_layout_rss_kib: int = 0
     instructions: int = 0
     instruction_runs: list = field(default_factory=list)  # (instructions, clock reads)
     normalized_instructions: int | None = None

@@ -11,8 +11,9 @@
 namespace glimrax {
 namespace {
 
-// Large enough that a program file of a megabyte takes a handful of reads.
-constexpr std::size_t kChunkSize = std::size_t{1} << 17;
+// Small beside the rest of a run's memory; the program file of a few hundred
+// kilobytes takes a handful of reads of it.
+constexpr std::size_t kChunkSize = std::size_t{1} << 16;
 
 // Feeds the whole file to `verifier`; false when a read fails or the file
 // turns out shorter than its size said.
