@@ -28,10 +28,6 @@ std::uint32_t AdvanceByteWise(std::span<const std::uint8_t> bytes, std::uint32_t
 
 }  // namespace
 
-std::uint32_t Crc32ByteWise(std::span<const std::uint8_t> bytes, std::uint32_t crc) {
-  return ~AdvanceByteWise(bytes, ~crc);
-}
-
 std::uint32_t Crc32(std::span<const std::uint8_t> bytes, std::uint32_t crc) {
   static const bool can_fold = CanFoldCrc32();
   std::uint32_t state = ~crc;

@@ -26,10 +26,21 @@ TEST(Crc32, MatchesThePublishedCheckValues) {
   EXPECT_EQ(Crc32(std::span(whole).subspan(4), Crc32(std::span(whole).first(4))), 0xCBF43926u);
 }
 
-// The folding way takes whole 16-byte blocks from 64 bytes on and leaves the
-// rest to the table, so every length around those steps and every start
-// within a block is compared with the byte-wise checksum.
-TEST(Crc32, GivesTheByteWiseChecksumForEveryLengthAndAlignment) {
+// CRC-32 from its definition, a bit at a time: the reference for the table
+// and the carry-less folding alike.
+std::uint32_t BitWiseCrc32(std::span<const std::uint8_t> bytes, std::uint32_t crc) {
+  crc = ~crc;
+  for (const std::uint8_t byte : bytes) {
+    crc ^= byte;
+    for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ ((crc & 1) != 0 ? 0xEDB88320u : 0u);
+  }
+  return ~crc;
+}
+
+// The folding takes whole 16-byte blocks from 64 bytes on and leaves the rest
+// to the table, so every length around those steps and every start within a
+// block is compared with the checksum from its definition.
+TEST(Crc32, GivesTheDefinedChecksumForEveryLengthAndAlignment) {
   std::mt19937 random(7);
   std::vector<std::uint8_t> bytes(5000);
   for (std::uint8_t& byte : bytes) byte = static_cast<std::uint8_t>(random());
@@ -37,14 +48,14 @@ TEST(Crc32, GivesTheByteWiseChecksumForEveryLengthAndAlignment) {
     for (std::size_t length = 0; length <= 300; ++length) {
       const auto piece = std::span(bytes).subspan(start, length);
       const auto seed = static_cast<std::uint32_t>(random());
-      ASSERT_EQ(Crc32(piece, seed), Crc32ByteWise(piece, seed))
+      ASSERT_EQ(Crc32(piece, seed), BitWiseCrc32(piece, seed))
           << "start " << start << ", length " << length;
     }
   }
-  EXPECT_EQ(Crc32(bytes), Crc32ByteWise(bytes));
+  EXPECT_EQ(Crc32(bytes), BitWiseCrc32(bytes, 0));
   const std::vector<std::uint8_t> zeros(4096), ones(4096, 0xFF);
-  EXPECT_EQ(Crc32(zeros), Crc32ByteWise(zeros));
-  EXPECT_EQ(Crc32(ones), Crc32ByteWise(ones));
+  EXPECT_EQ(Crc32(zeros), BitWiseCrc32(zeros, 0));
+  EXPECT_EQ(Crc32(ones), BitWiseCrc32(ones, 0));
 }
 
 TEST(IntegrityStamp, AcceptsOnlyAnUnchangedStampedImage) {
