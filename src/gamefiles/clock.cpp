@@ -5,6 +5,12 @@ namespace {
 
 constexpr long kNanosecondsPerHundredth = 10'000'000;
 
+timespec ReadSystemClock() {
+  timespec now{};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  return now;
+}
+
 }  // namespace
 
 std::uint32_t HundredthsOfDay(const LocalDateTime& moment) {
@@ -35,16 +41,6 @@ std::uint32_t LocalTimeConverter::HundredthsOfDayAt(const timespec& instant) {
   return hundredths_of_day_ +
          static_cast<std::uint32_t>(instant.tv_nsec / kNanosecondsPerHundredth);
 }
-
-namespace {
-
-timespec ReadSystemClock() {
-  timespec now{};
-  ::clock_gettime(CLOCK_REALTIME, &now);
-  return now;
-}
-
-}  // namespace
 
 LocalDateTime SystemClock::Now() { return converter_.At(ReadSystemClock()); }
 
