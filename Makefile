@@ -13,6 +13,8 @@ SANITIZE_BUILD := build-asan
 FUZZ_BUILD := build-fuzz
 FUZZ_SECONDS := 5
 JOBS := $(shell nproc)
+# The project's own builds treat warnings as errors; a packager's need not.
+CONFIGURE := -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGLIMRAX_WERROR=ON
 
 .PHONY: all setup build test test-sanitize lint fuzz demo picture bench
 
@@ -22,7 +24,7 @@ setup:
 	@tools/setup.sh
 
 build: setup
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake -S . -B $(BUILD) $(CONFIGURE)
 	cmake --build $(BUILD) -j $(JOBS)
 
 test: build
@@ -30,7 +32,7 @@ test: build
 	$(MAKE) --no-print-directory test-sanitize lint fuzz
 
 test-sanitize: setup
-	cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGLIMRAX_SANITIZE=ON
+	cmake -S . -B $(SANITIZE_BUILD) $(CONFIGURE) -DGLIMRAX_SANITIZE=ON
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 	ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS)
 
@@ -38,7 +40,7 @@ lint: build
 	JOBS=$(JOBS) tools/lint.sh $(BUILD)
 
 fuzz: setup
-	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+	cmake -S . -B $(FUZZ_BUILD) $(CONFIGURE) -DCMAKE_CXX_COMPILER=clang++ \
 	  -DGLIMRAX_FUZZ=ON -DGLIMRAX_FUZZ_SECONDS=$(FUZZ_SECONDS)
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
 	rm -f $(FUZZ_BUILD)/fuzz/*/summary.txt
@@ -49,7 +51,7 @@ fuzz: setup
 # what a failure does.
 DEMO := demo-data
 demo: setup
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake -S . -B $(BUILD) $(CONFIGURE)
 	cmake --build $(BUILD) -j $(JOBS) --target glimrax
 	rm -rf $(DEMO) && python3 tools/demo_data.py make $(DEMO)/before
 	cp -r $(DEMO)/before $(DEMO)/game
@@ -60,7 +62,7 @@ demo: setup
 # The console picture of the README: the demo run in a tmux pane, drawn from
 # the cells read back from it. The run works on a copy of the demo folder.
 picture: setup
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake -S . -B $(BUILD) $(CONFIGURE)
 	cmake --build $(BUILD) -j $(JOBS) --target glimrax
 	rm -rf $(DEMO) && python3 tools/demo_data.py make $(DEMO)/game
 	python3 tools/console_picture.py --program $(BUILD)/glimrax --prob 1 $(DEMO)/game docs/console.png
@@ -74,7 +76,7 @@ BENCH_PACKAGES := hyperfine=/usr/bin/hyperfine strace=/usr/bin/strace \
   libbenchmark-dev=/usr/lib/x86_64-linux-gnu/cmake/benchmark/benchmarkConfig.cmake
 bench:
 	@GLIMRAX_SETUP_EXTRA="$(BENCH_PACKAGES)" tools/setup.sh
-	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGLIMRAX_BENCH=ON -DBUILD_TESTING=OFF
+	cmake -S . -B $(BENCH_BUILD) $(CONFIGURE) -DGLIMRAX_BENCH=ON -DBUILD_TESTING=OFF
 	cmake --build $(BENCH_BUILD) -j $(JOBS) --target glimrax glimrax_microbench
 	python3 -B bench/run_bench.py --program $(BENCH_PROGRAM) \
 	  --microbench $(BENCH_BUILD)/bench/glimrax_microbench --work $(BENCH_BUILD)/scenarios

@@ -59,7 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Require(glimrax::FindEndMark(tail) == FirstMark(tail));
 
   glimrax::testing::MemoryFileSystem files;
-  const std::string name = std::string(kDataPath) + glimrax::kEventLogName;
+  const std::string name =
+      std::string(kDataPath) + std::string(glimrax::FactsOf(glimrax::HostFile::kEventLog).name);
   files.Put(name, log);
   glimrax::testing::RecordedConsole recorded;
   for (const std::string& line : {first_line, second_line}) {

@@ -134,9 +134,10 @@ void CheckNewMessage(FuzzedDataProvider& input) {
 // ReadRecord and WriteRecord on a file of any size: a record wholly inside
 // is read and written back in place; any other read fails with 100.
 void CheckRecordFile(FuzzedDataProvider& input) {
-  constexpr std::size_t kSizes[] = {glimrax::kPlayerRecordSize, glimrax::kShipRecordSize,
-                                    glimrax::kMessageRecordSize};
-  const std::size_t record_size = kSizes[input.ConsumeIntegralInRange<std::size_t>(0, 2)];
+  constexpr glimrax::HostFile kRecordFiles[] = {
+      glimrax::HostFile::kPlayers, glimrax::HostFile::kShips, glimrax::HostFile::kMessages};
+  const glimrax::HostFile which = kRecordFiles[input.ConsumeIntegralInRange<std::size_t>(0, 2)];
+  const std::size_t record_size = glimrax::FactsOf(which).record_size;
   const auto number = input.ConsumeIntegralInRange<std::uint64_t>(0, 12);
   const Bytes file =
       input.ConsumeBytes<std::uint8_t>(input.ConsumeIntegralInRange<std::size_t>(0, 2000));
@@ -144,8 +145,7 @@ void CheckRecordFile(FuzzedDataProvider& input) {
   glimrax::testing::MemoryFileSystem files;
   files.Put("records", file);
   glimrax::RecordFile records;
-  Require(glimrax::OpenRecordFile(files, glimrax::HostFile::kShips, "records", record_size, records)
-              .ok());
+  Require(glimrax::OpenRecordFile(files, which, "records", records).ok());
   Bytes record(record_size);
   const glimrax::IoStatus read = glimrax::ReadRecord(records, number, record);
   const std::uint64_t first = number * record_size;
@@ -174,11 +174,9 @@ void CheckPost(FuzzedDataProvider& input) {
   glimrax::testing::MemoryFileSystem files;
   files.Put("twsmf.dat", file);
   glimrax::RecordFile messages;
-  Require(glimrax::OpenRecordFile(files, glimrax::HostFile::kMessages, "twsmf.dat",
-                                  glimrax::kMessageRecordSize, messages)
-              .ok());
+  Require(glimrax::OpenRecordFile(files, glimrax::HostFile::kMessages, "twsmf.dat", messages).ok());
   glimrax::testing::FixedClock clock;
-  glimrax::PostMessage(messages, clock, text, 7, -3);
+  static_cast<void>(glimrax::PostMessage(messages, clock, text, 7, -3));
   const Bytes& after = files.Contents("twsmf.dat");
   const bool whole = file.size() % glimrax::kMessageRecordSize == 0 &&
                      file.size() / glimrax::kMessageRecordSize >= 3;

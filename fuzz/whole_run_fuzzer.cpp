@@ -349,8 +349,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const glimrax::RunOutcome outcome =
       glimrax::testing::RunInProcess({scenario.prob, "data"}, files, clock, console);
 
-  Require(outcome.exit_status == expected.exit_status);
-  Require(outcome.failure.has_value() == (expected.exit_status != 0));
+  Require(outcome.exit_status() == expected.exit_status);
+  Require(outcome.failure().has_value() == (expected.exit_status != 0));
 
   const Bytes& players = files.Contents(glimrax::testing::PlayersName());
   const Bytes& ships = files.Contents(glimrax::testing::ShipsName());
@@ -368,7 +368,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } else if (scenario.log_kind == Scenario::Log::kReadOnly) {
     Require(files.Contents(log_name) == scenario.log);
   }
-  if (outcome.exit_status == 0) Require(files.open_handles() == 0);
+  if (outcome.exit_status() == 0) Require(files.open_handles() == 0);
 
   // After the odds line and the empty line below it come the failure lines
   // and nothing else.

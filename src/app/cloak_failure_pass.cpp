@@ -26,7 +26,8 @@ std::string FailureLine(std::uint16_t player_number, const PlayerRecord& player,
 // Carries out a failed cloak for one player; the records are written back
 // only once the failure is told and logged.
 IoStatus FailCloak(std::uint16_t number, PlayerRecord& player, ShipRecord& ship,
-                   HostRecordFiles& files, RunEnvironment& environment) {
+                   HostRecordFiles& files, const std::string& event_log_name,
+                   RunEnvironment& environment) {
   const std::int16_t reserve = CloakReserve(ship);
   if (reserve < 0) return {};
   const Outcome& outcome = reserve == 0 ? kCloakDropped : kRecloaked;
@@ -35,54 +36,49 @@ IoStatus FailCloak(std::uint16_t number, PlayerRecord& player, ShipRecord& ship,
   } else {
     SetCloakReserve(ship, static_cast<std::int16_t>(reserve - 1));
   }
-  PostMessage(files.messages, environment.clock, outcome.message, static_cast<std::int16_t>(number),
-              kCloakFailureSender);
-  IoStatus status = LogEvent(environment.files, environment.console, files.event_log_name,
+  // A message that cannot be stored does not stop the run: the failure has
+  // happened, so it is still logged and written back.
+  static_cast<void>(PostMessage(files[HostFile::kMessages], environment.clock, outcome.message,
+                                static_cast<std::int16_t>(number), kCloakFailureSender));
+  IoStatus status = LogEvent(environment.files, environment.console, event_log_name,
                              FailureLine(number, player, outcome));
   if (!status.ok()) return status;
-  status = WriteRecord(files.players, number, player.bytes);
+  status = WriteRecord(files[HostFile::kPlayers], number, player.bytes);
   if (!status.ok()) return status;
-  return WriteRecord(files.ships, number, ship.bytes);
+  return WriteRecord(files[HostFile::kShips], number, ship.bytes);
 }
 
-IoStatus VisitPlayers(std::int16_t prob, HostRecordFiles& files, RunEnvironment& environment) {
+IoStatus VisitPlayers(std::int16_t prob, HostRecordFiles& files, const std::string& event_log_name,
+                      RunEnvironment& environment) {
   RandomGenerator generator(environment.clock);
   generator.StirGenerator();
   const auto bound = static_cast<std::uint32_t>(prob);
   PlayerRecord player;
   ShipRecord ship;
   for (std::uint16_t number = kFirstPlayer; number <= kLastPlayer; ++number) {
-    IoStatus status = ReadRecord(files.players, number, player.bytes);
+    IoStatus status = ReadRecord(files[HostFile::kPlayers], number, player.bytes);
     if (!status.ok()) return status;
-    status = ReadRecord(files.ships, number, ship.bytes);
+    status = ReadRecord(files[HostFile::kShips], number, ship.bytes);
     if (!status.ok()) return status;
     if (!IsCloaked(player)) continue;
     generator.StirGenerator();
     const std::uint32_t first = generator.DrawBelow(bound);
     const std::uint32_t second = generator.DrawBelow(bound);
     if (first != second) continue;
-    status = FailCloak(number, player, ship, files, environment);
+    status = FailCloak(number, player, ship, files, event_log_name, environment);
     if (!status.ok()) return status;
   }
   return {};
 }
 
-IoStatus CloseAll(HostRecordFiles& files) {
-  IoStatus status = CloseRecordFile(files.players);
-  if (!status.ok()) return status;
-  status = CloseRecordFile(files.messages);
-  if (!status.ok()) return status;
-  return CloseRecordFile(files.ships);
-}
-
 }  // namespace
 
 RunOutcome CloakFailurePass(std::int16_t prob, HostRecordFiles& files,
-                            RunEnvironment& environment) {
-  IoStatus status = VisitPlayers(prob, files, environment);
-  if (status.ok()) status = CloseAll(files);
-  if (!status.ok()) return StoppedBy(status.failure());
-  return RunOutcome{kExitSuccess, std::nullopt};
+                            const std::string& event_log_name, RunEnvironment& environment) {
+  IoStatus status = VisitPlayers(prob, files, event_log_name, environment);
+  if (status.ok()) status = files.CloseAll();
+  if (!status.ok()) return RunOutcome::StoppedBy(status.failure());
+  return RunOutcome::Completed();
 }
 
 }  // namespace glimrax

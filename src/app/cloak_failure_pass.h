@@ -5,19 +5,11 @@
 #include <cstdint>
 #include <string>
 
+#include "app/host_record_files.h"
+#include "app/run_environment.h"
 #include "app/run_outcome.h"
-#include "gamefiles/record_file.h"
 
 namespace glimrax {
-
-// The three record files that start-up opens and the pass closes, and the
-// name of the log that the pass appends to.
-struct HostRecordFiles {
-  std::string event_log_name;
-  RecordFile players;   // twdata.dat
-  RecordFile ships;     // ShipFile.dat
-  RecordFile messages;  // twsmf.dat
-};
 
 inline constexpr std::uint16_t kFirstPlayer = 2;
 inline constexpr std::uint16_t kLastPlayer = 150;
@@ -27,7 +19,9 @@ inline constexpr std::int16_t kCloakFailureSender = -3;
 // failure. A failure drops the cloak (no reserve) or spends one reserve unit
 // (the player stays cloaked), and is then told to the player, logged, and
 // written back, in that order. A negative reserve makes a failure do nothing.
+// The lines go to the log `event_log_name`; the pass closes `files` at its end.
 // REQUIRES: prob >= 0.
-RunOutcome CloakFailurePass(std::int16_t prob, HostRecordFiles& files, RunEnvironment& environment);
+RunOutcome CloakFailurePass(std::int16_t prob, HostRecordFiles& files,
+                            const std::string& event_log_name, RunEnvironment& environment);
 
 }  // namespace glimrax

@@ -4,11 +4,6 @@
 #include <cstddef>
 #include <utility>
 
-#include "gamefiles/event_log.h"
-#include "gamefiles/message_record.h"
-#include "gamefiles/player_record.h"
-#include "gamefiles/ship_record.h"
-
 namespace glimrax {
 namespace {
 
@@ -60,19 +55,14 @@ HostFileLookup FindHostFileNames(FileSystem& files, const std::string& data_path
   HostFileLookup lookup;
   // In the order in which the files are tested, so that the first one named
   // in a message is the first one the run would have met.
-  const std::pair<const char*, std::string*> wanted_names[] = {
-      {kPlayerFileName, &lookup.names.players},
-      {kMessageFileName, &lookup.names.messages},
-      {kShipFileName, &lookup.names.ships},
-      {kEventLogName, &lookup.names.event_log},
-  };
-  for (const auto& [wanted, full_name] : wanted_names) {
+  for (const HostFile file : InCheckOrder()) {
+    const std::string_view wanted = FactsOf(file).name;
     DataFileName match = MatchDataFileName(wanted, listed.names);
     if (!match.ambiguous.empty()) {
       lookup.ambiguity = AmbiguityMessage(wanted, match.ambiguous);
       return lookup;
     }
-    *full_name = data_path + match.name;
+    lookup.names[file] = data_path + match.name;
   }
   return lookup;
 }

@@ -4,12 +4,14 @@
 // letter case; the run then uses that entry, as long as there is only one.
 #pragma once
 
+#include <array>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "gamefiles/file_system.h"
+#include "gamefiles/host_files.h"
 
 namespace glimrax {
 
@@ -30,11 +32,13 @@ struct DataFileName {
 DataFileName MatchDataFileName(std::string_view wanted, std::span<const std::string> entries);
 
 // The full names under which the run opens the host files.
-struct HostFileNames {
-  std::string players;    // twdata.dat
-  std::string messages;   // twsmf.dat
-  std::string ships;      // ShipFile.dat
-  std::string event_log;  // twopeng.dat
+class HostFileNames {
+ public:
+  const std::string& operator[](HostFile file) const { return names_[IndexOf(file)]; }
+  std::string& operator[](HostFile file) { return names_[IndexOf(file)]; }
+
+ private:
+  std::array<std::string, kHostFileCount> names_;
 };
 
 struct HostFileLookup {

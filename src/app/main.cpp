@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/program_file.h"
-#include "app/startup.h"
+#include "app/run_driver.h"
 #include "console/keyboard_break.h"
 #include "console/plain_screen.h"
 #include "console/terminal_screen.h"
@@ -63,8 +63,8 @@ int main(int argc, char** argv) {
   // The error line stands outside the console: when standard output is the
   // terminal too, it shows in the terminal's own colours.
   glimrax::RestoreTerminal();
-  if (outcome.failure) {
-    glimrax::WriteAll(STDOUT_FILENO, glimrax::RuntimeErrorLine(*outcome.failure));
+  if (outcome.failure()) {
+    glimrax::WriteAll(STDOUT_FILENO, glimrax::RuntimeErrorLine(*outcome.failure()));
   }
-  return outcome.exit_status;
+  return outcome.exit_status();
 }

@@ -1,44 +1,46 @@
-// What a run hands back to the process: its exit status and, when a file
-// operation stopped it, the failure that the error line on standard output
-// names. Only the program's entry point ends the process.
+// How a run ended, as the run hands it back to the process: the exit status
+// follows from it, and a run stopped by a failed file operation carries the
+// failure that the error line on standard output names. Only the program's
+// entry point ends the process.
 #pragma once
 
 #include <optional>
 #include <string>
 
-#include "console/console.h"
-#include "gamefiles/clock.h"
-#include "gamefiles/file_system.h"
 #include "gamefiles/io_failure.h"
 
 namespace glimrax {
 
 inline constexpr int kExitSuccess = 0;
-inline constexpr int kExitFatal = 1;
+inline constexpr int kExitRefused = 1;
 inline constexpr int kExitKeyboardBreak = 255;
 
-struct RunOutcome {
-  int exit_status = kExitSuccess;
-  std::optional<IoFailure> failure;
-};
+class RunOutcome {
+ public:
+  // The pass ran to its end.
+  static RunOutcome Completed() { return RunOutcome(End::kCompleted, std::nullopt); }
+  // A usage or data error, or a failed self-check: the run went no further.
+  static RunOutcome Refused() { return RunOutcome(End::kRefused, std::nullopt); }
+  // A file operation failed; its code is the exit status.
+  static RunOutcome StoppedBy(const IoFailure& failure) {
+    return RunOutcome(End::kStopped, failure);
+  }
 
-// The outcome of a run stopped by `failure`: its code is the exit status.
-RunOutcome StoppedBy(const IoFailure& failure);
+  int exit_status() const;
+  // The failure that stopped the run, if a failure did.
+  const std::optional<IoFailure>& failure() const { return failure_; }
+
+ private:
+  enum class End { kCompleted, kRefused, kStopped };
+
+  RunOutcome(End end, std::optional<IoFailure> failure) : end_(end), failure_(failure) {}
+
+  End end_;
+  std::optional<IoFailure> failure_;
+};
 
 // "Runtime error NNN at FFFF:OOOO." and CR LF: the line that goes to
 // standard output when a file operation stops the run.
 std::string RuntimeErrorLine(const IoFailure& failure);
-
-// What the run works with, all of it replaceable by tests.
-struct RunEnvironment {
-  FileSystem& files;
-  Clock& clock;
-  Console& console;
-  std::string program_file;  // read for the integrity self-check
-};
-
-// Writes `message` as a console line in the colours in force and gives the
-// outcome of a usage or data error.
-RunOutcome FatalExit(Console& console, std::string_view message);
 
 }  // namespace glimrax

@@ -27,13 +27,11 @@ IoStatus FindEndOfText(FileSystem& files, const OpenResult& opened, OpenLog& log
   const std::uint64_t tail_start = size - std::min<std::uint64_t>(size, kEndMarkWindow);
   std::array<std::uint8_t, kEndMarkWindow> tail{};
   const auto window = std::span(tail).first(static_cast<std::size_t>(size - tail_start));
-  const TransferResult read = files.ReadAt(log.handle, tail_start, window);
-  if (read.error != 0) return LogFailure(read.error, FileOperation::kRead);
   // Writing after a tail that came back short would overwrite the log's last
   // bytes, and a mark among the missing ones would stay in the text.
-  if (read.count < window.size()) {
-    return IoFailure{kShortReadCode, HostFile::kEventLog, FileOperation::kRead};
-  }
+  const IoStatus read = TransferStatus(files.ReadAt(log.handle, tail_start, window), window.size(),
+                                       HostFile::kEventLog, FileOperation::kRead);
+  if (!read.ok()) return read;
 
   log.end_of_text = size;
   if (const auto mark = FindEndMark(window)) {
@@ -67,12 +65,11 @@ IoStatus AppendLine(FileSystem& files, const OpenLog& log, std::string_view line
   std::replace(bytes.begin(), bytes.end(), kEndOfFileMark, kMarkStandIn);
   bytes.push_back('\r');
   bytes.push_back('\n');
-  const TransferResult written = files.WriteAt(log.handle, log.end_of_text, bytes);
-  if (written.error == 0 && written.count == bytes.size()) return {};
+  const IoStatus written = TransferStatus(files.WriteAt(log.handle, log.end_of_text, bytes),
+                                          bytes.size(), HostFile::kEventLog, FileOperation::kWrite);
   // Earlier lines stay; the part of this one that got in comes out again.
-  static_cast<void>(files.Truncate(log.handle, log.end_of_text));
-  if (written.error != 0) return LogFailure(written.error, FileOperation::kWrite);
-  return IoFailure{kShortWriteCode, HostFile::kEventLog, FileOperation::kWrite};
+  if (!written.ok()) static_cast<void>(files.Truncate(log.handle, log.end_of_text));
+  return written;
 }
 
 }  // namespace

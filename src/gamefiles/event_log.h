@@ -15,7 +15,6 @@
 
 namespace glimrax {
 
-inline constexpr char kEventLogName[] = "twopeng.dat";
 inline constexpr std::uint8_t kEndOfFileMark = 0x1A;
 inline constexpr std::size_t kEndMarkWindow = 128;
 

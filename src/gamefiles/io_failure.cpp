@@ -3,6 +3,16 @@
 #include <cerrno>
 
 namespace glimrax {
+namespace {
+
+// The exit statuses that mean something other than a system error's number.
+bool IsOwnStatus(int code) {
+  return code == 1 || (code >= 2 && code <= 5) || code == kShortReadCode ||
+         code == kShortWriteCode || (code >= kWriteProtectedCode && code <= kGeneralFailureCode) ||
+         code == 255;
+}
+
+}  // namespace
 
 int CodeForSystemError(int system_error) {
   switch (system_error) {
@@ -25,20 +35,30 @@ int CodeForSystemError(int system_error) {
     case EFBIG:
       return kShortWriteCode;
     case EROFS:
-      return 150;
+      return kWriteProtectedCode;
     case ENXIO:
     case ENODEV:
     case ENOMEDIUM:
-      return 152;
+      return kDriveNotReadyCode;
     case EIO:
-      return 162;
+      return kGeneralFailureCode;
     default:
-      return system_error;
+      return IsOwnStatus(system_error) ? kGeneralFailureCode : system_error;
   }
 }
 
 IoFailure SystemFailure(int system_error, HostFile file, FileOperation operation) {
   return IoFailure{CodeForSystemError(system_error), file, operation};
+}
+
+IoStatus TransferStatus(const TransferResult& transfer, std::size_t wanted, HostFile file,
+                        FileOperation operation) {
+  if (transfer.error != 0) return SystemFailure(transfer.error, file, operation);
+  if (transfer.count < wanted) {
+    const int code = operation == FileOperation::kWrite ? kShortWriteCode : kShortReadCode;
+    return IoFailure{code, file, operation};
+  }
+  return {};
 }
 
 }  // namespace glimrax

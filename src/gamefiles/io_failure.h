@@ -6,15 +6,10 @@
 #include <cstdint>
 #include <optional>
 
-namespace glimrax {
+#include "gamefiles/file_system.h"
+#include "gamefiles/host_files.h"
 
-// The host files, numbered as the first group of the error line's place.
-enum class HostFile : std::uint16_t {
-  kPlayers = 0x0001,   // twdata.dat
-  kShips = 0x0002,     // ShipFile.dat
-  kMessages = 0x0003,  // twsmf.dat
-  kEventLog = 0x0004,  // twopeng.dat
-};
+namespace glimrax {
 
 // The operations, numbered as the second group of the error line's place.
 enum class FileOperation : std::uint16_t {
@@ -53,11 +48,28 @@ class [[nodiscard]] IoStatus {
   std::optional<IoFailure> failure_;
 };
 
+// Codes for system errors that the host game's platform names: a file or
+// path not found, too many open files, access denied, and the disk device's
+// own failures (150 + the device's error number).
+inline constexpr int kWriteProtectedCode = 150;
+inline constexpr int kDriveNotReadyCode = 152;
+inline constexpr int kGeneralFailureCode = 162;
+
 // Maps a system error number to the code that operators' scripts test: the
-// numbering of the platform the host game comes from, where it has one.
+// numbering of the platform the host game comes from, where it has one. Any
+// other error keeps its own number, unless that number is one of the codes
+// above or 1 or 255 (statuses of their own): a status must never say
+// "short read" or "usage error" for an error that was something else, so
+// those errors show as 162, the device's general failure.
 int CodeForSystemError(int system_error);
 
 // The failure for a system error met by `operation` on `file`.
 IoFailure SystemFailure(int system_error, HostFile file, FileOperation operation);
+
+// The status of a read or write of `wanted` bytes: the system's error when it
+// reported one, else 100 for a read or 101 for a write that moved fewer
+// bytes, else success.
+IoStatus TransferStatus(const TransferResult& transfer, std::size_t wanted, HostFile file,
+                        FileOperation operation);
 
 }  // namespace glimrax

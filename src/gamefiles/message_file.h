@@ -1,21 +1,41 @@
 // Posting a message to a player: one new record after the last record of the
-// open message file twsmf.dat. A post never stops the run: a message that
-// cannot be stored is simply missing.
+// open message file twsmf.dat. A post never stops the run by itself: it tells
+// its caller whether the message was stored and, if not, why.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "gamefiles/clock.h"
+#include "gamefiles/io_failure.h"
 #include "gamefiles/record_file.h"
 
 namespace glimrax {
+
+struct [[nodiscard]] PostResult {
+  enum class Outcome {
+    kStored,
+    // The file's size is not a whole number of records, so its end is not
+    // where a new record could go.
+    kNotWholeRecords,
+    // The file holds fewer than the 3 records that belong to the host game.
+    kTooFewRecords,
+    // A file operation failed; `failure` says which.
+    kFailed,
+  };
+
+  Outcome outcome = Outcome::kStored;
+  std::optional<IoFailure> failure;
+
+  bool stored() const { return outcome == Outcome::kStored; }
+};
 
 // Stores a message for `to_player` from `sender`, stamped with the clock's
 // time, after the last record of `message_file`. A file that is not made of
 // at least 3 whole records is left unchanged. A write that fails part of the
 // way is cut off again, so the file always holds whole records.
-void PostMessage(RecordFile& message_file, Clock& clock, std::string_view text,
-                 std::int16_t to_player, std::int16_t sender);
+PostResult PostMessage(RecordFile& message_file, Clock& clock, std::string_view text,
+                       std::int16_t to_player, std::int16_t sender);
 
 }  // namespace glimrax

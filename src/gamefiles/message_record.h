@@ -10,11 +10,11 @@
 #include <string_view>
 
 #include "gamefiles/clock.h"
+#include "gamefiles/host_files.h"
 
 namespace glimrax {
 
-inline constexpr char kMessageFileName[] = "twsmf.dat";
-inline constexpr std::size_t kMessageRecordSize = 186;
+inline constexpr std::size_t kMessageRecordSize = FactsOf(HostFile::kMessages).record_size;
 inline constexpr std::size_t kMaxMessageTextLength = 160;
 
 struct MessageRecord {

@@ -8,10 +8,11 @@
 #include <cstdint>
 #include <string>
 
+#include "gamefiles/host_files.h"
+
 namespace glimrax {
 
-inline constexpr char kPlayerFileName[] = "twdata.dat";
-inline constexpr std::size_t kPlayerRecordSize = 126;
+inline constexpr std::size_t kPlayerRecordSize = FactsOf(HostFile::kPlayers).record_size;
 inline constexpr std::int16_t kCloakOffset = 2000;
 
 struct PlayerRecord {

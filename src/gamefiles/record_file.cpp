@@ -10,29 +10,21 @@ std::uint64_t OffsetOf(const RecordFile& file, std::uint64_t number) {
 }  // namespace
 
 IoStatus OpenRecordFile(FileSystem& files, HostFile which, const std::string& name,
-                        std::size_t record_size, RecordFile& file) {
+                        RecordFile& file) {
   const OpenResult opened = files.OpenExisting(name);
   if (opened.error != 0) return SystemFailure(opened.error, which, FileOperation::kOpen);
-  file = RecordFile{&files, which, name, record_size, opened.handle};
+  file = RecordFile{&files, which, name, FactsOf(which).record_size, opened.handle};
   return {};
 }
 
 IoStatus ReadRecord(RecordFile& file, std::uint64_t number, std::span<std::uint8_t> record) {
   const TransferResult read = file.files->ReadAt(file.handle, OffsetOf(file, number), record);
-  if (read.error != 0) return SystemFailure(read.error, file.which, FileOperation::kRead);
-  if (read.count < file.record_size) {
-    return IoFailure{kShortReadCode, file.which, FileOperation::kRead};
-  }
-  return {};
+  return TransferStatus(read, file.record_size, file.which, FileOperation::kRead);
 }
 
 IoStatus WriteRecord(RecordFile& file, std::uint64_t number, std::span<const std::uint8_t> record) {
   const TransferResult written = file.files->WriteAt(file.handle, OffsetOf(file, number), record);
-  if (written.error != 0) return SystemFailure(written.error, file.which, FileOperation::kWrite);
-  if (written.count < file.record_size) {
-    return IoFailure{kShortWriteCode, file.which, FileOperation::kWrite};
-  }
-  return {};
+  return TransferStatus(written, file.record_size, file.which, FileOperation::kWrite);
 }
 
 IoStatus CloseRecordFile(RecordFile& file) {

@@ -22,10 +22,11 @@ struct RecordFile {
   FileHandle handle = -1;
 };
 
-// Opens the existing file `name` for reading and writing; never creates,
-// truncates or extends it. On success fills `file`.
+// Opens the existing file `name` as the host file `which`, for reading and
+// writing at its record size; never creates, truncates or extends it. On
+// success fills `file`.
 IoStatus OpenRecordFile(FileSystem& files, HostFile which, const std::string& name,
-                        std::size_t record_size, RecordFile& file);
+                        RecordFile& file);
 
 // Reads record `number` into `record`, which is one record long. A record
 // that lies wholly or partly beyond the end of the file fails with 100.

@@ -6,10 +6,11 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "gamefiles/host_files.h"
+
 namespace glimrax {
 
-inline constexpr char kShipFileName[] = "ShipFile.dat";
-inline constexpr std::size_t kShipRecordSize = 115;
+inline constexpr std::size_t kShipRecordSize = FactsOf(HostFile::kShips).record_size;
 
 struct ShipRecord {
   std::array<std::uint8_t, kShipRecordSize> bytes{};

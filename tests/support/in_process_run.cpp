@@ -1,7 +1,7 @@
 #include "in_process_run.h"
 
 #include "app/integrity_stamp.h"
-#include "app/startup.h"
+#include "app/run_driver.h"
 #include "program_run.h"
 
 namespace glimrax::testing {

@@ -16,8 +16,8 @@ namespace glimrax::testing {
 inline constexpr char kDataPath[] = "data/";
 
 struct InProcessRun {
-  RunOutcome outcome;
-  std::string console_text;  // character codes as written, line ends as CR LF
+  RunOutcome outcome = RunOutcome::Refused();  // until the run has given its own
+  std::string console_text;                    // character codes as written, line ends as CR LF
   std::vector<TextAttribute> glyph_attributes;
 };
 

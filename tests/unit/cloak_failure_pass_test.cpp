@@ -61,8 +61,8 @@ TEST_F(CloakFailurePassTest, CarriesOutEachRowOfTheOutcomeTable) {
                                                   {8, {"Bob", 2150, 1}},
                                                   {9, {"Cy", 3000, 5}},
                                                   {10, {"Dee", 2500, -1}}}));
-  EXPECT_EQ(run.outcome.exit_status, 0);
-  EXPECT_FALSE(run.outcome.failure.has_value());
+  EXPECT_EQ(run.outcome.exit_status(), 0);
+  EXPECT_FALSE(run.outcome.failure().has_value());
   ExpectFilesAsIfEveryCloakFailed();
   EXPECT_EQ(StatusWord(MakePlayer(0, {})), 0);  // fixture sanity: status stored at 92
   const Bytes& players = files_.Contents(PlayersName());
@@ -111,7 +111,7 @@ TEST_F(CloakFailurePassTest, ProbOneFailsEveryCloakLikeProbZero) {
 
 TEST_F(CloakFailurePassTest, NoCloakedPlayerChangesNothing) {
   const InProcessRun run = Run(MakeHostData(151, {}));
-  EXPECT_EQ(run.outcome.exit_status, 0);
+  EXPECT_EQ(run.outcome.exit_status(), 0);
   EXPECT_EQ(files_.Contents(PlayersName()), data_.players);
   EXPECT_EQ(files_.Contents(ShipsName()), data_.ships);
   EXPECT_EQ(files_.Contents(MessagesName()), data_.messages);
@@ -132,7 +132,7 @@ TEST_F(CloakFailurePassTest, HigherProbsLetSomeCloaksHold) {
   for (int p = 2; p <= 150; ++p) cloaked.push_back({p, {"P", 2001, 0}});
   // The clock stands still, so every player gets the same pair of draws.
   const InProcessRun run = Run(MakeHostData(151, cloaked), "32767");
-  EXPECT_EQ(run.outcome.exit_status, 0);
+  EXPECT_EQ(run.outcome.exit_status(), 0);
   const std::size_t failures =
       files_.Has(LogName()) ? LinesOf(files_.Contents(LogName())).size() : 0;
   EXPECT_TRUE(failures == 0 || failures == 149) << failures;
@@ -161,9 +161,9 @@ TEST_F(CloakFailurePassTest, AShortFileStopsAtTheFirstMissingRecordAfterTheLower
     PutHostData(files, data);
     FixedClock clock;
     const InProcessRun run = RunInProcess({"0", "data"}, files, clock);
-    EXPECT_EQ(run.outcome.exit_status, 100);
-    ASSERT_TRUE(run.outcome.failure.has_value());
-    EXPECT_EQ(*run.outcome.failure, (IoFailure{100, c.file, FileOperation::kRead}));
+    EXPECT_EQ(run.outcome.exit_status(), 100);
+    ASSERT_TRUE(run.outcome.failure().has_value());
+    EXPECT_EQ(*run.outcome.failure(), (IoFailure{100, c.file, FileOperation::kRead}));
     const ExpectedPass expected = ExpectEveryCloakToFail(data, 2, c.last_handled);
     EXPECT_EQ(files.Contents(PlayersName()), expected.players);
     EXPECT_EQ(files.Contents(ShipsName()), expected.ships);
@@ -180,8 +180,8 @@ TEST_F(CloakFailurePassTest, AFailedLogLeavesTheMessagePostedAndTheRecordsUnwrit
     return std::nullopt;
   });
   const InProcessRun run = RunInProcess({"0", "data"}, files_, clock_);
-  EXPECT_EQ(run.outcome.exit_status, 101);
-  EXPECT_EQ(*run.outcome.failure, (IoFailure{101, HostFile::kEventLog, FileOperation::kWrite}));
+  EXPECT_EQ(run.outcome.exit_status(), 101);
+  EXPECT_EQ(*run.outcome.failure(), (IoFailure{101, HostFile::kEventLog, FileOperation::kWrite}));
   EXPECT_EQ(files_.Contents(PlayersName()), data.players);
   EXPECT_EQ(files_.Contents(ShipsName()), data.ships);
   const auto posted = MessagesAfter(files_.Contents(MessagesName()), 3);
@@ -199,7 +199,7 @@ TEST_F(CloakFailurePassTest, AFailedShipWriteLeavesThePlayerRecordWritten) {
     return std::nullopt;
   });
   const InProcessRun run = RunInProcess({"0", "data"}, files_, clock_);
-  EXPECT_EQ(*run.outcome.failure, (IoFailure{162, HostFile::kShips, FileOperation::kWrite}));
+  EXPECT_EQ(*run.outcome.failure(), (IoFailure{162, HostFile::kShips, FileOperation::kWrite}));
   EXPECT_EQ(files_.Contents(PlayersName()), ExpectEveryCloakToFail(data, 2, 5).players);
   EXPECT_EQ(files_.Contents(ShipsName()), data.ships);
   EXPECT_EQ(MessagesAfter(files_.Contents(MessagesName()), 3).size(), 1u);
@@ -227,7 +227,7 @@ TEST_F(CloakFailurePassTest, ClosesTheFilesInOrderAndReportsAFailedClose) {
     return std::nullopt;
   });
   const InProcessRun run = RunInProcess({"0", "data"}, files, clock_);
-  EXPECT_EQ(*run.outcome.failure, (IoFailure{162, HostFile::kMessages, FileOperation::kClose}));
+  EXPECT_EQ(*run.outcome.failure(), (IoFailure{162, HostFile::kMessages, FileOperation::kClose}));
 }
 
 TEST_F(CloakFailurePassTest, ARecloakedPlayerLosesTheCloakInTheNextRun) {

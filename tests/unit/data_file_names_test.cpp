@@ -92,7 +92,7 @@ TEST(DataFileNames, ARunUsesUpperCaseFilesAndCreatesNoOthers) {
     FixedClock clock;
     const InProcessRun run = RunInProcess({"1", kDataPath}, files, clock);
 
-    EXPECT_EQ(run.outcome.exit_status, 0);
+    EXPECT_EQ(run.outcome.exit_status(), 0);
     const ExpectedPass expected = ExpectEveryCloakToFail(data);
     ASSERT_EQ(expected.log_lines.size(), 3u);
     EXPECT_EQ(files.Contents(Upper(PlayersName())), expected.players);
@@ -124,7 +124,7 @@ TEST(DataFileNames, TheExactNameWinsOverItsCaseVariants) {
   files.Put(LogName(), {});
   FixedClock clock;
   const InProcessRun run = RunInProcess({"1", kDataPath}, files, clock);
-  EXPECT_EQ(run.outcome.exit_status, 0);
+  EXPECT_EQ(run.outcome.exit_status(), 0);
   const ExpectedPass expected = ExpectEveryCloakToFail(data);
   EXPECT_EQ(files.Contents(PlayersName()), expected.players);
   for (const std::string& variant : variants) EXPECT_EQ(files.Contents(variant), other);
@@ -167,8 +167,8 @@ TEST(DataFileNames, SeveralVariantsAndNoExactNameEndTheRunBeforeAnyOpen) {
     for (const std::string& variant : c.variants) files.Put(variant, {});
     FixedClock clock;
     const InProcessRun run = RunInProcess({"1", kDataPath}, files, clock);
-    EXPECT_EQ(run.outcome.exit_status, 1);
-    EXPECT_FALSE(run.outcome.failure.has_value());
+    EXPECT_EQ(run.outcome.exit_status(), 1);
+    EXPECT_FALSE(run.outcome.failure().has_value());
     const std::string tail = "Integrity check: program file intact.\r\n\r\n" + c.message + "\r\n";
     ASSERT_GE(run.console_text.size(), tail.size());
     EXPECT_EQ(run.console_text.substr(run.console_text.size() - tail.size()), tail);
@@ -190,7 +190,7 @@ TEST(DataFileNames, AFolderThatCannotBeListedLeavesTheExactNames) {
   });
   FixedClock clock;
   const InProcessRun run = RunInProcess({"1", kDataPath}, files, clock);
-  EXPECT_EQ(run.outcome.exit_status, 1);
+  EXPECT_EQ(run.outcome.exit_status(), 1);
   EXPECT_NE(run.console_text.find("\r\nError: TWDATA.DAT not found.\r\n"), std::string::npos);
   EXPECT_EQ(files.Contents(Upper(PlayersName())), data.players);
 }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "gamefiles/file_system_wrapper.h"
 #include "gamefiles/posix_file_system.h"
 #include "in_process_run.h"
 #include "memory_file_system.h"
@@ -28,7 +29,7 @@ using testing::MemoryFileSystem;
 using testing::RecordedConsole;
 
 constexpr char kData[] = "data/";
-const std::string kLog = std::string(kData) + kEventLogName;
+const std::string kLog = std::string(kData) + std::string(FactsOf(HostFile::kEventLog).name);
 const std::string kLine = "Player #7 (Ann) had cloaking failer";
 
 Bytes BytesOf(std::string_view text) { return Bytes(text.begin(), text.end()); }
@@ -250,7 +251,7 @@ TEST(EventLog, ARunWithoutACloakFailureLeavesTheLogAlone) {
     const Bytes old_log = BytesOf("old line\r\n\x1a");
     if (present) files.Put(testing::LogName(), old_log);
     testing::FixedClock clock;
-    EXPECT_EQ(testing::RunInProcess({"1", "data"}, files, clock).outcome.exit_status, 0);
+    EXPECT_EQ(testing::RunInProcess({"1", "data"}, files, clock).outcome.exit_status(), 0);
     ASSERT_EQ(files.Has(testing::LogName()), present);
     if (present) {
       EXPECT_EQ(files.Contents(testing::LogName()), old_log);
@@ -259,31 +260,16 @@ TEST(EventLog, ARunWithoutACloakFailureLeavesTheLogAlone) {
 }
 
 // Passes every call on and keeps the size of each read.
-class ReadSizeSpy final : public FileSystem {
+class ReadSizeSpy final : public FileSystemWrapper {
  public:
-  explicit ReadSizeSpy(FileSystem& files) : files_(files) {}
-  ListResult ListDirectory(const std::string& path) override { return files_.ListDirectory(path); }
-  OpenResult OpenExisting(const std::string& name) override { return files_.OpenExisting(name); }
-  OpenResult CreateNew(const std::string& name) override { return files_.CreateNew(name); }
+  using FileSystemWrapper::FileSystemWrapper;
   TransferResult ReadAt(FileHandle handle, std::uint64_t offset,
                         std::span<std::uint8_t> buffer) override {
     reads.push_back({offset, buffer.size()});
-    return files_.ReadAt(handle, offset, buffer);
+    return FileSystemWrapper::ReadAt(handle, offset, buffer);
   }
-  TransferResult WriteAt(FileHandle handle, std::uint64_t offset,
-                         std::span<const std::uint8_t> bytes) override {
-    return files_.WriteAt(handle, offset, bytes);
-  }
-  SizeResult Size(FileHandle handle) override { return files_.Size(handle); }
-  int Truncate(FileHandle handle, std::uint64_t size) override {
-    return files_.Truncate(handle, size);
-  }
-  int Close(FileHandle handle) override { return files_.Close(handle); }
 
   std::vector<std::pair<std::uint64_t, std::size_t>> reads;
-
- private:
-  FileSystem& files_;
 };
 
 TEST(EventLog, ReadsOnlyTheLast128BytesHoweverLongTheLog) {
@@ -301,7 +287,9 @@ TEST(EventLog, ReadsOnlyTheLast128BytesHoweverLongTheLog) {
 class EventLogOnDisk : public ::testing::Test {
  protected:
   std::string DataPath() const { return folder_.path() + "/"; }
-  std::string LogPath() const { return DataPath() + kEventLogName; }
+  std::string LogPath() const {
+    return DataPath() + std::string(FactsOf(HostFile::kEventLog).name);
+  }
 
   testing::TemporaryFolder folder_;
   PosixFileSystem files_;
@@ -328,7 +316,8 @@ TEST_F(EventLogOnDisk, ALogThatIsADirectoryIsRefusedAndLeftAlone) {
 
 TEST_F(EventLogOnDisk, ALogInAMissingFolderCannotBeCreated) {
   const std::string missing = DataPath() + "gone/";
-  const IoStatus status = LogEvent(files_, console_.console, missing + kEventLogName, kLine);
+  const IoStatus status = LogEvent(files_, console_.console,
+                                   missing + std::string(FactsOf(HostFile::kEventLog).name), kLine);
   ASSERT_FALSE(status.ok());
   EXPECT_EQ(status.failure(), (IoFailure{2, HostFile::kEventLog, FileOperation::kCreate}));
   EXPECT_FALSE(std::filesystem::exists(missing));

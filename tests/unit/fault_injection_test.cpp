@@ -410,18 +410,18 @@ void CheckSingleFault(const Reference& reference, std::size_t i, const FaultKind
   switch (ExpectedFor(reference, i)) {
     case Expected::kStop: {
       const IoFailure failure{kind.code, FileOf(call.name), OperationOf(call.kind)};
-      EXPECT_EQ(run.result.outcome.exit_status, kind.code);
-      ASSERT_TRUE(run.result.outcome.failure.has_value());
-      EXPECT_EQ(*run.result.outcome.failure, failure);
-      EXPECT_EQ(RuntimeErrorLine(*run.result.outcome.failure),
+      EXPECT_EQ(run.result.outcome.exit_status(), kind.code);
+      ASSERT_TRUE(run.result.outcome.failure().has_value());
+      EXPECT_EQ(*run.result.outcome.failure(), failure);
+      EXPECT_EQ(RuntimeErrorLine(*run.result.outcome.failure()),
                 ErrorLine(kind.code, failure.file, failure.operation));
       EXPECT_TRUE(IsPrefixOf(run.result.console_text, fault_free_console));
       EXPECT_TRUE(run.files == reference.before[i]) << "files differ from before the call";
       break;
     }
     case Expected::kCarryOn: {
-      EXPECT_EQ(run.result.outcome.exit_status, 0);
-      EXPECT_FALSE(run.result.outcome.failure.has_value());
+      EXPECT_EQ(run.result.outcome.exit_status(), 0);
+      EXPECT_FALSE(run.result.outcome.failure().has_value());
       EXPECT_EQ(run.result.console_text, fault_free_console);
       EXPECT_EQ(run.open_handles, 0);
       if (call.name != MessagesName()) {
@@ -441,8 +441,8 @@ void CheckSingleFault(const Reference& reference, std::size_t i, const FaultKind
       break;
     }
     case Expected::kFileMissing:
-      EXPECT_EQ(run.result.outcome.exit_status, 1);
-      EXPECT_FALSE(run.result.outcome.failure.has_value());
+      EXPECT_EQ(run.result.outcome.exit_status(), 1);
+      EXPECT_FALSE(run.result.outcome.failure().has_value());
       EXPECT_NE(run.result.console_text.find(" not found.\r\n"), std::string::npos);
       EXPECT_TRUE(run.files == reference.initial);
       break;
@@ -456,31 +456,31 @@ void CheckLastingFault(const Reference& reference, std::size_t i, const LastingF
   SCOPED_TRACE(what);
   const RunOutcome& outcome = run.result.outcome;
   EXPECT_TRUE(IsPrefixOf(run.result.console_text, reference.run.result.console_text) ||
-              outcome.exit_status == 1);
-  if (outcome.exit_status == 0) {
+              outcome.exit_status() == 1);
+  if (outcome.exit_status() == 0) {
     EXPECT_EQ(run.open_handles, 0);
   }
-  if (outcome.failure) {
+  if (outcome.failure()) {
     // The failure named must be one that the lasting fault made.
     bool named_a_failed_call = false;
     for (std::size_t j = i; j < run.calls.size(); ++j) {
       const FileCall& call = run.calls[j];
       if (call.kind == CallKind::kList) continue;
       const auto kind = lasting.fault_for(call.kind);
-      if (kind && kind->code == outcome.failure->code &&
-          FileOf(call.name) == outcome.failure->file &&
-          OperationOf(call.kind) == outcome.failure->operation) {
+      if (kind && kind->code == outcome.failure()->code &&
+          FileOf(call.name) == outcome.failure()->file &&
+          OperationOf(call.kind) == outcome.failure()->operation) {
         named_a_failed_call = true;
       }
     }
     EXPECT_TRUE(named_a_failed_call);
-    EXPECT_EQ(outcome.exit_status, outcome.failure->code);
-    EXPECT_FALSE(outcome.failure->file == HostFile::kMessages &&
-                 outcome.failure->operation != FileOperation::kClose &&
-                 outcome.failure->operation != FileOperation::kOpen)
+    EXPECT_EQ(outcome.exit_status(), outcome.failure()->code);
+    EXPECT_FALSE(outcome.failure()->file == HostFile::kMessages &&
+                 outcome.failure()->operation != FileOperation::kClose &&
+                 outcome.failure()->operation != FileOperation::kOpen)
         << "a failure inside a post stopped the run";
   } else {
-    EXPECT_TRUE(outcome.exit_status == 0 || outcome.exit_status == 1);
+    EXPECT_TRUE(outcome.exit_status() == 0 || outcome.exit_status() == 1);
   }
   CheckGeneralPromises(reference, run, what);
 }
@@ -491,7 +491,7 @@ TEST(FaultInjection, EveryCallOfARunWithManyFailuresFailsInTurn) {
   for (const DataSet& set : DataSets()) {
     SCOPED_TRACE(set.label);
     const Reference reference = MakeReference(set);
-    ASSERT_EQ(reference.run.result.outcome.exit_status, 0);
+    ASSERT_EQ(reference.run.result.outcome.exit_status(), 0);
     ASSERT_EQ(reference.run.open_handles, 0);
     ASSERT_EQ(reference.posts.size(), 19u);
     ASSERT_EQ(reference.lines.size(), 19u);

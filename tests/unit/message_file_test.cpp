@@ -33,7 +33,7 @@ constexpr std::int16_t kSender = -3;
 
 RecordFile OpenMessages(FileSystem& files, const std::string& name = kMessages) {
   RecordFile file;
-  EXPECT_TRUE(OpenRecordFile(files, HostFile::kMessages, name, kMessageRecordSize, file).ok());
+  EXPECT_TRUE(OpenRecordFile(files, HostFile::kMessages, name, file).ok());
   return file;
 }
 
@@ -80,7 +80,7 @@ TEST(PostMessage, StampsTheClocksTimeAndTheHostsDate) {
     files.Put(kMessages, testing::MessageFileOf(3));
     RecordFile messages = OpenMessages(files);
     FixedClock clock(c.clock);
-    PostMessage(messages, clock, kText, 150, kSender);
+    EXPECT_TRUE(PostMessage(messages, clock, kText, 150, kSender).stored());
     EXPECT_EQ(clock.readings(), 1);
     const MessageRecord stored = StoredRecord(files.Contents(kMessages), 3);
     EXPECT_EQ(StoredTimeText(stored), c.time);
@@ -101,7 +101,7 @@ TEST(PostMessage, StoresOneRecordAfterTheLastLeavingTheOthersUnchanged) {
     RecordFile messages = OpenMessages(files);
     const std::size_t calls_before = files.calls().size();
     FixedClock clock;
-    PostMessage(messages, clock, kText, 150, kSender);
+    EXPECT_TRUE(PostMessage(messages, clock, kText, 150, kSender).stored());
     // The end follows from the size: no record is read, however many.
     ASSERT_EQ(files.calls().size(), calls_before + 2) << records;
     EXPECT_EQ(files.calls()[calls_before].kind, CallKind::kSize);
@@ -120,7 +120,7 @@ TEST(PostMessage, AThreeRecordFileGrowsFrom558To744Bytes) {
   files.Put(kMessages, PatternFile(558));
   RecordFile messages = OpenMessages(files);
   FixedClock clock;
-  PostMessage(messages, clock, kText, 150, kSender);
+  EXPECT_TRUE(PostMessage(messages, clock, kText, 150, kSender).stored());
   ASSERT_EQ(files.Contents(kMessages).size(), 744u);
   EXPECT_EQ(Bytes(files.Contents(kMessages).begin(), files.Contents(kMessages).begin() + 558),
             PatternFile(558));
@@ -131,9 +131,9 @@ TEST(PostMessage, TwoPostsStoreTwoRecordsInTheOrderOfTheCalls) {
   files.Put(kMessages, testing::MessageFileOf(3));
   RecordFile messages = OpenMessages(files);
   FixedClock clock({2023, 5, 3, 9, 0, 1, 0});
-  PostMessage(messages, clock, "first", 2, kSender);
+  EXPECT_TRUE(PostMessage(messages, clock, "first", 2, kSender).stored());
   clock.Set({2023, 5, 3, 21, 0, 2, 0});
-  PostMessage(messages, clock, "second", 3, kSender);
+  EXPECT_TRUE(PostMessage(messages, clock, "second", 3, kSender).stored());
   const Bytes& after = files.Contents(kMessages);
   ASSERT_EQ(after.size(), 5u * 186);
   EXPECT_EQ(MessageText(StoredRecord(after, 3)), "first");
@@ -163,7 +163,7 @@ TEST(PostMessage, TheTextIsStoredByteForByteAndCutTo160Characters) {
     files.Put(kMessages, PatternFile(3 * 186));
     RecordFile messages = OpenMessages(files);
     FixedClock clock;
-    PostMessage(messages, clock, c.text, 150, kSender);
+    EXPECT_TRUE(PostMessage(messages, clock, c.text, 150, kSender).stored());
     const MessageRecord stored = StoredRecord(files.Contents(kMessages), 3);
     EXPECT_EQ(stored.bytes[0], c.stored) << c.text.size();
     EXPECT_EQ(MessageText(stored), c.text.substr(0, c.stored)) << c.text.size();
@@ -188,7 +188,7 @@ TEST(PostMessage, StoresPlayerAndSenderAsLittleEndianSixteenBitNumbers) {
     files.Put(kMessages, testing::MessageFileOf(3));
     RecordFile messages = OpenMessages(files);
     FixedClock clock;
-    PostMessage(messages, clock, kText, c.to_player, c.sender);
+    EXPECT_TRUE(PostMessage(messages, clock, kText, c.to_player, c.sender).stored());
     const MessageRecord stored = StoredRecord(files.Contents(kMessages), 3);
     EXPECT_EQ(Bytes(stored.bytes.begin() + 161, stored.bytes.begin() + 165),
               Bytes(std::begin(c.bytes), std::end(c.bytes)));
@@ -198,12 +198,24 @@ TEST(PostMessage, StoresPlayerAndSenderAsLittleEndianSixteenBitNumbers) {
 }
 
 TEST(PostMessage, AFileOfPartRecordsOrOfFewerThanThreeIsLeftUnchanged) {
-  for (const std::size_t size : {0u, 185u, 186u, 372u, 557u, 559u, 4u * 186 + 1}) {
+  using Outcome = PostResult::Outcome;
+  const std::pair<std::size_t, Outcome> cases[] = {
+      {0, Outcome::kTooFewRecords},
+      {185, Outcome::kNotWholeRecords},
+      {186, Outcome::kTooFewRecords},
+      {372, Outcome::kTooFewRecords},
+      {557, Outcome::kNotWholeRecords},
+      {559, Outcome::kNotWholeRecords},
+      {4 * 186 + 1, Outcome::kNotWholeRecords},
+  };
+  for (const auto& [size, why] : cases) {
     MemoryFileSystem files;
     files.Put(kMessages, PatternFile(size));
     RecordFile messages = OpenMessages(files);
     FixedClock clock;
-    PostMessage(messages, clock, kText, 150, kSender);
+    const PostResult posted = PostMessage(messages, clock, kText, 150, kSender);
+    EXPECT_EQ(posted.outcome, why) << size;
+    EXPECT_FALSE(posted.failure.has_value()) << size;
     EXPECT_EQ(files.Contents(kMessages), PatternFile(size)) << size;
     for (const FileCall& call : files.calls()) {
       EXPECT_NE(call.kind, CallKind::kWrite) << size;
@@ -231,7 +243,7 @@ TEST(PostMessage, StampsFirstThenLearnsTheSizeAndWritesWithoutOpeningOrClosing) 
   RecordFile messages = OpenMessages(files);
   const std::size_t calls_before = files.calls().size();
   WatchingClock clock(files);
-  PostMessage(messages, clock, kText, 150, kSender);
+  EXPECT_TRUE(PostMessage(messages, clock, kText, 150, kSender).stored());
   EXPECT_EQ(clock.calls_before_reading, std::vector<std::size_t>{calls_before});
   std::vector<CallKind> kinds;
   for (std::size_t i = calls_before; i < files.calls().size(); ++i) {
@@ -259,18 +271,22 @@ TEST(PostMessage, AFailedWriteOrSizeIsPassedOverAndChangesNothingLater) {
     files.Put(kPlayers, data.players);
     RecordFile messages = OpenMessages(files);
     RecordFile players;
-    ASSERT_TRUE(
-        OpenRecordFile(files, HostFile::kPlayers, kPlayers, kPlayerRecordSize, players).ok());
+    ASSERT_TRUE(OpenRecordFile(files, HostFile::kPlayers, kPlayers, players).ok());
     files.SetFaultRule([&c, fired = false](const FileCall& call) mutable -> std::optional<Fault> {
       if (fired || call.kind != c.kind) return std::nullopt;
       fired = true;
       return c.fault;
     });
     FixedClock clock;
-    PostMessage(messages, clock, "lost", 2, kSender);
+    const PostResult lost = PostMessage(messages, clock, "lost", 2, kSender);
+    EXPECT_EQ(lost.outcome, PostResult::Outcome::kFailed);
+    ASSERT_TRUE(lost.failure.has_value());
+    EXPECT_EQ(lost.failure->file, HostFile::kMessages);
+    EXPECT_EQ(lost.failure->operation,
+              c.kind == CallKind::kSize ? FileOperation::kSize : FileOperation::kWrite);
     EXPECT_EQ(files.Contents(kMessages), data.messages);
 
-    PostMessage(messages, clock, "kept", 3, kSender);
+    EXPECT_TRUE(PostMessage(messages, clock, "kept", 3, kSender).stored());
     const Bytes& after = files.Contents(kMessages);
     ASSERT_EQ(after.size(), data.messages.size() + 186);
     EXPECT_EQ(MessageText(StoredRecord(after, 3)), "kept");
@@ -291,7 +307,7 @@ TEST(PostMessage, AppendsToAFileOnTheRealDisk) {
   PosixFileSystem files;
   RecordFile messages = OpenMessages(files, name);
   FixedClock clock({2023, 11, 11, 13, 7, 45, 0});
-  PostMessage(messages, clock, kText, 150, kSender);
+  EXPECT_TRUE(PostMessage(messages, clock, kText, 150, kSender).stored());
   ASSERT_TRUE(CloseRecordFile(messages).ok());
   const Bytes after = testing::ReadFileBytes(name);
   ASSERT_EQ(after.size(), 744u);

@@ -21,8 +21,7 @@ TEST(RecordFile, ReadsAndWritesWholeRecordsAtTheirNumbers) {
   const auto data = testing::MakeHostData(151, {});
   files.Put("d/ShipFile.dat", data.ships);
   RecordFile ships;
-  ASSERT_TRUE(
-      OpenRecordFile(files, HostFile::kShips, "d/ShipFile.dat", kShipRecordSize, ships).ok());
+  ASSERT_TRUE(OpenRecordFile(files, HostFile::kShips, "d/ShipFile.dat", ships).ok());
   ShipRecord ship;
   ASSERT_TRUE(ReadRecord(ships, 150, ship.bytes).ok());
   EXPECT_EQ(Bytes(ship.bytes.begin(), ship.bytes.end()), testing::Record(data.ships, 115, 150));
@@ -46,7 +45,7 @@ TEST(RecordFile, ARecordPartlyOrWhollyPastTheEndIsAShortRead) {
   MemoryFileSystem files;
   files.Put("p", Bytes(126 * 3 + 125, 0xAB));
   RecordFile players;
-  ASSERT_TRUE(OpenRecordFile(files, HostFile::kPlayers, "p", kPlayerRecordSize, players).ok());
+  ASSERT_TRUE(OpenRecordFile(files, HostFile::kPlayers, "p", players).ok());
   PlayerRecord player;
   EXPECT_TRUE(ReadRecord(players, 2, player.bytes).ok());
   const IoStatus partial = ReadRecord(players, 3, player.bytes);
@@ -59,9 +58,9 @@ TEST(RecordFile, FailuresCarryTheirCodeAndPlace) {
   MemoryFileSystem files;
   files.Put("s", Bytes(115 * 4, 0));
   RecordFile ships;
-  EXPECT_EQ(OpenRecordFile(files, HostFile::kShips, "missing", 115, ships).failure(),
+  EXPECT_EQ(OpenRecordFile(files, HostFile::kShips, "missing", ships).failure(),
             (IoFailure{2, HostFile::kShips, FileOperation::kOpen}));
-  ASSERT_TRUE(OpenRecordFile(files, HostFile::kShips, "s", 115, ships).ok());
+  ASSERT_TRUE(OpenRecordFile(files, HostFile::kShips, "s", ships).ok());
   ShipRecord ship;
   const int next = static_cast<int>(files.calls().size()) + 1;
   files.SetFaultRule([next](const testing::FileCall& call) -> std::optional<Fault> {

@@ -22,7 +22,7 @@ TEST(Startup, TestsInOneOrderAndOpensInAnother) {
   PutHostData(files, MakeHostData(151, {}));
   FixedClock clock;
   const InProcessRun run = RunInProcess({"5", "data"}, files, clock);
-  EXPECT_EQ(run.outcome.exit_status, 0);
+  EXPECT_EQ(run.outcome.exit_status(), 0);
   const std::vector<std::string> opened = OpenedNames(files);
   ASSERT_GE(opened.size(), 6u);
   EXPECT_EQ(std::vector<std::string>(opened.begin(), opened.begin() + 6),
@@ -49,8 +49,8 @@ TEST(Startup, ReportsOnlyTheFirstMissingFile) {
     if (c.ships) files.Put(ShipsName(), data.ships);
     FixedClock clock;
     const InProcessRun run = RunInProcess({"5", "data/"}, files, clock);
-    EXPECT_EQ(run.outcome.exit_status, 1);
-    EXPECT_FALSE(run.outcome.failure.has_value());
+    EXPECT_EQ(run.outcome.exit_status(), 1);
+    EXPECT_FALSE(run.outcome.failure().has_value());
     const std::string tail = std::string(c.message) + "\r\n";
     ASSERT_GE(run.console_text.size(), tail.size());
     EXPECT_EQ(run.console_text.substr(run.console_text.size() - tail.size()), tail);
@@ -65,7 +65,7 @@ TEST(Startup, AReadOnlyPlayerFileCountsAsMissing) {
   files.PutReadOnly(PlayersName(), data.players);
   FixedClock clock;
   const InProcessRun run = RunInProcess({"5", "data"}, files, clock);
-  EXPECT_EQ(run.outcome.exit_status, 1);
+  EXPECT_EQ(run.outcome.exit_status(), 1);
   EXPECT_NE(run.console_text.find("Error: TWDATA.DAT not found."), std::string::npos);
 }
 
@@ -91,9 +91,9 @@ TEST(Startup, AFailedOpenStopsWithTheSystemsCode) {
     });
     FixedClock clock;
     const InProcessRun run = RunInProcess({"5", "data"}, files, clock);
-    EXPECT_EQ(run.outcome.exit_status, c.failure.code);
-    ASSERT_TRUE(run.outcome.failure.has_value());
-    EXPECT_EQ(*run.outcome.failure, c.failure);
+    EXPECT_EQ(run.outcome.exit_status(), c.failure.code);
+    ASSERT_TRUE(run.outcome.failure().has_value());
+    EXPECT_EQ(*run.outcome.failure(), c.failure);
     EXPECT_EQ(run.console_text.find("Probability"), std::string::npos);
   }
 }

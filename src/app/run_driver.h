@@ -1,11 +1,12 @@
-// The run from its start to the hand-over to the cloak-failure pass: banner,
-// integrity self-check, arguments, data path, the checks and opening of the
-// three record files, and the odds line.
+// The run driver: the whole run from the banner to the end of the pass. It
+// shows the start-up lines, reads the arguments, finds, checks and opens the
+// host files, and hands over to the cloak-failure pass.
 #pragma once
 
 #include <string>
 #include <vector>
 
+#include "app/run_environment.h"
 #include "app/run_outcome.h"
 
 namespace glimrax {

@@ -1,0 +1,38 @@
+// A FileSystem that passes every call on to another one, so that a layer over
+// the real files (a test's spy or fault, a run that must not change anything)
+// overrides only the calls it changes.
+#pragma once
+
+#include "gamefiles/file_system.h"
+
+namespace glimrax {
+
+class FileSystemWrapper : public FileSystem {
+ public:
+  // `target` must outlive the wrapper.
+  explicit FileSystemWrapper(FileSystem& target) : target_(target) {}
+
+  FileSystem& target() const { return target_; }
+
+  ListResult ListDirectory(const std::string& path) override { return target_.ListDirectory(path); }
+  OpenResult OpenExisting(const std::string& name) override { return target_.OpenExisting(name); }
+  OpenResult CreateNew(const std::string& name) override { return target_.CreateNew(name); }
+  TransferResult ReadAt(FileHandle handle, std::uint64_t offset,
+                        std::span<std::uint8_t> buffer) override {
+    return target_.ReadAt(handle, offset, buffer);
+  }
+  TransferResult WriteAt(FileHandle handle, std::uint64_t offset,
+                         std::span<const std::uint8_t> bytes) override {
+    return target_.WriteAt(handle, offset, bytes);
+  }
+  SizeResult Size(FileHandle handle) override { return target_.Size(handle); }
+  int Truncate(FileHandle handle, std::uint64_t size) override {
+    return target_.Truncate(handle, size);
+  }
+  int Close(FileHandle handle) override { return target_.Close(handle); }
+
+ private:
+  FileSystem& target_;
+};
+
+}  // namespace glimrax
