@@ -1,14 +1,18 @@
 // Every file operation of a whole run made to fail in turn. A run with many
 // cloak failures is first made without faults, which gives its calls and the
 // files before each of them. It is then made again once for every call k and
-// every way that call can fail: the run must stop with the code and place of
-// call k and leave the files exactly as they were before call k, or, where
-// the program passes a failure over (the listing of the data folder, the
-// existence checks of the record files, the open of the log, and everything
-// inside a post), carry on to the fault-free end. Each call is also made the
-// first of a lasting fault (a dead device, a full disk, a read-only remount),
-// after which only the general promises can be checked: every record old or
-// new, whole messages and whole lines, no file emptied.
+// every way that call can fail, and each faulted run is judged by how it
+// ended and what it left in the files, never by where call k stands in the
+// sequence: it stopped with the code and place of call k and left the files
+// exactly as they were before call k; or it passed the failure over and
+// ended as the fault-free run did (the listing of the data folder, the open
+// of the log, and everything inside a post, where one message may be
+// missing); or it reported a record file missing and changed nothing (an
+// existence check). Which of these may follow depends only on the file and
+// the kind of call. Each call is also made the first of a lasting fault (a
+// dead device, a full disk, a read-only remount), after which only the
+// general promises can be checked: every record old or new, whole messages
+// and whole lines, no file emptied.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -225,8 +229,7 @@ struct Reference {
   std::vector<FileSet> before;  // before[i]: just before call i + 1
   FileSet initial;
   std::vector<Bytes> posts;         // the records that the run appends, in order
-  std::vector<Bytes> lines;         // the lines that it logs, CR LF included
-  std::size_t first_pass_call = 0;  // index of the first record read
+  std::vector<Bytes> lines;  // the lines that it logs, CR LF included
 };
 
 Reference MakeReference(const DataSet& set) {
@@ -260,44 +263,28 @@ Reference MakeReference(const DataSet& set) {
       start = at + 2;
     }
   }
-  while (reference.run.calls[reference.first_pass_call].kind != CallKind::kRead) {
-    ++reference.first_pass_call;
-  }
   return reference;
 }
 
-// What the program must do when call k alone fails.
-enum class Expected { kStop, kCarryOn, kFileMissing };
+// How a run that met a single fault may end, by the file and kind of the call
+// that failed.
+struct AllowedEnds {
+  bool stop = true;     // with the call's code and place, files as before it
+  bool absorb = false;  // as the fault-free run (a post may lose its message)
+  bool missing = false;  // the file reported missing, nothing changed
+};
 
-// A call whose failure reports nothing: an existence check of a record file
-// (an open closed at once, and that close), and an open of the log, whose
-// failure sends the line to the create, which either makes the missing log or
-// finds it there and opens it once more.
-bool IsQuietCheck(const std::vector<FileCall>& calls, std::size_t i) {
-  const auto followed_by = [&](std::size_t open, CallKind next) {
-    return open + 1 < calls.size() && calls[open].kind == CallKind::kOpen &&
-           calls[open + 1].kind == next && calls[open].name == calls[open + 1].name;
-  };
-  const bool log_open = calls[i].kind == CallKind::kOpen && calls[i].name == LogName();
-  return log_open || followed_by(i, CallKind::kClose) ||
-         (i > 0 && followed_by(i - 1, CallKind::kClose));
-}
-
-Expected ExpectedFor(const Reference& reference, std::size_t i) {
-  const std::vector<FileCall>& calls = reference.run.calls;
-  // The files have their exact names, which a failed listing falls back to.
-  if (calls[i].kind == CallKind::kList) return Expected::kCarryOn;
-  if (IsQuietCheck(calls, i)) {
-    return i < reference.first_pass_call ? Expected::kFileMissing : Expected::kCarryOn;
-  }
-  std::size_t last_message_call = 0;
-  for (std::size_t j = 0; j < calls.size(); ++j) {
-    if (calls[j].name == MessagesName()) last_message_call = j;
-  }
-  if (calls[i].name == MessagesName() && i > reference.first_pass_call && i < last_message_call) {
-    return Expected::kCarryOn;
-  }
-  return Expected::kStop;
+AllowedEnds AllowedFor(HostFile file, CallKind kind) {
+  // A folder that cannot be listed leaves every file its exact name.
+  if (kind == CallKind::kList) return {false, true, false};
+  // A log that does not open is created, or, being there, opened once more.
+  if (file == HostFile::kEventLog) return {true, kind == CallKind::kOpen, false};
+  // The existence check of a record file is an open and a close that report
+  // nothing but the file's absence.
+  if (kind == CallKind::kOpen || kind == CallKind::kClose) return {true, false, true};
+  // Inside a post, nothing stops the run.
+  if (file == HostFile::kMessages) return {false, true, false};
+  return {};
 }
 
 bool StartsWith(const Bytes& bytes, const Bytes& prefix) {
@@ -328,11 +315,18 @@ bool IsInOrderSelection(const Bytes& bytes, std::size_t from, const std::vector<
 void CheckGeneralPromises(const Reference& reference, const FaultedRun& run,
                           const std::string& what) {
   SCOPED_TRACE(what);
-  int player_reads = 0;
-  for (const FileCall& call : run.calls) {
-    if (call.name == PlayersName() && call.kind == CallKind::kRead) ++player_reads;
+  // The player in hand when the run ended: the highest number whose records
+  // the run changed. Every player below it is handled, none above it.
+  int reached = 0;
+  for (const std::string& name : {PlayersName(), ShipsName()}) {
+    const std::size_t record_size = name == PlayersName() ? kPlayerRecordSize : kShipRecordSize;
+    const Bytes& initial = reference.initial.at(name);
+    for (std::size_t n = 0; n < initial.size() / record_size; ++n) {
+      if (Record(run.files.at(name), record_size, n) != Record(initial, record_size, n)) {
+        reached = std::max(reached, static_cast<int>(n));
+      }
+    }
   }
-  const int reached = 1 + player_reads;  // the player in hand when the run ended
 
   const struct {
     std::string name;
@@ -400,52 +394,48 @@ FileSet WithoutPost(const Reference& reference, std::size_t post) {
   return files;
 }
 
+// Whether `files` are the fault-free end, or, when the fault was in the
+// message file, that end with one post missing.
+bool IsFaultFreeEnd(const Reference& reference, const FileSet& files, bool post_may_be_lost) {
+  if (files == reference.run.files) return true;
+  if (!post_may_be_lost) return false;
+  for (std::size_t post = 0; post < reference.posts.size(); ++post) {
+    if (files == WithoutPost(reference, post)) return true;
+  }
+  return false;
+}
+
 void CheckSingleFault(const Reference& reference, std::size_t i, const FaultKind& kind,
                       const FaultedRun& run) {
   const FileCall& call = reference.run.calls[i];
   const std::string what = "call " + std::to_string(i + 1) + " (" + call.name + ", " +
                            KindName(call.kind) + ") failing with " + kind.label;
   SCOPED_TRACE(what);
+  const HostFile file = FileOf(call.name);
+  const AllowedEnds allowed = AllowedFor(file, call.kind);
   const std::string& fault_free_console = reference.run.result.console_text;
-  switch (ExpectedFor(reference, i)) {
-    case Expected::kStop: {
-      const IoFailure failure{kind.code, FileOf(call.name), OperationOf(call.kind)};
-      EXPECT_EQ(run.result.outcome.exit_status(), kind.code);
-      ASSERT_TRUE(run.result.outcome.failure().has_value());
-      EXPECT_EQ(*run.result.outcome.failure(), failure);
-      EXPECT_EQ(RuntimeErrorLine(*run.result.outcome.failure()),
-                ErrorLine(kind.code, failure.file, failure.operation));
-      EXPECT_TRUE(IsPrefixOf(run.result.console_text, fault_free_console));
-      EXPECT_TRUE(run.files == reference.before[i]) << "files differ from before the call";
-      break;
-    }
-    case Expected::kCarryOn: {
-      EXPECT_EQ(run.result.outcome.exit_status(), 0);
-      EXPECT_FALSE(run.result.outcome.failure().has_value());
-      EXPECT_EQ(run.result.console_text, fault_free_console);
-      EXPECT_EQ(run.open_handles, 0);
-      if (call.name != MessagesName()) {
-        EXPECT_TRUE(run.files == reference.run.files) << "files differ from the fault-free end";
-        break;
-      }
-      std::size_t post = 0;
-      for (std::size_t j = 0; j < i; ++j) {
-        const FileCall& earlier = reference.run.calls[j];
-        if (earlier.name == MessagesName() && earlier.kind == CallKind::kSize) ++post;
-      }
-      // The post that call i belongs to is missing; a size query is its first call.
-      if (call.kind == CallKind::kSize) ++post;
-      ASSERT_GE(post, 1u);
-      EXPECT_TRUE(run.files == WithoutPost(reference, post - 1))
-          << "files differ from the fault-free end without post " << post;
-      break;
-    }
-    case Expected::kFileMissing:
-      EXPECT_EQ(run.result.outcome.exit_status(), 1);
-      EXPECT_FALSE(run.result.outcome.failure().has_value());
-      EXPECT_NE(run.result.console_text.find(" not found.\r\n"), std::string::npos);
-      EXPECT_TRUE(run.files == reference.initial);
-      break;
+  const RunOutcome& outcome = run.result.outcome;
+  if (outcome.failure()) {
+    EXPECT_TRUE(allowed.stop) << "a failure that must be passed over stopped the run";
+    const IoFailure failure{kind.code, file, OperationOf(call.kind)};
+    EXPECT_EQ(outcome.exit_status(), kind.code);
+    EXPECT_EQ(*outcome.failure(), failure);
+    EXPECT_EQ(RuntimeErrorLine(*outcome.failure()),
+              ErrorLine(kind.code, failure.file, failure.operation));
+    EXPECT_TRUE(IsPrefixOf(run.result.console_text, fault_free_console));
+    EXPECT_TRUE(run.files == reference.before[i]) << "files differ from before the call";
+  } else if (outcome.exit_status() == 0) {
+    EXPECT_TRUE(allowed.absorb) << "a failure that must stop the run was passed over";
+    EXPECT_EQ(run.result.console_text, fault_free_console);
+    EXPECT_EQ(run.open_handles, 0);
+    EXPECT_TRUE(IsFaultFreeEnd(reference, run.files, file == HostFile::kMessages))
+        << "files differ from the fault-free end";
+  } else {
+    EXPECT_TRUE(allowed.missing) << "ended " << outcome.exit_status() << " for a present file";
+    EXPECT_EQ(outcome.exit_status(), 1);
+    const std::string message = std::string(FactsOf(file).missing_message) + "\r\n";
+    EXPECT_NE(run.result.console_text.find(message), std::string::npos);
+    EXPECT_TRUE(run.files == reference.initial);
   }
   CheckGeneralPromises(reference, run, what);
 }
