@@ -228,7 +228,7 @@ struct Reference {
   FaultedRun run;
   std::vector<FileSet> before;  // before[i]: just before call i + 1
   FileSet initial;
-  std::vector<Bytes> posts;         // the records that the run appends, in order
+  std::vector<Bytes> posts;  // the records that the run appends, in order
   std::vector<Bytes> lines;  // the lines that it logs, CR LF included
 };
 
@@ -269,8 +269,8 @@ Reference MakeReference(const DataSet& set) {
 // How a run that met a single fault may end, by the file and kind of the call
 // that failed.
 struct AllowedEnds {
-  bool stop = true;     // with the call's code and place, files as before it
-  bool absorb = false;  // as the fault-free run (a post may lose its message)
+  bool stop = true;      // with the call's code and place, files as before it
+  bool absorb = false;   // as the fault-free run (a post may lose its message)
   bool missing = false;  // the file reported missing, nothing changed
 };
 
