@@ -6,6 +6,7 @@
 #include "app/data_file_names.h"
 #include "app/data_path.h"
 #include "app/file_exists.h"
+#include "app/folder_lock.h"
 #include "app/host_record_files.h"
 #include "app/prob_argument.h"
 #include "app/startup_screen.h"
@@ -58,6 +59,14 @@ RunOutcome RunGlimrax(const std::vector<std::string>& arguments, RunEnvironment&
   HostRecordFiles files;
   const IoStatus opened = files.OpenAll(environment.files, names);
   if (!opened.ok()) return RunOutcome::StoppedBy(opened.failure());
+  const FolderLock lock = LockDataFolder(files[FolderLockFile()], environment);
+  if (lock.outcome == FolderLock::Outcome::kFailed) return RunOutcome::StoppedBy(lock.failure);
+  if (lock.outcome == FolderLock::Outcome::kGaveUp) {
+    console.ConsoleWriteLine("Error: the data folder is still locked after " +
+                             std::to_string(kLockWaitLimitSeconds) +
+                             " seconds; nothing was changed.");
+    return RunOutcome::FolderBusy();
+  }
 
   ShowOdds(console, *prob);
   if (*prob < 0) return RefuseRun(console, "Error: the probability must not be negative.");

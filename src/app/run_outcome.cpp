@@ -10,6 +10,8 @@ int RunOutcome::exit_status() const {
       return kExitSuccess;
     case End::kRefused:
       return kExitRefused;
+    case End::kFolderBusy:
+      return kExitFolderBusy;
     case End::kStopped:
       return failure_->code;
   }

@@ -13,6 +13,8 @@ namespace glimrax {
 
 inline constexpr int kExitSuccess = 0;
 inline constexpr int kExitRefused = 1;
+// As sysexits' EX_TEMPFAIL: nothing was done, and a later run may succeed.
+inline constexpr int kExitFolderBusy = 75;
 inline constexpr int kExitKeyboardBreak = 255;
 
 class RunOutcome {
@@ -21,6 +23,9 @@ class RunOutcome {
   static RunOutcome Completed() { return RunOutcome(End::kCompleted, std::nullopt); }
   // A usage or data error, or a failed self-check: the run went no further.
   static RunOutcome Refused() { return RunOutcome(End::kRefused, std::nullopt); }
+  // Another run, or a script, held the data folder's lock for longer than a
+  // run waits; nothing was changed.
+  static RunOutcome FolderBusy() { return RunOutcome(End::kFolderBusy, std::nullopt); }
   // A file operation failed; its code is the exit status.
   static RunOutcome StoppedBy(const IoFailure& failure) {
     return RunOutcome(End::kStopped, failure);
@@ -31,7 +36,7 @@ class RunOutcome {
   const std::optional<IoFailure>& failure() const { return failure_; }
 
  private:
-  enum class End { kCompleted, kRefused, kStopped };
+  enum class End { kCompleted, kRefused, kFolderBusy, kStopped };
 
   RunOutcome(End end, std::optional<IoFailure> failure) : end_(end), failure_(failure) {}
 

@@ -20,6 +20,21 @@ std::uint32_t HundredthsOfDay(const LocalDateTime& moment) {
 
 std::uint32_t Clock::HundredthsOfDay() { return glimrax::HundredthsOfDay(Now()); }
 
+std::uint64_t Clock::ElapsedMicros() {
+  timespec now{};
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<std::uint64_t>(now.tv_sec) * 1'000'000 +
+         static_cast<std::uint64_t>(now.tv_nsec) / 1'000;
+}
+
+void Clock::SleepForMicros(std::uint64_t micros) {
+  timespec pause{static_cast<time_t>(micros / 1'000'000),
+                 static_cast<long>(micros % 1'000'000) * 1'000};
+  // A signal that the run goes on after (a keyboard break, which the run
+  // acts on later) shortens the pause; the wait counts its time anyway.
+  ::nanosleep(&pause, nullptr);
+}
+
 void LocalTimeConverter::Convert(time_t second) {
   std::tm local{};
   ::localtime_r(&second, &local);

@@ -27,6 +27,12 @@ class Clock {
   // The time of day alone, in hundredths of a second since midnight: what
   // the random generator is seeded from, up to a thousand times per player.
   virtual std::uint32_t HundredthsOfDay();
+
+  // Microseconds on a clock that never goes back, and a pause: what a wait
+  // bounded in time (for the data folder's lock) counts with. Both are the
+  // system's unless a test makes time pass by itself.
+  virtual std::uint64_t ElapsedMicros();
+  virtual void SleepForMicros(std::uint64_t micros);
 };
 
 // The time of day of `moment` in hundredths of a second since midnight.

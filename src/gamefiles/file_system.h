@@ -1,6 +1,6 @@
 // The one seam between the program and the files of the data directory. Every
 // listing of the directory and every open, read, write, size query, cut,
-// create and close of a host file goes through a FileSystem, so that a test
+// create, close and lock of a host file goes through a FileSystem, so that a test
 // can run the program on files in memory and make any single operation fail.
 #pragma once
 
@@ -73,6 +73,12 @@ class FileSystem {
 
   // Releases the handle, also when it reports a failure.
   virtual int Close(FileHandle handle) = 0;
+
+  // Takes the exclusive lock of the open file without waiting for it: 0, or
+  // EWOULDBLOCK when another open of the file holds it, or the system's error
+  // (ENOLCK where the file system keeps no locks). The lock belongs to this
+  // open of the file and goes with its close, or with the process.
+  virtual int TryLock(FileHandle handle) = 0;
 };
 
 }  // namespace glimrax

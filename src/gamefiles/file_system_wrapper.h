@@ -30,6 +30,7 @@ class FileSystemWrapper : public FileSystem {
     return target_.Truncate(handle, size);
   }
   int Close(FileHandle handle) override { return target_.Close(handle); }
+  int TryLock(FileHandle handle) override { return target_.TryLock(handle); }
 
  private:
   FileSystem& target_;

@@ -32,14 +32,17 @@ struct HostFileFacts {
   // Where start-up tests that the file exists (and where the pass closes it):
   // 0 first. Not the order in which the files are opened.
   int check_order;
+  // Whether a run holds this file's lock for the whole pass, which keeps
+  // other runs, and scripts that take the same lock, out of the data folder.
+  bool holds_folder_lock;
 };
 
 // By number: kHostFiles[n - 1] is the file numbered n.
 inline constexpr std::array<HostFileFacts, 4> kHostFiles{{
-    {HostFile::kPlayers, "twdata.dat", 126, "Error: TWDATA.DAT not found.", 0},
-    {HostFile::kShips, "ShipFile.dat", 115, "Error: SHIPFILE.DAT not found.", 2},
-    {HostFile::kMessages, "twsmf.dat", 186, "Error: TWSMF.DAT not found.", 1},
-    {HostFile::kEventLog, "twopeng.dat", 0, "", 3},
+    {HostFile::kPlayers, "twdata.dat", 126, "Error: TWDATA.DAT not found.", 0, true},
+    {HostFile::kShips, "ShipFile.dat", 115, "Error: SHIPFILE.DAT not found.", 2, false},
+    {HostFile::kMessages, "twsmf.dat", 186, "Error: TWSMF.DAT not found.", 1, false},
+    {HostFile::kEventLog, "twopeng.dat", 0, "", 3, false},
 }};
 
 inline constexpr std::size_t kHostFileCount = kHostFiles.size();
@@ -65,6 +68,18 @@ constexpr std::array<HostFile, kHostFileCount> InCheckOrder() {
   }
   return order;
 }
+
+// The record file whose lock stands for the whole data folder.
+constexpr HostFile FolderLockFile() {
+  for (const HostFileFacts& facts : kHostFiles) {
+    if (facts.holds_folder_lock) return facts.file;
+  }
+  return HostFile::kPlayers;
+}
+
+static_assert(IsRecordFile(FactsOf(FolderLockFile())) &&
+                  FactsOf(FolderLockFile()).holds_folder_lock,
+              "one record file holds the folder's lock");
 
 // The longest of the names, which bounds the length of the data path.
 constexpr std::size_t LongestHostFileName() {

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -124,6 +125,14 @@ int PosixFileSystem::Close(FileHandle handle) {
   // After a failed close(), including EINTR, the descriptor is already gone
   // on Linux; retrying could close a descriptor opened meanwhile.
   return ::close(handle) == 0 ? 0 : errno;
+}
+
+int PosixFileSystem::TryLock(FileHandle handle) {
+  int result;
+  do {
+    result = ::flock(handle, LOCK_EX | LOCK_NB);
+  } while (result != 0 && errno == EINTR);
+  return result == 0 ? 0 : errno;
 }
 
 }  // namespace glimrax

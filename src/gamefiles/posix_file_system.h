@@ -17,6 +17,7 @@ class PosixFileSystem final : public FileSystem {
   SizeResult Size(FileHandle handle) override;
   int Truncate(FileHandle handle, std::uint64_t size) override;
   int Close(FileHandle handle) override;
+  int TryLock(FileHandle handle) override;
 };
 
 }  // namespace glimrax

@@ -1,5 +1,5 @@
-// A clock that tells the moment a test sets, and optionally moves on by one
-// hundredth of a second at every reading.
+// A clock that tells the moment a test sets, and whose elapsed time moves on
+// only by the pauses taken.
 #pragma once
 
 #include "gamefiles/clock.h"
@@ -17,9 +17,14 @@ class FixedClock final : public Clock {
   void Set(const LocalDateTime& moment) { moment_ = moment; }
   int readings() const { return readings_; }
 
+  // Time passes only by the pauses that the program takes.
+  std::uint64_t ElapsedMicros() override { return elapsed_micros_; }
+  void SleepForMicros(std::uint64_t micros) override { elapsed_micros_ += micros; }
+
  private:
   LocalDateTime moment_;
   int readings_ = 0;
+  std::uint64_t elapsed_micros_ = 0;
 };
 
 }  // namespace glimrax::testing

@@ -117,4 +117,16 @@ int MemoryFileSystem::Close(FileHandle handle) {
   return fault ? fault->error : 0;
 }
 
+int MemoryFileSystem::TryLock(FileHandle handle) {
+  const std::string& name = NameOf(handle);
+  if (const auto fault = Record(CallKind::kLock, name)) return fault->error;
+  if (handles_.count(handle) == 0) return EBADF;
+  const auto held = held_elsewhere_.find(name);
+  if (held != held_elsewhere_.end() && held->second > 0) {
+    --held->second;
+    return EWOULDBLOCK;
+  }
+  return 0;
+}
+
 }  // namespace glimrax::testing

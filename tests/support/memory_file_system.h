@@ -16,7 +16,7 @@ namespace glimrax::testing {
 
 using Bytes = std::vector<std::uint8_t>;
 
-enum class CallKind { kOpen, kCreate, kRead, kWrite, kSize, kTruncate, kClose, kList };
+enum class CallKind { kOpen, kCreate, kRead, kWrite, kSize, kTruncate, kClose, kList, kLock };
 
 struct FileCall {
   int index = 0;  // 1 for the first call made
@@ -72,6 +72,12 @@ class MemoryFileSystem final : public FileSystem {
   SizeResult Size(FileHandle handle) override;
   int Truncate(FileHandle handle, std::uint64_t size) override;
   int Close(FileHandle handle) override;
+  // Fails with EWOULDBLOCK while another holder keeps the file locked.
+  int TryLock(FileHandle handle) override;
+
+  // Another program holds the lock of `name` for the next `tries` tries to
+  // take it, then lets go.
+  void HoldLockElsewhere(const std::string& name, int tries) { held_elsewhere_[name] = tries; }
 
  private:
   std::optional<Fault> Record(CallKind kind, const std::string& name);
@@ -79,6 +85,7 @@ class MemoryFileSystem final : public FileSystem {
 
   std::map<std::string, Entry> entries_;
   std::map<FileHandle, std::string> handles_;
+  std::map<std::string, int> held_elsewhere_;
   FileHandle next_handle_ = 3;
   std::vector<FileCall> calls_;
   std::function<std::optional<Fault>(const FileCall&)> rule_;

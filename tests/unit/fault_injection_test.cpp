@@ -107,6 +107,8 @@ FileOperation OperationOf(CallKind kind) {
       return FileOperation::kTruncate;
     case CallKind::kClose:
       return FileOperation::kClose;
+    case CallKind::kLock:
+      return FileOperation::kLock;
     case CallKind::kList:
       break;  // never reported: the run falls back to the exact names
   }
@@ -131,6 +133,8 @@ const char* KindName(CallKind kind) {
       return "close";
     case CallKind::kList:
       return "list";
+    case CallKind::kLock:
+      return "lock";
   }
   return "?";
 }
@@ -170,6 +174,10 @@ std::vector<FaultKind> FaultsFor(CallKind kind) {
       return {kDeviceError, kDiskFull};
     case CallKind::kList:
       return {kNotFound, kTooManyOpen, kRefused, kDeviceError};
+    // A file system without locks (ENOLCK) lets the run go on with a warning;
+    // the folder lock's own tests show that.
+    case CallKind::kLock:
+      return {kDeviceError};
   }
   return {};
 }

@@ -1,0 +1,51 @@
+#include "app/folder_lock.h"
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+namespace glimrax {
+namespace {
+
+constexpr std::uint64_t kMicrosPerSecond = 1'000'000;
+// Short against a run, which takes a few milliseconds: the one waiting goes
+// on soon after the one before it ends.
+constexpr std::uint64_t kRetryMicros = 20'000;
+
+bool MeansNoLocks(int error) { return error == ENOLCK || error == EOPNOTSUPP || error == ENOSYS; }
+
+}  // namespace
+
+FolderLock LockDataFolder(RecordFile& file, RunEnvironment& environment) {
+  Clock& clock = environment.clock;
+  const std::uint64_t started = clock.ElapsedMicros();
+  bool said_waiting = false;
+  for (;;) {
+    const int error = file.files->TryLock(file.handle);
+    if (error == 0) return FolderLock{};
+    if (MeansNoLocks(error)) {
+      environment.console.ConsoleWriteLine(
+          "Warning: " + file.name + " cannot be locked (" + std::strerror(error) +
+          "); this run goes on without the lock, so runs that overlap may lose messages.");
+      return FolderLock{FolderLock::Outcome::kUnsupported, {}};
+    }
+    if (error != EWOULDBLOCK) {
+      return FolderLock{FolderLock::Outcome::kFailed,
+                        SystemFailure(error, file.which, FileOperation::kLock)};
+    }
+    const std::uint64_t waited = clock.ElapsedMicros() - started;
+    if (waited >= kLockWaitLimitSeconds * kMicrosPerSecond) {
+      return FolderLock{FolderLock::Outcome::kGaveUp, {}};
+    }
+    if (!said_waiting && waited >= kLockWaitNoticeSeconds * kMicrosPerSecond) {
+      environment.console.ConsoleWriteLine("Waiting: another run, or a script, holds the lock on " +
+                                           file.name + ".");
+      // Shown at once even in a cron log, not held back until the run ends.
+      environment.console.Flush();
+      said_waiting = true;
+    }
+    clock.SleepForMicros(kRetryMicros);
+  }
+}
+
+}  // namespace glimrax
