@@ -21,6 +21,7 @@ RECORDS = 151
 STATUS_AT, RESERVE_AT = 92, 87
 DROPPED_PLAYER, RECLOAKED_PLAYER = 40, 120
 FAILURE_LINE = b'Player #40 had cloaking failer'
+NEW_MESSAGE_LINE = '    to player  40 from -3, 12/20/38 09:15:00 AM: ~2Sir! Our Cloaks have failed!'
 
 
 def demo_data(*arguments, folder=None):
@@ -87,8 +88,7 @@ class ChangesTest(DemoDataTest):
 
         self.assert_ran(result, 'changes')
         self.assertIn(FAILURE_LINE.decode(), result.stdout)
-        self.assertIn('to player  40 from -3, 12/20/38 09:15:00 AM: ~2Sir! Our Cloaks have failed!',
-                      result.stdout)
+        self.assertIn(NEW_MESSAGE_LINE, result.stdout)
         self.assertRegex(result.stdout, r'# 40 .*: cloak dropped')
         self.assertRegex(result.stdout, r'#120 .*: reserve spent')
 
@@ -126,15 +126,24 @@ class ChangesTest(DemoDataTest):
                 self.assertIn(FAILURE_LINE.decode(), result.stdout)
 
     def test_message_file_cut_inside_a_record_is_explained(self):
-        self.cut('after', 'twsmf.dat', 5 * MESSAGE_RECORD - 30)
+        # (side, bytes left, what the explanation says, whether the new message is shown)
+        cases = [('after', 5 * MESSAGE_RECORD - 30, 'twsmf.dat in AFTER has 900 bytes: 4 whole '
+                  'records of 186 bytes and 156 bytes more', False),
+                 ('before', 4 * MESSAGE_RECORD - 100, 'twsmf.dat in BEFORE has 644 bytes: 3 '
+                  'whole records of 186 bytes and 86 bytes more', True)]
+        for side, size, explanation, shown in cases:
+            with self.subTest(side=side, size=size):
+                self.make_pair()
+                self.cut(side, 'twsmf.dat', size)
 
-        result = demo_data('changes', self.before, self.after)
+                result = demo_data('changes', self.before, self.after)
 
-        self.assert_ran(result, 'changes')
-        self.assertIn('twsmf.dat in AFTER has 900 bytes: 4 whole records of 186 bytes and 156 '
-                      'bytes more', result.stdout)
-        self.assertNotIn('to player  40', result.stdout)
-        self.assertRegex(result.stdout, r'# 40 .*: cloak dropped')
+                self.assert_ran(result, 'changes')
+                self.assertIn(explanation, result.stdout)
+                listing = result.stdout.split('New messages in twsmf.dat:\n')[1]
+                self.assertEqual(listing.split('Cloaks dropped')[0],
+                                 NEW_MESSAGE_LINE + '\n' if shown else '')
+                self.assertRegex(result.stdout, r'# 40 .*: cloak dropped')
 
     def test_missing_file_or_folder_is_named_and_fails(self):
         for side, name in [('before', 'twdata.dat'), ('after', 'twdata.dat'),
@@ -163,6 +172,16 @@ class ChangesTest(DemoDataTest):
         self.assertIn('twopeng.dat is new', result.stdout)
         self.assertIn('Game started', result.stdout)
         self.assertIn(FAILURE_LINE.decode(), result.stdout)
+
+    def test_log_cut_after_the_run_is_told_and_not_listed(self):
+        self.cut('after', 'twopeng.dat', 20)
+
+        result = demo_data('changes', self.before, self.after)
+
+        self.assert_ran(result, 'changes')
+        self.assertIn('none compared: twopeng.dat in AFTER (20 bytes) does not go on from the '
+                      'text of the one in BEFORE (71 bytes)', result.stdout)
+        self.assertNotIn(FAILURE_LINE.decode(), result.stdout)
 
     def test_upper_case_record_file_names_are_found(self):
         for side in ('before', 'after'):
