@@ -118,7 +118,18 @@ def write_log(path, length, sparse):
             out.write(log_lines(rest))
 
 
-def scenario(folder, cloaked, reserve, messages, log_bytes, sparse_log):
+def other_entry_name(number):
+    """No letter case makes it the name of a data file."""
+    return f"other-{number:06}.txt"
+
+
+def write_other_entries(folder, count):
+    for number in range(count):
+        os.close(os.open(os.path.join(folder, other_entry_name(number)),
+                         os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o644))
+
+
+def scenario(folder, cloaked, reserve, messages, log_bytes, sparse_log, other_entries):
     rng = random.Random(1701)
     players, ships = bytearray(), bytearray()
     for number in range(PLAYERS):
@@ -145,6 +156,7 @@ def scenario(folder, cloaked, reserve, messages, log_bytes, sparse_log):
             os.remove(log_path)
     else:
         write_log(log_path, log_bytes, sparse_log)
+    write_other_entries(folder, other_entries)
 
 
 class MissingFile(Exception):
@@ -293,8 +305,8 @@ def command_line():
     scenario_command = commands.add_parser(
         "scenario", help="writes a game of a chosen shape into DIR, for measuring",
         description="Writes a game of a chosen shape into DIR: 151 players and ships, "
-                    "a message file and a log. The log, when there is one, is CR LF "
-                    "text lines with no end mark.")
+                    "a message file, a log and other entries of the folder. The log, when "
+                    "there is one, is CR LF text lines with no end mark.")
     scenario_command.add_argument("folder", metavar="DIR")
     scenario_command.add_argument("--cloaked", choices=["none", "all"], default="none",
                                   help="none of the players, or all of players 2 to 150 "
@@ -308,6 +320,9 @@ def command_line():
     scenario_command.add_argument("--sparse-log", action="store_true",
                                   help="a log over 64 KiB is a sparse file with text in its last "
                                        "64 KiB")
+    scenario_command.add_argument("--other-entries", type=int, default=0, metavar="N",
+                                  help="N empty files besides the game's, named other-NNNNNN.txt "
+                                       "(default 0)")
 
     options = parser.parse_args()
     if options.command == "scenario":
@@ -317,6 +332,8 @@ def command_line():
             scenario_command.error("--messages must be 3 to 65531")
         if options.log_bytes is not None and (options.log_bytes < 0 or options.log_bytes == 1):
             scenario_command.error("--log-bytes must be 0 or at least 2")
+        if options.other_entries < 0:
+            scenario_command.error("--other-entries must not be negative")
     return options
 
 
@@ -331,7 +348,7 @@ def main():
             sys.exit(f"demo_data.py changes: {missing} is missing")
     else:
         scenario(options.folder, options.cloaked, options.reserve, options.messages,
-                 options.log_bytes, options.sparse_log)
+                 options.log_bytes, options.sparse_log, options.other_entries)
 
 
 if __name__ == "__main__":

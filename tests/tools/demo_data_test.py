@@ -1,5 +1,6 @@
 """tools/demo_data.py as `make demo` and the benchmark use it: what `changes`
-says about a comparison it cannot make in full, and the help of each command.
+says about a comparison it cannot make in full, the shape of a scenario
+folder, and the help of each command.
 
 Run one group:  python3 tests/tools/demo_data_test.py ChangesTest
 Each test works in a temporary folder of its own and removes it.
@@ -193,13 +194,36 @@ class ChangesTest(DemoDataTest):
         self.assertRegex(result.stdout, r'# 40 .*: cloak dropped')
 
 
+class ScenarioTest(DemoDataTest):
+    def test_folder_has_the_shape_asked_for(self):
+        folder = os.path.join(self.root, 'game')
+        self.assert_ran(demo_data('scenario', folder, '--cloaked', 'all', '--reserve', '7',
+                                  '--messages', '5', '--log-bytes', '1000',
+                                  '--other-entries', '12'), 'scenario')
+
+        sizes = {entry: os.path.getsize(os.path.join(folder, entry))
+                 for entry in os.listdir(folder)}
+        self.assertEqual(sizes.pop('twdata.dat'), RECORDS * PLAYER_RECORD)
+        self.assertEqual(sizes.pop('ShipFile.dat'), RECORDS * SHIP_RECORD)
+        self.assertEqual(sizes.pop('twsmf.dat'), 5 * MESSAGE_RECORD)
+        self.assertEqual(sizes.pop('twopeng.dat'), 1000)
+        self.assertEqual(sorted(sizes.values()), [0] * 12)
+        data_names = {'twdata.dat', 'shipfile.dat', 'twsmf.dat', 'twopeng.dat'}
+        self.assertFalse({entry.lower() for entry in sizes} & data_names)
+        with open(os.path.join(folder, 'twdata.dat'), 'rb') as players:
+            records = players.read()
+        for number in range(2, RECORDS):
+            (status,) = struct.unpack_from('<h', records, number * PLAYER_RECORD + STATUS_AT)
+            self.assertGreater(status, 2000, 'player %d is not cloaked' % number)
+
+
 class HelpTest(DemoDataTest):
     def test_each_command_has_its_own_help(self):
         # (command, what its help names, what belongs to other commands only)
         cases = [('make', ['DIR'], ['BEFORE', '--messages']),
                  ('changes', ['BEFORE', 'AFTER'], ['--messages']),
                  ('scenario', ['DIR', '--cloaked', '--reserve', '--messages', '--log-bytes',
-                               '--sparse-log'], ['BEFORE'])]
+                               '--sparse-log', '--other-entries'], ['BEFORE'])]
         for command, named, foreign in cases:
             with self.subTest(command=command):
                 result = demo_data(command, '--help', folder=self.root)
@@ -225,6 +249,8 @@ class HelpTest(DemoDataTest):
                                      (['changes', 'one'], 'usage: demo_data.py changes'),
                                      (['scenario', 'x', '--messages', '2'],
                                       '--messages must be 3 to 65531'),
+                                     (['scenario', 'x', '--other-entries', '-1'],
+                                      '--other-entries must not be negative'),
                                      (['unknown'], 'usage: demo_data.py')]:
             with self.subTest(arguments=arguments):
                 result = demo_data(*arguments, folder=self.root)
