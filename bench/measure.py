@@ -82,9 +82,9 @@ def measure_wall(work, program, scenario, logs, warmup, runs, batch=0):
 
 
 def measure_wall_beside_baseline(work, program, scenario, logs, warmup, runs):
-    """The program and /bin/true, a process that does nothing, timed in one
-    hyperfine call under the same load, each run after the same reset, so
-    that their ratio shows what the program costs over starting a process."""
+    """The program and /bin/true, a process that does nothing, timed one after
+    the other in one hyperfine call, each run after the same reset, so that
+    their ratio shows what the program costs over starting a process."""
     times, scenario.baseline_wall_times = hyperfine(
         work, scenario, logs, warmup, runs, "beside-true",
         [program_command(program, scenario), [BASELINE]])

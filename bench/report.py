@@ -166,9 +166,8 @@ def report(listed, micro, settings, program, slope, reference_reads):
             f"- wall time: the median of the runs under hyperfine ({settings.warmup} warm-up "
             f"runs before each batch of {settings.runs}); worst and worst-small, which the "
             f"flatness target compares, get {settings.flat_batches} batches each, taken in "
-            f"turn; none is timed beside `{BASELINE}` in one hyperfine call, "
-            f"{settings.baseline_runs} runs of each after the same reset, so that the two "
-            "meet the same load;",
+            f"turn; none and `{BASELINE}` are timed one after the other in one hyperfine call, "
+            f"{settings.baseline_runs} runs of each after the same reset;",
             "- system calls: `strace -f -c`, the total of all calls (failed ones included);",
             f"- peak memory: `/usr/bin/time -v`, \"Maximum resident set size\", the largest of "
             f"{settings.rss_runs} runs, and that of one run under `setarch -R`, whose address "
