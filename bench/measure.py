@@ -10,8 +10,9 @@ import subprocess
 
 from scenarios import PROB, MeasuringFailure, check_work_done, reset, reset_command
 
+BASELINE = "/bin/true"
 TOOLS = {"hyperfine": "hyperfine", "strace": "strace", "valgrind": "valgrind",
-         "GNU time": "/usr/bin/time", "file": "file", "readelf": "readelf"}
+         "GNU time": "/usr/bin/time", "file": "file", "readelf": "readelf", "true": BASELINE}
 
 
 def run(command, **options):
@@ -55,18 +56,39 @@ def first_run(work, program, scenario, logs):
     check_work_done(work, scenario, output)
 
 
-def measure_wall(work, program, scenario, logs, warmup, runs, batch=0):
-    export = os.path.join(logs, f"{scenario.name}.hyperfine-{batch}.json")
-    output = os.path.join(logs, f"{scenario.name}.hyperfine-{batch}.txt")
-    command = ["hyperfine", "--shell=none", "--style", "basic", "--warmup", str(warmup),
-               "--runs", str(runs), "--prepare", reset_command(scenario),
-               "--export-json", export, shlex.join(program_command(program, scenario))]
+def hyperfine(work, scenario, logs, warmup, runs, label, commands):
+    """Times the commands in one hyperfine call, the scenario reset before
+    every run; gives each command's wall times in milliseconds."""
+    export = os.path.join(logs, f"{scenario.name}.hyperfine-{label}.json")
+    output = os.path.join(logs, f"{scenario.name}.hyperfine-{label}.txt")
+    command = (["hyperfine", "--shell=none", "--style", "basic", "--warmup", str(warmup),
+                "--runs", str(runs), "--prepare", reset_command(scenario),
+                "--export-json", export] + [shlex.join(timed) for timed in commands])
     expect_exit_zero(run_as_cron(work, command, output), f"hyperfine on {scenario.name}", output)
     with open(export) as exported:
-        result = json.load(exported)["results"][0]
-    if any(code != 0 for code in result.get("exit_codes", [])):
-        raise MeasuringFailure(f"a run under hyperfine on {scenario.name} did not exit 0")
-    scenario.wall_times += [seconds * 1000 for seconds in result["times"]]
+        results = json.load(exported)["results"]
+    for result in results:
+        if any(code != 0 for code in result.get("exit_codes", [])):
+            raise MeasuringFailure(f"a run of {result['command']} under hyperfine on "
+                                   f"{scenario.name} did not exit 0")
+    return [[seconds * 1000 for seconds in result["times"]] for result in results]
+
+
+def measure_wall(work, program, scenario, logs, warmup, runs, batch=0):
+    (times,) = hyperfine(work, scenario, logs, warmup, runs, batch,
+                         [program_command(program, scenario)])
+    scenario.wall_times += times
+    scenario.wall_ms = statistics.median(scenario.wall_times)
+
+
+def measure_wall_beside_baseline(work, program, scenario, logs, warmup, runs):
+    """The program and /bin/true, a process that does nothing, timed one after
+    the other in one hyperfine call, each run after the same reset, so that
+    their ratio shows what the program costs over starting a process."""
+    times, scenario.baseline_wall_times = hyperfine(
+        work, scenario, logs, warmup, runs, "beside-true",
+        [program_command(program, scenario), [BASELINE]])
+    scenario.wall_times += times
     scenario.wall_ms = statistics.median(scenario.wall_times)
 
 

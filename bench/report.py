@@ -4,13 +4,17 @@ import datetime
 import os
 import platform
 import shutil
+import statistics
 
-from measure import tool_output
-from scenarios import GIB, KIB, LOG_SERIES, MESSAGE_SERIES, MIB, PROB, RESERVE, ROOT
+from measure import BASELINE, tool_output
+from scenarios import CROWD, GIB, KIB, LOG_SERIES, MESSAGE_SERIES, MIB, PROB, RESERVE, ROOT
 
-# The targets.
+# The targets; the tight ones are for the leaner program to come.
 WORST_SYSCALLS = 1850
+WORST_SYSCALLS_TIGHT = 1400
 NONE_SYSCALLS = 400
+NONE_SYSCALLS_TIGHT = 64
+NONE_WALL_OVER_BASELINE = 1.25
 NONE_INSTRUCTIONS = 600_000
 PEAK_RSS_KIB = 2048
 SEED_NS = 50.0
@@ -62,6 +66,9 @@ def verdict(met):
 
 def targets(listed, micro):
     worst, small, none = listed["worst"], listed["worst-small"], listed["none"]
+    crowded = listed["worst-crowded"]
+    baseline_ms = statistics.median(none.baseline_wall_times)
+    over_baseline = none.wall_ms / baseline_ms
     instructions_off = ((worst.normalized_instructions - small.normalized_instructions)
                         / small.normalized_instructions)
     wall_off = (worst.wall_ms - small.wall_ms) / small.wall_ms
@@ -71,7 +78,7 @@ def targets(listed, micro):
         base = listed[series[0][1]].fixed_layout_rss_kib
         rss_growth.append((label, max(listed[name].fixed_layout_rss_kib for _, name in series)
                            - base))
-    largest_rss = max(listed.values(), key=lambda s: s.rss_kib)
+    largest_rss = max((s for s in listed.values() if s is not crowded), key=lambda s: s.rss_kib)
     seed = micro.get(SEED_BENCHMARK)
     return [
         ("Flat: worst makes as many system calls as worst-small",
@@ -89,15 +96,27 @@ def targets(listed, micro):
          "; ".join(f"{label} {growth:+} KiB" for label, growth in rss_growth)),
         (f"System calls: worst at most {WORST_SYSCALLS:,}", worst.syscalls <= WORST_SYSCALLS,
          f"{worst.syscalls:,}"),
+        (f"System calls: worst at most {WORST_SYSCALLS_TIGHT:,}",
+         worst.syscalls <= WORST_SYSCALLS_TIGHT, f"{worst.syscalls:,}"),
         (f"System calls: none at most {NONE_SYSCALLS:,}", none.syscalls <= NONE_SYSCALLS,
          f"{none.syscalls:,}"),
+        (f"System calls: none at most {NONE_SYSCALLS_TIGHT:,}",
+         none.syscalls <= NONE_SYSCALLS_TIGHT, f"{none.syscalls:,}"),
+        (f"Wall time: none's median at most {NONE_WALL_OVER_BASELINE} times {BASELINE}'s, "
+         "timed in the same hyperfine call", over_baseline <= NONE_WALL_OVER_BASELINE,
+         f"{none.wall_ms:.2f} ms and {baseline_ms:.2f} ms ({over_baseline:.2f} times; "
+         f"{len(none.wall_times)} and {len(none.baseline_wall_times)} runs)"),
         (f"Instructions: none at most {NONE_INSTRUCTIONS:,}, loader included",
          none.instructions <= NONE_INSTRUCTIONS,
          f"{none.instructions:,} (runs: "
          + ", ".join(f"{count:,}" for count, _ in none.instruction_runs) + ")"),
-        (f"Peak resident memory at most {PEAK_RSS_KIB // 1024} MiB in every scenario",
+        (f"Peak resident memory at most {PEAK_RSS_KIB // 1024} MiB in every scenario but "
+         f"{crowded.name}",
          largest_rss.rss_kib <= PEAK_RSS_KIB,
          f"largest {largest_rss.rss_kib:,} KiB ({largest_rss.name})"),
+        (f"Peak resident memory at most {PEAK_RSS_KIB // 1024} MiB with {CROWD:,} other "
+         f"entries in the data folder ({crowded.name})", crowded.rss_kib <= PEAK_RSS_KIB,
+         f"{crowded.rss_kib:,} KiB; {crowded.syscalls:,} system calls"),
         (f"SeedFromClock at most {SEED_NS:.0f} ns a call", seed is not None and seed <= SEED_NS,
          "not measured" if seed is None else f"{seed:.1f} ns"),
     ]
@@ -122,6 +141,8 @@ def figures(scenario):
             f"{scenario.instructions:,} | {normalized}")
 
 
+SCENARIO_ROWS = ("none", "worst", "worst-small", "worst-crowded")
+SYSCALL_COLUMNS = ("none", "worst-small", "worst", "worst-crowded")
 FIGURE_COLUMNS = ("median wall ms | runs | system calls | peak RSS KiB | "
                   "peak RSS KiB, fixed layout | instructions | instructions at mean clock reads")
 
@@ -145,7 +166,8 @@ def report(listed, micro, settings, program, slope, reference_reads):
             f"- wall time: the median of the runs under hyperfine ({settings.warmup} warm-up "
             f"runs before each batch of {settings.runs}); worst and worst-small, which the "
             f"flatness target compares, get {settings.flat_batches} batches each, taken in "
-            "turn;",
+            f"turn; none and `{BASELINE}` are timed one after the other in one hyperfine call, "
+            f"{settings.baseline_runs} runs of each after the same reset;",
             "- system calls: `strace -f -c`, the total of all calls (failed ones included);",
             f"- peak memory: `/usr/bin/time -v`, \"Maximum resident set size\", the largest of "
             f"{settings.rss_runs} runs, and that of one run under `setarch -R`, whose address "
@@ -168,13 +190,21 @@ def report(listed, micro, settings, program, slope, reference_reads):
             "zero bytes before them. The program reads no more than the log's last 128 "
             "bytes, so it cannot tell it from a log written in full. No log ends with an end "
             "mark, so that cutting it back restores it exactly.", "",
+            f"worst-crowded is worst with {CROWD:,} empty files of other names besides the "
+            "game's in its data folder, which the program lists at start-up to find the data "
+            "files in any letter case.", "",
             "## Scenarios", "",
-            "| scenario | cloaked players | message file | log | " + FIGURE_COLUMNS + " |",
-            "|---|---:|---|---|---:|---:|---:|---:|---:|---:|---:|"]
-    for name in ("none", "worst", "worst-small"):
+            "| scenario | cloaked players | message file | log | other entries | "
+            + FIGURE_COLUMNS + " |",
+            "|---|---:|---|---|---:|---:|---:|---:|---:|---:|---:|---:|"]
+    for name in SCENARIO_ROWS:
         s = listed[name]
         out.append(f"| {name} | {149 if s.cloaked else 0} | {s.messages:,} records | "
-                   f"{describe_log(s)} | {figures(s)} |")
+                   f"{describe_log(s)} | {s.other_entries:,} | {figures(s)} |")
+    none = listed["none"]
+    out += ["", f"`{BASELINE}`, timed beside none in the same hyperfine call: median "
+            f"{statistics.median(none.baseline_wall_times):.2f} ms over "
+            f"{len(none.baseline_wall_times)} runs."]
     out += ["", "## Series", "",
             "Over the message file's size (149 cloaked players, an empty log):", "",
             "| message records | " + FIGURE_COLUMNS + " |",
@@ -192,14 +222,14 @@ def report(listed, micro, settings, program, slope, reference_reads):
     out += [f"| {name} | {verdict(met)} | {numbers} |"
             for name, met, numbers in targets(listed, micro)]
     out += ["", "## System calls by kind", "",
-            "| call | none | worst-small | worst |", "|---|---:|---:|---:|"]
-    kinds = {name: dict(listed[name].syscall_table) for name in ("none", "worst-small", "worst")}
+            "| call | " + " | ".join(SYSCALL_COLUMNS) + " |",
+            "|---|" + "---:|" * len(SYSCALL_COLUMNS)]
+    kinds = {name: dict(listed[name].syscall_table) for name in SYSCALL_COLUMNS}
     for call in sorted(set().union(*kinds.values()), key=lambda c: -kinds["worst"].get(c, 0)):
         marked = f"**{call}**" if kinds["worst"].get(call) != kinds["worst-small"].get(call) \
             else call
         out.append(f"| {marked} | " + " | ".join(str(kinds[name].get(call, 0))
-                                                 for name in ("none", "worst-small", "worst"))
-                   + " |")
+                                                 for name in SYSCALL_COLUMNS) + " |")
     out += ["", "A call in bold is made a different number of times in worst and worst-small."]
     out += ["", "Instructions and clock reads of each callgrind run:", "",
             "| scenario | runs (instructions / clock reads) |", "|---|---|"]

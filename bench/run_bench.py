@@ -5,9 +5,10 @@
 
 Makes the scenario data folders with tools/demo_data.py, runs the program on
 each of them as cron would (a new session, no terminal, standard input from
-/dev/null, console text into a file) under hyperfine, strace, GNU time and
-callgrind, runs the microbenchmarks, and writes the figures and the verdict on
-every target into FILE (bench/results.md).
+/dev/null, console text into a file) under hyperfine (on none beside
+/bin/true), strace, GNU time and callgrind, runs the microbenchmarks, and
+writes the figures and the verdict on every target into FILE
+(bench/results.md).
 
 Exits 0 when everything was measured, whether or not the targets are met;
 non-zero when something could not be measured: a tool is missing, a run did
@@ -19,7 +20,7 @@ import sys
 
 from measure import (check_tools, first_run, measure_flat_pair_wall, measure_instructions,
                      measure_micro, measure_rss, measure_syscalls, measure_wall,
-                     normalize_instructions)
+                     measure_wall_beside_baseline, normalize_instructions)
 from report import report
 from scenarios import ROOT, MeasuringFailure, make_scenarios, reset, scenarios
 
@@ -37,6 +38,8 @@ def main():
     parser.add_argument("--runs", type=int, default=20, help="runs in a batch under hyperfine")
     parser.add_argument("--flat-batches", type=int, default=5,
                         help="batches of runs for worst and worst-small")
+    parser.add_argument("--baseline-runs", type=int, default=100,
+                        help="runs of none and of /bin/true, timed in one hyperfine call")
     parser.add_argument("--rss-runs", type=int, default=5)
     parser.add_argument("--callgrind-runs", type=int, default=3)
     settings = parser.parse_args()
@@ -63,7 +66,10 @@ def main():
         for scenario in listed.values():
             print(f"Measuring {scenario.name}", flush=True)
             first_run(work, program, scenario, logs)
-            if scenario not in pair:
+            if scenario is listed["none"]:
+                measure_wall_beside_baseline(work, program, scenario, logs, settings.warmup,
+                                             settings.baseline_runs)
+            elif scenario not in pair:
                 measure_wall(work, program, scenario, logs, settings.warmup, settings.runs)
             measure_syscalls(work, program, scenario, logs)
             measure_rss(work, program, scenario, logs, settings.rss_runs)

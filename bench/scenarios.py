@@ -20,6 +20,9 @@ RESERVE = 30000
 CLOAKED_PLAYERS = 149
 MAX_MESSAGE_RECORDS = 65531
 KIB, MIB, GIB = 1 << 10, 1 << 20, 1 << 30
+# The other entries of the crowded data folder: the program lists the folder
+# at start-up to find the data files in any letter case.
+CROWD = 100_000
 
 
 class MeasuringFailure(Exception):
@@ -33,8 +36,10 @@ class Scenario:
     messages: int
     log_bytes: int | None  # None: no log
     sparse_log: bool = False
+    other_entries: int = 0  # empty files besides the game's in the data folder
     wall_ms: float = 0.0
     wall_times: list = field(default_factory=list)
+    baseline_wall_times: list = field(default_factory=list)  # /bin/true's, timed beside it
     syscalls: int = 0
     syscall_table: list = field(default_factory=list)
     rss_kib: int = 0
@@ -59,7 +64,9 @@ class Scenario:
 def scenarios():
     listed = [Scenario("none", False, 3, None),
               Scenario("worst", True, 60000, GIB, sparse_log=True),
-              Scenario("worst-small", True, 3, 0)]
+              Scenario("worst-small", True, 3, 0),
+              Scenario("worst-crowded", True, 60000, GIB, sparse_log=True,
+                       other_entries=CROWD)]
     listed += [Scenario(f"messages-{n}", True, n, 0) for n in (1000, 10000, 30000, 65531)]
     listed += [Scenario(f"log-{label}", True, 3, size, sparse_log=size >= GIB)
                for label, size in (("1MiB", MIB), ("64MiB", 64 * MIB), ("1GiB", GIB))]
@@ -89,6 +96,8 @@ def make_scenarios(work, listed):
             command += ["--log-bytes", str(scenario.log_bytes)]
             if scenario.sparse_log:
                 command.append("--sparse-log")
+        if scenario.other_entries:
+            command += ["--other-entries", str(scenario.other_entries)]
         if subprocess.run(command, check=False).returncode != 0:
             raise MeasuringFailure(f"demo_data.py could not make {scenario.name}")
         if scenario.log_bytes is not None:

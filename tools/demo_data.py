@@ -2,13 +2,6 @@
 """A demo data folder for Glimrax, what a run changed in it, and data folders
 of chosen sizes for measuring the program.
 
-    demo_data.py make DIR             writes a believable game into DIR
-    demo_data.py changes BEFORE AFTER shows what a run changed
-    demo_data.py scenario DIR [--cloaked none|all] [--reserve N]
-                 [--messages N] [--log-bytes N [--sparse-log]]
-                                      writes a game of the given shape into DIR
-                                      (see `scenario --help`)
-
 The files follow the host game's layouts: twdata.dat (126-byte player
 records: name length at 0, name from 1, status word at 92), ShipFile.dat
 (115-byte ship records: cloak reserve at 87), twsmf.dat (186-byte message
@@ -125,7 +118,18 @@ def write_log(path, length, sparse):
             out.write(log_lines(rest))
 
 
-def scenario(folder, cloaked, reserve, messages, log_bytes, sparse_log):
+def other_entry_name(number):
+    """No letter case makes it the name of a data file."""
+    return f"other-{number:06}.txt"
+
+
+def write_other_entries(folder, count):
+    for number in range(count):
+        os.close(os.open(os.path.join(folder, other_entry_name(number)),
+                         os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o644))
+
+
+def scenario(folder, cloaked, reserve, messages, log_bytes, sparse_log, other_entries):
     rng = random.Random(1701)
     players, ships = bytearray(), bytearray()
     for number in range(PLAYERS):
@@ -152,70 +156,113 @@ def scenario(folder, cloaked, reserve, messages, log_bytes, sparse_log):
             os.remove(log_path)
     else:
         write_log(log_path, log_bytes, sparse_log)
+    write_other_entries(folder, other_entries)
 
 
-def scenario_command(arguments):
-    parser = argparse.ArgumentParser(
-        prog="demo_data.py scenario",
-        description="Writes a game of a chosen shape into DIR: 151 players and ships, "
-                    "a message file and a log. The log, when there is one, is CR LF "
-                    "text lines with no end mark.")
-    parser.add_argument("folder", metavar="DIR")
-    parser.add_argument("--cloaked", choices=["none", "all"], default="none",
-                        help="none of the players, or all of players 2 to 150 (default none)")
-    parser.add_argument("--reserve", type=int, default=0,
-                        help="every ship's cloak reserve, -32768 to 32767 (default 0)")
-    parser.add_argument("--messages", type=int, default=3,
-                        help="records in twsmf.dat, 3 to 65531 (default 3)")
-    parser.add_argument("--log-bytes", type=int,
-                        help="size of twopeng.dat, 0 or at least 2 (default: no log)")
-    parser.add_argument("--sparse-log", action="store_true",
-                        help="a log over 64 KiB is a sparse file with text in its last 64 KiB")
-    options = parser.parse_args(arguments)
-    if not -32768 <= options.reserve <= 32767:
-        parser.error("--reserve must fit in 16 bits")
-    if not 3 <= options.messages <= 65531:
-        parser.error("--messages must be 3 to 65531")
-    if options.log_bytes is not None and (options.log_bytes < 0 or options.log_bytes == 1):
-        parser.error("--log-bytes must be 0 or at least 2")
-    scenario(options.folder, options.cloaked, options.reserve, options.messages,
-             options.log_bytes, options.sparse_log)
+class MissingFile(Exception):
+    """A folder or file that changes cannot do without; the path is its argument."""
 
 
-def read(folder, name):
-    path = os.path.join(folder, name)
-    if not os.path.exists(path):
-        return b""
+def find(folder, name):
+    """The path of the data file `name` in folder: its exact name, or else the
+    one entry whose name differs from it only in letter case, as the program
+    finds it; None when there is neither."""
+    exact = os.path.join(folder, name)
+    if os.path.exists(exact):
+        return exact
+    alike = [entry for entry in os.listdir(folder) if entry.lower() == name.lower()]
+    return os.path.join(folder, alike[0]) if len(alike) == 1 else None
+
+
+def read(folder, name, required=True):
+    """The bytes of a data file; None for a file that is not required and is
+    missing."""
+    if not os.path.isdir(folder):
+        raise MissingFile(os.path.normpath(folder))
+    path = find(folder, name)
+    if path is None:
+        if required:
+            raise MissingFile(os.path.normpath(os.path.join(folder, name)))
+        return None
     with open(path, "rb") as source:
         return source.read()
+
+
+def size_note(name, side, data, record_size, expected):
+    whole, rest = divmod(len(data), record_size)
+    note = (f"{name} in {side} has {len(data):,} bytes: "
+            f"{whole:,} whole records of {record_size} bytes")
+    if rest:
+        note += f" and {rest} bytes more"
+    return f"{note}, where {expected} are expected"
 
 
 def shown(raw):
     return raw.decode("cp437")
 
 
+RECORD_FILES = [("twdata.dat", PLAYER_SIZE), ("ShipFile.dat", SHIP_SIZE)]
+LEAST_MESSAGES = 3
+
+
 def changes(before, after):
-    old_log, new_log = read(before, "twopeng.dat"), read(after, "twopeng.dat")
+    """Shows what a run changed from BEFORE to AFTER. A record file cut short
+    is told, and the players that every record file still holds whole are
+    compared; a missing folder or file that it needs raises MissingFile."""
+    sides = {"BEFORE": before, "AFTER": after}
+    records = {(name, side): read(folder, name)
+               for name, _ in RECORD_FILES for side, folder in sides.items()}
+    messages = {side: read(folder, "twsmf.dat") for side, folder in sides.items()}
+    logs = {side: read(folder, "twopeng.dat", required=False) for side, folder in sides.items()}
+    if logs["BEFORE"] is not None and logs["AFTER"] is None:
+        raise MissingFile(os.path.normpath(os.path.join(after, "twopeng.dat")))
+
+    for (name, side), data in records.items():
+        size = dict(RECORD_FILES)[name]
+        if len(data) < PLAYERS * size:
+            print(size_note(name, side, data, size,
+                            f"{PLAYERS} records ({PLAYERS * size:,} bytes)"))
+    for side, data in messages.items():
+        whole, rest = divmod(len(data), MESSAGE_SIZE)
+        if rest or whole < LEAST_MESSAGES:
+            print(size_note("twsmf.dat", side, data, MESSAGE_SIZE,
+                            f"at least {LEAST_MESSAGES} whole records"))
+    if len(messages["AFTER"]) < len(messages["BEFORE"]):
+        print("twsmf.dat in AFTER is shorter than in BEFORE")
+
+    old_log, new_log = logs["BEFORE"], logs["AFTER"] or b""
+    if old_log is None:
+        print("twopeng.dat is new: BEFORE has none")
+        old_log = b""
     end = old_log.find(b"\x1a", max(0, len(old_log) - 128))
     kept = old_log if end < 0 else old_log[:end]
     print("New lines in twopeng.dat:")
-    for line in new_log[len(kept):].split(b"\r\n")[:-1]:
-        print("   ", shown(line))
+    if new_log.startswith(kept):
+        for line in new_log[len(kept):].split(b"\r\n")[:-1]:
+            print("   ", shown(line))
+    else:
+        print(f"    none compared: twopeng.dat in AFTER ({len(new_log):,} bytes) does not go on "
+              f"from the text of the one in BEFORE ({len(kept):,} bytes)")
 
-    old_msgs, new_msgs = read(before, "twsmf.dat"), read(after, "twsmf.dat")
+    old_msgs, new_msgs = messages["BEFORE"], messages["AFTER"]
     print("New messages in twsmf.dat:")
-    for at in range(len(old_msgs), len(new_msgs), MESSAGE_SIZE):
+    first_new = -(-len(old_msgs) // MESSAGE_SIZE) * MESSAGE_SIZE
+    for at in range(first_new, len(new_msgs) - MESSAGE_SIZE + 1, MESSAGE_SIZE):
         record = new_msgs[at:at + MESSAGE_SIZE]
         text = record[1:1 + record[0]]
         to_player, sender = struct.unpack_from("<hh", record, 161)
         time, date = record[166:166 + record[165]], record[178:178 + record[177]]
         print(f"    to player {to_player:3} from {sender}, {shown(date)} {shown(time)}: {shown(text)}")
 
-    old_players, new_players = read(before, "twdata.dat"), read(after, "twdata.dat")
-    old_ships, new_ships = read(before, "ShipFile.dat"), read(after, "ShipFile.dat")
+    old_players, new_players = records["twdata.dat", "BEFORE"], records["twdata.dat", "AFTER"]
+    old_ships, new_ships = records["ShipFile.dat", "BEFORE"], records["ShipFile.dat", "AFTER"]
+    compared = min([PLAYERS] + [len(records[name, side]) // size
+                                for name, size in RECORD_FILES for side in sides])
     print("Cloaks dropped and reserves spent:")
+    if compared < PLAYERS:
+        print(f"    players {compared} to {PLAYERS - 1} are not compared: a record file is short")
     untouched = []
-    for number in range(PLAYERS):
+    for number in range(compared):
         p, s = number * PLAYER_SIZE, number * SHIP_SIZE
         name = shown(new_players[p + 1:p + 1 + new_players[p]])
         (old_status,), (new_status,) = (struct.unpack_from("<h", d, p + 92)
@@ -232,12 +279,77 @@ def changes(before, after):
         print("Cloaked, but a negative reserve leaves them alone:", ", ".join(untouched))
 
 
-if __name__ == "__main__":
-    if len(sys.argv) == 3 and sys.argv[1] == "make":
-        make(sys.argv[2])
-    elif len(sys.argv) == 4 and sys.argv[1] == "changes":
-        changes(sys.argv[2], sys.argv[3])
-    elif len(sys.argv) >= 2 and sys.argv[1] == "scenario":
-        scenario_command(sys.argv[2:])
+def command_line():
+    parser = argparse.ArgumentParser(prog="demo_data.py", description=__doc__.split("\n\n")[0],
+                                     epilog=__doc__.split("\n\n")[1])
+    commands = parser.add_subparsers(dest="command", required=True, metavar="COMMAND")
+
+    make_command = commands.add_parser(
+        "make", help="writes a believable game into DIR",
+        description="Writes a believable game into DIR: 151 players, about one in seven of "
+                    "players 2 to 150 cloaked, ships with small cloak reserves, a message file "
+                    "of 4 records and a short log.")
+    make_command.add_argument("folder", metavar="DIR")
+
+    changes_command = commands.add_parser(
+        "changes", help="shows what a run changed",
+        description="Shows what a run of the program changed: the new log lines and messages, "
+                    "the cloaks dropped and the reserves spent. A record file shorter than "
+                    "151 records, or a message file not of whole records, is told with its size, "
+                    "and the players that every record file holds whole are compared. A missing "
+                    "folder, record file or message file, or a log that AFTER lacks and BEFORE "
+                    "has, ends it with status 1.")
+    changes_command.add_argument("before", metavar="BEFORE", help="the data folder before the run")
+    changes_command.add_argument("after", metavar="AFTER", help="the data folder after the run")
+
+    scenario_command = commands.add_parser(
+        "scenario", help="writes a game of a chosen shape into DIR, for measuring",
+        description="Writes a game of a chosen shape into DIR: 151 players and ships, "
+                    "a message file, a log and other entries of the folder. The log, when "
+                    "there is one, is CR LF text lines with no end mark.")
+    scenario_command.add_argument("folder", metavar="DIR")
+    scenario_command.add_argument("--cloaked", choices=["none", "all"], default="none",
+                                  help="none of the players, or all of players 2 to 150 "
+                                       "(default none)")
+    scenario_command.add_argument("--reserve", type=int, default=0,
+                                  help="every ship's cloak reserve, -32768 to 32767 (default 0)")
+    scenario_command.add_argument("--messages", type=int, default=3,
+                                  help="records in twsmf.dat, 3 to 65531 (default 3)")
+    scenario_command.add_argument("--log-bytes", type=int,
+                                  help="size of twopeng.dat, 0 or at least 2 (default: no log)")
+    scenario_command.add_argument("--sparse-log", action="store_true",
+                                  help="a log over 64 KiB is a sparse file with text in its last "
+                                       "64 KiB")
+    scenario_command.add_argument("--other-entries", type=int, default=0, metavar="N",
+                                  help="N empty files besides the game's, named other-NNNNNN.txt "
+                                       "(default 0)")
+
+    options = parser.parse_args()
+    if options.command == "scenario":
+        if not -32768 <= options.reserve <= 32767:
+            scenario_command.error("--reserve must fit in 16 bits")
+        if not 3 <= options.messages <= 65531:
+            scenario_command.error("--messages must be 3 to 65531")
+        if options.log_bytes is not None and (options.log_bytes < 0 or options.log_bytes == 1):
+            scenario_command.error("--log-bytes must be 0 or at least 2")
+        if options.other_entries < 0:
+            scenario_command.error("--other-entries must not be negative")
+    return options
+
+
+def main():
+    options = command_line()
+    if options.command == "make":
+        make(options.folder)
+    elif options.command == "changes":
+        try:
+            changes(options.before, options.after)
+        except MissingFile as missing:
+            sys.exit(f"demo_data.py changes: {missing} is missing")
     else:
-        sys.exit(__doc__)
+        scenario(options.folder, options.cloaked, options.reserve, options.messages,
+                 options.log_bytes, options.sparse_log, options.other_entries)
+
+
+if __name__ == "__main__":
+    main()
