@@ -1,0 +1,182 @@
+// Runs that overlap on one data folder, as two cron lines or a cron line and
+// a run by hand do: they take turns on the folder's lock, so every run keeps
+// all of its work; and a script holding the same lock with flock(1) keeps
+// runs waiting, until it lets go or the wait limit is reached.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "host_files.h"
+#include "partial_pass.h"
+#include "program_process.h"
+#include "program_run.h"
+
+namespace glimrax::testing {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr std::int16_t kReserve = 30000;
+constexpr char kFlock[] = "/usr/bin/flock";
+
+// Every player from 2 to 150 cloaked with a large reserve: at odds 0 each run
+// fails all 149 cloaks and recloaks them, so every run has the same work.
+HostData EveryCloakFailsEveryRun() {
+  std::vector<std::pair<int, PlayerSetup>> players;
+  for (int number = 2; number <= 150; ++number) {
+    players.push_back({number, {"Pilot " + std::to_string(number), 2500, kReserve}});
+  }
+  return MakeHostData(151, players);
+}
+
+int CountLines(const Bytes& log) {
+  int lines = 0;
+  for (std::size_t i = 0; i + 1 < log.size(); ++i) lines += log[i] == '\r' && log[i + 1] == '\n';
+  return lines;
+}
+
+std::string TextOf(const std::string& path) {
+  const std::vector<unsigned char> bytes = ReadFileBytes(path);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+TEST(OverlappingRuns, RunsStartedAtOnceEachKeepAllTheirWork) {
+  constexpr int kRounds = 5;
+  constexpr int kRuns = 8;
+  const HostData data = EveryCloakFailsEveryRun();
+  for (int round = 0; round < kRounds; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    TemporaryFolder folder;
+    const std::string data_path = folder.path() + "/data";
+    PutHostFolder(data_path, data, false);
+    std::vector<pid_t> runs;
+    for (int run = 0; run < kRuns; ++run) {
+      runs.push_back(StartProgram(GLIMRAX_PROGRAM, {"0", data_path}));
+    }
+    for (const pid_t run : runs) EXPECT_EQ(WaitForProgram(run).exit_status, 0);
+
+    const HostFolderFiles now = ReadHostFolder(data_path);
+    const std::size_t added = now.messages.size() - data.messages.size();
+    EXPECT_EQ(added % kMessageRecordSize, 0u);
+    const int messages = static_cast<int>(added / kMessageRecordSize);
+    const int lines = CountLines(now.log);
+    int reserve_changes = 0;
+    for (std::size_t number = 2; number <= 150; ++number) {
+      ShipRecord ship;
+      const Bytes record = Record(now.ships, kShipRecordSize, number);
+      std::copy(record.begin(), record.end(), ship.bytes.begin());
+      reserve_changes += kReserve - CloakReserve(ship);
+    }
+    const int failures = kRuns * 149;
+    EXPECT_EQ(messages, failures);
+    EXPECT_EQ(lines, failures);
+    EXPECT_EQ(reserve_changes, failures);
+    std::printf(
+        "[ figures  ] round %d: %d runs at once, %d failures: %d messages, %d lines, %d reserve "
+        "units spent\n",
+        round, kRuns, failures, messages, lines, reserve_changes);
+  }
+}
+
+// flock(1) on twdata.dat, holding the lock until the test closes the pipe
+// that its command reads.
+class ScriptHoldingTheLock {
+ public:
+  explicit ScriptHoldingTheLock(const std::string& file) {
+    int ends[2];
+    EXPECT_EQ(::pipe(ends), 0);
+    process_ = StartProgram(kFlock, {file, "cat"}, StandardStreams{ends[0]});
+    ::close(ends[0]);
+    feed_ = ends[1];
+    // Until flock(1) has it, a run could take the lock first.
+    const int probe = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    while (::flock(probe, LOCK_EX | LOCK_NB) == 0) {
+      ::flock(probe, LOCK_UN);
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ::close(probe);
+  }
+  ~ScriptHoldingTheLock() { Release(); }
+
+  void Release() {
+    if (feed_ < 0) return;
+    ::close(feed_);
+    feed_ = -1;
+    EXPECT_EQ(WaitForProgram(process_).exit_status, 0);
+  }
+
+ private:
+  pid_t process_ = -1;
+  int feed_ = -1;
+};
+
+class LockedFolderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (::access(kFlock, X_OK) != 0) GTEST_SKIP() << "flock(1) (util-linux) is not installed";
+    PutHostFolder(Data(), data_, false);
+  }
+  std::string Data() const { return folder_.path() + "/data"; }
+  std::string ConsoleFile() const { return folder_.path() + "/console.txt"; }
+
+  pid_t StartRun() {
+    const int console = ::open(ConsoleFile().c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const pid_t run = StartProgram(GLIMRAX_PROGRAM, {"0", Data()},
+                                   StandardStreams{kNullDevice, kNullDevice, console});
+    ::close(console);
+    return run;
+  }
+
+  TemporaryFolder folder_;
+  const HostData data_ = MakeHostData(151, {{5, {"Ann", 2500, 0}}, {9, {"Bo", 2500, 2}}});
+};
+
+TEST_F(LockedFolderTest, ARunWaitsForAScriptsLockAndGoesOnWhenItIsReleased) {
+  ScriptHoldingTheLock script(Data() + "/twdata.dat");
+  const auto started = Clock::now();
+  const pid_t run = StartRun();
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  int status = 0;
+  EXPECT_EQ(::waitpid(run, &status, WNOHANG), 0) << "the run did not wait for the lock";
+  // The notice is out at once, not held back with the rest of the text.
+  EXPECT_NE(
+      TextOf(ConsoleFile())
+          .find("Waiting: another run, or a script, holds the lock on " + Data() + "/twdata.dat."),
+      std::string::npos);
+  EXPECT_EQ(ReadHostFolder(Data()).messages, data_.messages);
+  script.Release();
+  EXPECT_EQ(WaitForProgram(run).exit_status, 0);
+  EXPECT_GE(Clock::now() - started, std::chrono::milliseconds(1500));
+  const HostFolderFiles now = ReadHostFolder(Data());
+  EXPECT_EQ(now.messages.size(), data_.messages.size() + 2 * kMessageRecordSize);
+  EXPECT_EQ(CountLines(now.log), 2);
+}
+
+TEST_F(LockedFolderTest, ARunGivesUpAfterTheWaitLimitHavingChangedNothing) {
+  ScriptHoldingTheLock script(Data() + "/twdata.dat");
+  const auto started = Clock::now();
+  const ProcessEnd end = WaitForProgram(StartRun());
+  const auto waited = Clock::now() - started;
+  EXPECT_EQ(end.exit_status, 75);
+  EXPECT_GE(waited, std::chrono::seconds(30));
+  EXPECT_LT(waited, std::chrono::seconds(35));
+  EXPECT_NE(TextOf(ConsoleFile())
+                .find("Error: the data folder is still locked after 30 seconds; nothing was "
+                      "changed.\n"),
+            std::string::npos);
+  const HostFolderFiles now = ReadHostFolder(Data());
+  EXPECT_EQ(now.players, data_.players);
+  EXPECT_EQ(now.ships, data_.ships);
+  EXPECT_EQ(now.messages, data_.messages);
+  EXPECT_FALSE(now.has_log);
+}
+
+}  // namespace
+}  // namespace glimrax::testing
