@@ -1,6 +1,7 @@
 // The event log's end of text, on logs of any bytes: the end-mark search
-// against a plain scan, and two appends against the file format's rule (the
-// text ends at the first 0x1A among the last 128 bytes, else at the end).
+// against a plain scan, and two appends of one run against the file format's
+// rule (the text ends at the first 0x1A among the last 128 bytes, else at the
+// end), where the second line never cuts below the start of the first.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 
 #include "console/console.h"
 #include "gamefiles/event_log.h"
+#include "gamefiles/write_remains.h"
 #include "memory_file_system.h"
 #include "recording_screen.h"
 #include "require.h"
@@ -32,10 +34,11 @@ std::optional<std::size_t> FirstMark(std::span<const std::uint8_t> bytes) {
   return std::nullopt;
 }
 
-// The log after one more line, by the format's rule. A mark in the line
-// itself is written as "?", the program's way of never ending the text early.
-Bytes Appended(Bytes log, const std::string& line) {
-  const std::size_t window_start = log.size() - std::min(log.size(), kWindow);
+// The log after one more line, by the format's rule, with no cut below
+// `floor`. A mark in the line itself is written as "?", the program's way of
+// never ending the text early.
+Bytes Appended(Bytes log, const std::string& line, std::size_t floor) {
+  const std::size_t window_start = std::max(floor, log.size() - std::min(log.size(), kWindow));
   if (const auto mark = FirstMark(std::span(log).subspan(window_start))) {
     log.resize(window_start + *mark);
   }
@@ -63,10 +66,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       std::string(kDataPath) + std::string(glimrax::FactsOf(glimrax::HostFile::kEventLog).name);
   files.Put(name, log);
   glimrax::testing::RecordedConsole recorded;
+  glimrax::LogRun run;
   for (const std::string& line : {first_line, second_line}) {
-    Require(glimrax::LogEvent(files, recorded.console, name, line).ok());
+    Require(glimrax::LogEvent(files, recorded.console, name, line, run).ok());
   }
-  Require(files.Contents(name) == Appended(Appended(log, first_line), second_line));
+  // A text that ends at a page boundary may end in a cut line, which the
+  // first append removes; the mending's own tests cover those logs.
+  if (!log.empty() && log.size() % glimrax::kPageSize == 0 && !FirstMark(tail)) return 0;
+  const Bytes after_first = Appended(log, first_line, 0);
+  const std::size_t first_start = after_first.size() - first_line.size() - 2;
+  Require(files.Contents(name) == Appended(after_first, second_line, first_start));
   Require(recorded.screen.text == first_line + "\r\n" + second_line + "\r\n");
   Require(files.open_handles() == 0);
   return 0;

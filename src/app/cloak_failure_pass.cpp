@@ -9,65 +9,81 @@
 namespace glimrax {
 namespace {
 
-struct Outcome {
-  const char* message;
-  const char* line_ending;
-};
-
-constexpr Outcome kCloakDropped{"~2Sir! Our Cloaks have failed!", ") had cloaking failer"};
-constexpr Outcome kRecloaked{"~2Sensors indicate cloaking failer. Reactivating cloaking shield.",
-                             ") had cloaking failer. Recloaked."};
-
 std::string FailureLine(std::uint16_t player_number, const PlayerRecord& player,
-                        const Outcome& outcome) {
-  return "Player #" + std::to_string(player_number) + " (" + Name(player) + outcome.line_ending;
+                        const CloakFailureTexts& outcome) {
+  return std::string(kFailureLineStart) + std::to_string(player_number) + " (" + Name(player) +
+         std::string(outcome.line_ending);
 }
+
+// The pass's state from player to player: the open files, the log and where
+// this run's first line went, and the generator.
+class Pass {
+ public:
+  Pass(HostRecordFiles& files, const std::string& event_log_name, RunEnvironment& environment)
+      : files_(files),
+        event_log_name_(event_log_name),
+        environment_(environment),
+        generator_(environment.clock) {}
+
+  IoStatus VisitPlayers(std::int16_t prob);
+
+ private:
+  IoStatus FailCloak(std::uint16_t number);
+
+  HostRecordFiles& files_;
+  const std::string& event_log_name_;
+  RunEnvironment& environment_;
+  RandomGenerator generator_;
+  LogRun log_run_;
+  PlayerRecord player_;
+  ShipRecord ship_;
+};
 
 // Carries out a failed cloak for one player; the records are written back
 // only once the failure is told and logged.
-IoStatus FailCloak(std::uint16_t number, PlayerRecord& player, ShipRecord& ship,
-                   HostRecordFiles& files, const std::string& event_log_name,
-                   RunEnvironment& environment) {
-  const std::int16_t reserve = CloakReserve(ship);
+IoStatus Pass::FailCloak(std::uint16_t number) {
+  const std::int16_t reserve = CloakReserve(ship_);
   if (reserve < 0) return {};
-  const Outcome& outcome = reserve == 0 ? kCloakDropped : kRecloaked;
+  const CloakFailureTexts& outcome = reserve == 0 ? kCloakDropped : kRecloaked;
   if (reserve == 0) {
-    DropCloak(player);
+    DropCloak(player_);
   } else {
-    SetCloakReserve(ship, static_cast<std::int16_t>(reserve - 1));
+    SetCloakReserve(ship_, static_cast<std::int16_t>(reserve - 1));
   }
   // A message that cannot be stored does not stop the run: the failure has
   // happened, so it is still logged and written back.
-  static_cast<void>(PostMessage(files[HostFile::kMessages], environment.clock, outcome.message,
+  static_cast<void>(PostMessage(files_[HostFile::kMessages], environment_.clock, outcome.message,
                                 static_cast<std::int16_t>(number), kCloakFailureSender));
-  IoStatus status = LogEvent(environment.files, environment.console, event_log_name,
-                             FailureLine(number, player, outcome));
+  IoStatus status = LogEvent(environment_.files, environment_.console, event_log_name_,
+                             FailureLine(number, player_, outcome), log_run_);
   if (!status.ok()) return status;
-  status = WriteRecord(files[HostFile::kPlayers], number, player.bytes);
+  status = WriteRecord(files_[HostFile::kPlayers], number, player_.bytes);
   if (!status.ok()) return status;
-  return WriteRecord(files[HostFile::kShips], number, ship.bytes);
+  return WriteRecord(files_[HostFile::kShips], number, ship_.bytes);
 }
 
-IoStatus VisitPlayers(std::int16_t prob, HostRecordFiles& files, const std::string& event_log_name,
-                      RunEnvironment& environment) {
-  RandomGenerator generator(environment.clock);
-  generator.StirGenerator();
+IoStatus Pass::VisitPlayers(std::int16_t prob) {
+  // A keyboard break ends the run between players, never between a player's
+  // message and line and that player's records.
+  Console& console = environment_.console;
+  console.HoldKeyboardBreak();
+  generator_.StirGenerator();
   const auto bound = static_cast<std::uint32_t>(prob);
-  PlayerRecord player;
-  ShipRecord ship;
   for (std::uint16_t number = kFirstPlayer; number <= kLastPlayer; ++number) {
-    IoStatus status = ReadRecord(files[HostFile::kPlayers], number, player.bytes);
+    console.ActOnKeyboardBreak();
+    IoStatus status = ReadRecord(files_[HostFile::kPlayers], number, player_.bytes);
     if (!status.ok()) return status;
-    status = ReadRecord(files[HostFile::kShips], number, ship.bytes);
+    status = ReadRecord(files_[HostFile::kShips], number, ship_.bytes);
     if (!status.ok()) return status;
-    if (!IsCloaked(player)) continue;
-    generator.StirGenerator();
-    const std::uint32_t first = generator.DrawBelow(bound);
-    const std::uint32_t second = generator.DrawBelow(bound);
+    if (!IsCloaked(player_)) continue;
+    generator_.StirGenerator();
+    const std::uint32_t first = generator_.DrawBelow(bound);
+    const std::uint32_t second = generator_.DrawBelow(bound);
     if (first != second) continue;
-    status = FailCloak(number, player, ship, files, event_log_name, environment);
+    status = FailCloak(number);
     if (!status.ok()) return status;
   }
+  console.ActOnKeyboardBreak();
   return {};
 }
 
@@ -75,7 +91,7 @@ IoStatus VisitPlayers(std::int16_t prob, HostRecordFiles& files, const std::stri
 
 RunOutcome CloakFailurePass(std::int16_t prob, HostRecordFiles& files,
                             const std::string& event_log_name, RunEnvironment& environment) {
-  IoStatus status = VisitPlayers(prob, files, event_log_name, environment);
+  IoStatus status = Pass(files, event_log_name, environment).VisitPlayers(prob);
   if (status.ok()) status = files.CloseAll();
   if (!status.ok()) return RunOutcome::StoppedBy(status.failure());
   return RunOutcome::Completed();

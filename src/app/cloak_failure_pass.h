@@ -8,12 +8,10 @@
 #include "app/host_record_files.h"
 #include "app/run_environment.h"
 #include "app/run_outcome.h"
+#include "gamefiles/cloak_failure_writes.h"
 
 namespace glimrax {
 
-inline constexpr std::uint16_t kFirstPlayer = 2;
-inline constexpr std::uint16_t kLastPlayer = 150;
-inline constexpr std::int16_t kCloakFailureSender = -3;
 
 // For each cloaked player, two draws below `prob`; equal draws are a cloak
 // failure. A failure drops the cloak (no reserve) or spends one reserve unit

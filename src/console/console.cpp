@@ -48,7 +48,16 @@ void Console::EndLine() { Put("\r\n"); }
 
 void Console::EndOfWrite() {
   screen_.Present();
-  if (*break_requested_ == 0) return;
+  if (!break_held_) ActOnKeyboardBreak();
+}
+
+void Console::HoldKeyboardBreak() { break_held_ = true; }
+
+void Console::ActOnKeyboardBreak() {
+  if (*break_requested_ != 0) ShowBreakAndEnd();
+}
+
+void Console::ShowBreakAndEnd() {
   screen_.DiscardTypedAhead();
   Put("^C");
   EndLine();

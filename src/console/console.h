@@ -37,14 +37,24 @@ class Console {
   // console before the run ends.
   void Flush();
 
+  // From now on a keyboard break waits for ActOnKeyboardBreak instead of
+  // ending the run at the end of the next write: the pass acts on it only
+  // between players, so that no player is left told and logged but not
+  // written back.
+  void HoldKeyboardBreak();
+  // Shows a keyboard break that was asked for, and ends the run.
+  void ActOnKeyboardBreak();
+
  private:
   void Put(std::string_view text);
   void EndLine();
   void EndOfWrite();
+  void ShowBreakAndEnd();
 
   TextScreen& screen_;
   const volatile std::sig_atomic_t* break_requested_;
   BreakAction on_break_;
+  bool break_held_ = false;
   // Light grey on black: a terminal cannot report the colours of the cell
   // under its cursor, which the console would otherwise start from.
   TextAttribute attribute_ = 0x07;

@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <vector>
 
+#include "gamefiles/write_remains.h"
+
 namespace glimrax {
 namespace {
 
@@ -19,9 +21,38 @@ struct OpenLog {
   std::uint64_t end_of_text = 0;
 };
 
+// The start of a failure line that a kill cut at the log's end, if the text
+// ends in one: the bytes after the last CR LF, read anew since the end-mark
+// window may not hold them all. Looked for only where a cut can fall, at a
+// page boundary.
+IoStatus FindCutLine(FileSystem& files, const OpenLog& log, std::uint64_t floor,
+                     std::optional<std::uint64_t>& line_start) {
+  line_start.reset();
+  if (log.end_of_text == 0 || log.end_of_text % kPageSize != 0) return {};
+  std::array<std::uint8_t, kLongestLogLine + 2> last{};
+  const std::uint64_t from =
+      log.end_of_text - std::min<std::uint64_t>(log.end_of_text - floor, last.size());
+  const auto window = std::span(last).first(static_cast<std::size_t>(log.end_of_text - from));
+  const IoStatus read = TransferStatus(files.ReadAt(log.handle, from, window), window.size(),
+                                       HostFile::kEventLog, FileOperation::kRead);
+  if (!read.ok()) return read;
+  std::size_t start = window.size();
+  while (start >= 2 && !(window[start - 2] == '\r' && window[start - 1] == '\n')) --start;
+  // Without a line end in the window, the text must start at the window's
+  // start for what follows to be one line.
+  if (start < 2) {
+    if (from != floor) return {};
+    start = 0;
+  }
+  if (IsStartOfFailureLine(window.subspan(start))) line_start = from + start;
+  return {};
+}
+
 // Finds the end of the text of the log just opened, and cuts off its end
-// mark and what follows it.
-IoStatus FindEndOfText(FileSystem& files, const OpenResult& opened, OpenLog& log) {
+// mark and what follows it, or the start of a line that a kill cut. Never
+// below `floor`, where this run's first line began.
+IoStatus FindEndOfText(FileSystem& files, const OpenResult& opened, std::uint64_t floor,
+                       OpenLog& log) {
   log.handle = opened.handle;
   const std::uint64_t size = opened.size;
   const std::uint64_t tail_start = size - std::min<std::uint64_t>(size, kEndMarkWindow);
@@ -34,8 +65,20 @@ IoStatus FindEndOfText(FileSystem& files, const OpenResult& opened, OpenLog& log
   if (!read.ok()) return read;
 
   log.end_of_text = size;
-  if (const auto mark = FindEndMark(window)) {
-    log.end_of_text = tail_start + *mark;
+  const std::size_t searched_from =
+      static_cast<std::size_t>(std::max(floor, tail_start) - tail_start);
+  std::optional<std::uint64_t> cut_at;
+  if (searched_from <= window.size()) {
+    if (const auto mark = FindEndMark(window.subspan(searched_from))) {
+      cut_at = tail_start + searched_from + *mark;
+    }
+  }
+  if (!cut_at) {
+    const IoStatus found = FindCutLine(files, log, floor, cut_at);
+    if (!found.ok()) return found;
+  }
+  if (cut_at) {
+    log.end_of_text = *cut_at;
     const int cut = files.Truncate(log.handle, log.end_of_text);
     if (cut != 0) return LogFailure(cut, FileOperation::kTruncate);
   }
@@ -46,14 +89,15 @@ IoStatus FindEndOfText(FileSystem& files, const OpenResult& opened, OpenLog& log
 // for the appending. Otherwise it is created, and only when it is missing: a
 // log that exists but does not open is opened once more, so that the failure
 // names the refused access and the file stays as it was.
-IoStatus OpenOrCreate(FileSystem& files, const std::string& name, OpenLog& log) {
+IoStatus OpenOrCreate(FileSystem& files, const std::string& name, std::uint64_t floor,
+                      OpenLog& log) {
   const OpenResult opened = files.OpenExisting(name);
-  if (opened.error == 0) return FindEndOfText(files, opened, log);
+  if (opened.error == 0) return FindEndOfText(files, opened, floor, log);
   const OpenResult created = files.CreateNew(name);
   if (created.error == EEXIST) {
     const OpenResult reopened = files.OpenExisting(name);
     if (reopened.error != 0) return LogFailure(reopened.error, FileOperation::kOpen);
-    return FindEndOfText(files, reopened, log);
+    return FindEndOfText(files, reopened, floor, log);
   }
   if (created.error != 0) return LogFailure(created.error, FileOperation::kCreate);
   log.handle = created.handle;
@@ -81,10 +125,11 @@ std::optional<std::size_t> FindEndMark(std::span<const std::uint8_t> tail) {
 }
 
 IoStatus LogEvent(FileSystem& files, Console& console, const std::string& name,
-                  std::string_view line) {
+                  std::string_view line, LogRun& run) {
   OpenLog log;
-  IoStatus status = OpenOrCreate(files, name, log);
+  IoStatus status = OpenOrCreate(files, name, run.first_line_start.value_or(0), log);
   if (status.ok()) status = AppendLine(files, log, line);
+  if (status.ok() && !run.first_line_start) run.first_line_start = log.end_of_text;
   if (!status.ok()) {
     if (log.handle >= 0) static_cast<void>(files.Close(log.handle));
     return status;

@@ -17,6 +17,15 @@ namespace glimrax {
 
 inline constexpr std::uint8_t kEndOfFileMark = 0x1A;
 inline constexpr std::size_t kEndMarkWindow = 128;
+inline constexpr std::size_t kLongestLogLine = 255;
+
+// What a run knows of the log from one of its lines to the next: where its
+// first line began. No later line of the run cuts the log below that point,
+// so a mark that the first cut brought into the last 128 bytes cannot make a
+// later line erase the run's own lines.
+struct LogRun {
+  std::optional<std::uint64_t> first_line_start;
+};
 
 // Where the first end mark lies in `tail`, the last bytes of the log (at most
 // kEndMarkWindow of them), if it holds one.
@@ -28,8 +37,10 @@ std::optional<std::size_t> FindEndMark(std::span<const std::uint8_t> tail);
 // never emptied or replaced, and a line that cannot be written whole is cut
 // off again. Last bytes that cannot be read whole fail with 100 and change
 // nothing. A 0x1A in the line goes to the file as "?", so that it can never
-// end the log's text.
+// end the log's text. A log whose text ends, at a page boundary, in the first
+// part of a failure line (what a kill in the middle of its write leaves) has
+// that part removed first, so that the new line starts a line of its own.
 IoStatus LogEvent(FileSystem& files, Console& console, const std::string& name,
-                  std::string_view line);
+                  std::string_view line, LogRun& run);
 
 }  // namespace glimrax

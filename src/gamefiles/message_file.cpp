@@ -1,6 +1,9 @@
 #include "gamefiles/message_file.h"
 
+#include <array>
+
 #include "gamefiles/message_record.h"
+#include "gamefiles/write_remains.h"
 
 namespace glimrax {
 namespace {
@@ -13,6 +16,52 @@ PostResult NotStored(PostResult::Outcome why) { return PostResult{why, std::null
 
 PostResult FailedBy(const IoFailure& failure) {
   return PostResult{PostResult::Outcome::kFailed, failure};
+}
+
+// The first page boundary after `offset`, if one falls inside the record
+// that starts there: only such a record's write can be cut by a kill.
+std::optional<std::uint64_t> PageBoundaryInside(std::uint64_t offset) {
+  const std::uint64_t boundary = (offset / kPageSize + 1) * kPageSize;
+  if (boundary < offset + kMessageRecordSize) return boundary;
+  return std::nullopt;
+}
+
+bool AllZero(std::span<const std::uint8_t> bytes) {
+  for (const std::uint8_t byte : bytes) {
+    if (byte != 0) return false;
+  }
+  return true;
+}
+
+// Where the new record goes in a file of `size` bytes, at least 3 records:
+// after the last whole record, or over what a killed post left at the end
+// (see write_remains.h): the first bytes of a posted record up to a page
+// boundary, either alone after the whole records, or in a record made
+// whole-sized beforehand and zero from the cut on. Nothing when the file is
+// not whole records and its end is no such remains.
+std::optional<std::uint64_t> EndOfMessages(RecordFile& file, std::uint64_t size) {
+  const std::uint64_t records = size / kMessageRecordSize;
+  const auto tail = static_cast<std::size_t>(size % kMessageRecordSize);
+  std::array<std::uint8_t, kMessageRecordSize> bytes{};
+  if (tail != 0) {
+    if (size % kPageSize != 0) return std::nullopt;
+    const auto read = std::span(bytes).first(tail);
+    const TransferResult got = file.files->ReadAt(file.handle, records * kMessageRecordSize, read);
+    if (got.error != 0 || got.count != tail || !IsStartOfPostedRecord(read)) return std::nullopt;
+    return records * kMessageRecordSize;
+  }
+  if (records == kMinMessageRecords) return size;
+  const std::uint64_t last = size - kMessageRecordSize;
+  const std::optional<std::uint64_t> boundary = PageBoundaryInside(last);
+  if (!boundary) return size;
+  // A last record that cannot be read is taken for a whole one: a post never
+  // removes what it cannot see.
+  if (file.files->ReadAt(file.handle, last, bytes).count != bytes.size()) return size;
+  const auto written = static_cast<std::size_t>(*boundary - last);
+  const std::span<const std::uint8_t> record(bytes);
+  const bool cut = AllZero(record) || (IsStartOfPostedRecord(record.first(written)) &&
+                                       AllZero(record.subspan(written)));
+  return cut ? last : size;
 }
 
 }  // namespace
@@ -28,16 +77,30 @@ PostResult PostMessage(RecordFile& message_file, Clock& clock, std::string_view 
   if (size.error != 0) {
     return FailedBy(SystemFailure(size.error, message_file.which, FileOperation::kSize));
   }
-  if (size.size % kMessageRecordSize != 0) return NotStored(PostResult::Outcome::kNotWholeRecords);
-  const std::uint64_t records = size.size / kMessageRecordSize;
-  if (records < kMinMessageRecords) return NotStored(PostResult::Outcome::kTooFewRecords);
-
+  if (size.size / kMessageRecordSize < kMinMessageRecords) {
+    const bool whole = size.size % kMessageRecordSize == 0;
+    return NotStored(whole ? PostResult::Outcome::kTooFewRecords
+                           : PostResult::Outcome::kNotWholeRecords);
+  }
   // A file of more records than the host game searches (65531) grows at its
   // end as well, so that no waiting message is ever overwritten.
-  const IoStatus stored = WriteRecord(message_file, records, record.bytes);
+  const std::optional<std::uint64_t> end = EndOfMessages(message_file, size.size);
+  if (!end) return NotStored(PostResult::Outcome::kNotWholeRecords);
+
+  // A write that crosses a page boundary can be cut there by a kill; the file
+  // is made whole-sized for the record first, so that it never holds a
+  // partial record, only one whose end is still zeros.
+  if (PageBoundaryInside(*end) && size.size < *end + kMessageRecordSize) {
+    const int grown = files.Truncate(message_file.handle, *end + kMessageRecordSize);
+    if (grown != 0) {
+      return FailedBy(SystemFailure(grown, message_file.which, FileOperation::kTruncate));
+    }
+  }
+  const std::uint64_t number = *end / kMessageRecordSize;
+  const IoStatus stored = WriteRecord(message_file, number, record.bytes);
   if (!stored.ok()) {
     // A write that stopped part of the way would leave a partial record.
-    static_cast<void>(files.Truncate(message_file.handle, size.size));
+    static_cast<void>(files.Truncate(message_file.handle, *end));
     return FailedBy(stored.failure());
   }
   return PostResult{};

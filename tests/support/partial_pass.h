@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "gamefiles/write_remains.h"
 #include "host_files.h"
 
 namespace glimrax::testing {
@@ -57,7 +58,6 @@ struct PassProgress {
 // the last new message and the last new line may stop exactly at a multiple
 // of kPageSize, as a prefix of what was being written.
 enum class LastWrite { kWhole, kMayBeCutAtAPage };
-inline constexpr std::size_t kPageSize = 4096;
 std::string CheckPartialPass(const HostData& initial,
                              const std::vector<CloakFailureEffect>& effects, bool log_existed,
                              const Bytes& initial_log, const Bytes& old_log_text,

@@ -35,6 +35,13 @@ const std::string kLine = "Player #7 (Ann) had cloaking failer";
 Bytes BytesOf(std::string_view text) { return Bytes(text.begin(), text.end()); }
 std::string TextOf(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
 
+// A line that is the first of its run.
+IoStatus LogFirstLine(FileSystem& files, Console& console, const std::string& name,
+                      std::string_view line) {
+  LogRun run;
+  return LogEvent(files, console, name, line, run);
+}
+
 // Cyan on black, as during the pass.
 void UsePassColours(Console& console) {
   console.SetTextColor(3);
@@ -60,8 +67,9 @@ TEST(EventLog, AMissingLogIsCreatedOnceAndHoldsEveryLineInOrder) {
                                "Player #150 () had cloaking failer"};
   std::string expected;
   std::size_t glyphs = 0;
+  LogRun run;
   for (const std::string& line : lines) {
-    ASSERT_TRUE(LogEvent(files, console.console, kLog, line).ok());
+    ASSERT_TRUE(LogEvent(files, console.console, kLog, line, run).ok());
     expected += line + "\r\n";
     glyphs += line.size();
     EXPECT_EQ(TextOf(files.Contents(kLog)), expected);
@@ -79,7 +87,7 @@ TEST(EventLog, EchoesTheLineInTheColoursInForce) {
   RecordedConsole console;
   console.console.SetTextColor(14);
   console.console.SetTextBackground(1);
-  ASSERT_TRUE(LogEvent(files, console.console, kLog, kLine).ok());
+  ASSERT_TRUE(LogFirstLine(files, console.console, kLog, kLine).ok());
   EXPECT_EQ(console.screen.text, kLine + "\r\n");
   EXPECT_EQ(console.screen.glyph_attributes, std::vector<TextAttribute>(kLine.size(), 0x1E));
 }
@@ -111,7 +119,7 @@ TEST(EventLog, TheNewLineStartsWhereTheTextEnds) {
     MemoryFileSystem files;
     files.Put(kLog, BytesOf(c.before));
     RecordedConsole console;
-    ASSERT_TRUE(LogEvent(files, console.console, kLog, kLine).ok()) << c.what;
+    ASSERT_TRUE(LogFirstLine(files, console.console, kLog, kLine).ok()) << c.what;
     EXPECT_EQ(TextOf(files.Contents(kLog)), c.text + kLine + "\r\n") << c.what;
     EXPECT_EQ(files.open_handles(), 0) << c.what;
   }
@@ -123,8 +131,9 @@ TEST(EventLog, AnEndMarkInTheLineIsWrittenAsAQuestionMark) {
   MemoryFileSystem files;
   RecordedConsole console;
   const std::string line = std::string("Player #9 (A\x1a") + "B) had cloaking failer";
-  ASSERT_TRUE(LogEvent(files, console.console, kLog, line).ok());
-  ASSERT_TRUE(LogEvent(files, console.console, kLog, kLine).ok());
+  LogRun run;
+  ASSERT_TRUE(LogEvent(files, console.console, kLog, line, run).ok());
+  ASSERT_TRUE(LogEvent(files, console.console, kLog, kLine, run).ok());
   EXPECT_EQ(TextOf(files.Contents(kLog)),
             "Player #9 (A?B) had cloaking failer\r\n" + kLine + "\r\n");
   EXPECT_EQ(console.screen.text, line + "\r\n" + kLine + "\r\n");
@@ -142,7 +151,7 @@ TEST(EventLog, ALogThatDoesNotOpenForReadingAndWritingIsLeftAsItWas) {
       files.PutReadOnly(kLog, old_log);
     }
     RecordedConsole console;
-    const IoStatus status = LogEvent(files, console.console, kLog, kLine);
+    const IoStatus status = LogFirstLine(files, console.console, kLog, kLine);
     ASSERT_FALSE(status.ok()) << directory;
     EXPECT_EQ(status.failure(), (IoFailure{5, HostFile::kEventLog, FileOperation::kOpen}));
     EXPECT_EQ(files.Contents(kLog), directory ? Bytes{} : old_log);
@@ -157,7 +166,7 @@ TEST(EventLog, ALogThatCannotBeCreatedGivesTheSystemsCode) {
     MemoryFileSystem files;
     FailFirst(files, CallKind::kCreate, Fault{error, false});
     RecordedConsole console;
-    const IoStatus status = LogEvent(files, console.console, kLog, kLine);
+    const IoStatus status = LogFirstLine(files, console.console, kLog, kLine);
     ASSERT_FALSE(status.ok()) << error;
     EXPECT_EQ(status.failure(), (IoFailure{code, HostFile::kEventLog, FileOperation::kCreate}));
     EXPECT_FALSE(files.Has(kLog));
@@ -180,7 +189,7 @@ TEST(EventLog, AFailedWriteKeepsTheEarlierLinesAndShowsNothing) {
     files.Put(kLog, old_log);
     FailFirst(files, CallKind::kWrite, c.fault);
     RecordedConsole console;
-    const IoStatus status = LogEvent(files, console.console, kLog, kLine);
+    const IoStatus status = LogFirstLine(files, console.console, kLog, kLine);
     ASSERT_FALSE(status.ok()) << c.code;
     EXPECT_EQ(status.failure(), (IoFailure{c.code, HostFile::kEventLog, FileOperation::kWrite}));
     EXPECT_EQ(files.Contents(kLog), old_log);
@@ -197,7 +206,7 @@ TEST(EventLog, AShortReadOfTheTailLeavesTheLogAsItWas) {
   files.Put(kLog, old_log);
   FailFirst(files, CallKind::kRead, Fault{0, true});
   RecordedConsole console;
-  const IoStatus status = LogEvent(files, console.console, kLog, kLine);
+  const IoStatus status = LogFirstLine(files, console.console, kLog, kLine);
   ASSERT_FALSE(status.ok());
   EXPECT_EQ(status.failure(), (IoFailure{100, HostFile::kEventLog, FileOperation::kRead}));
   EXPECT_EQ(files.Contents(kLog), old_log);
@@ -231,7 +240,7 @@ TEST(EventLog, EachFailingCallIsReportedAndTheHandleReleased) {
     files.Put(kLog, BytesOf(old_lines + "\x1a"));
     files.FailCall(static_cast<int>(index) + 1, Fault{EIO, false});
     RecordedConsole console;
-    const IoStatus status = LogEvent(files, console.console, kLog, kLine);
+    const IoStatus status = LogFirstLine(files, console.console, kLog, kLine);
     ASSERT_GT(files.calls().size(), index) << index;
     EXPECT_EQ(files.calls()[index].kind, c.kind) << index;
     EXPECT_EQ(status.ok(), !c.reported) << index;
@@ -273,12 +282,14 @@ class ReadSizeSpy final : public FileSystemWrapper {
 };
 
 TEST(EventLog, ReadsOnlyTheLast128BytesHoweverLongTheLog) {
-  const std::size_t size = 1 << 20;
+  // Not at a page boundary, where the last line is read too (a kill may have
+  // cut it there).
+  const std::size_t size = (1 << 20) + 100;
   MemoryFileSystem files;
   files.Put(kLog, Bytes(size, 'x'));
   ReadSizeSpy spy(files);
   RecordedConsole console;
-  ASSERT_TRUE(LogEvent(spy, console.console, kLog, kLine).ok());
+  ASSERT_TRUE(LogFirstLine(spy, console.console, kLog, kLine).ok());
   EXPECT_EQ(spy.reads, (std::vector<std::pair<std::uint64_t, std::size_t>>{{size - 128, 128}}));
   EXPECT_EQ(files.Contents(kLog).size(), size + kLine.size() + 2);
 }
@@ -297,16 +308,16 @@ class EventLogOnDisk : public ::testing::Test {
 };
 
 TEST_F(EventLogOnDisk, CreatesTheLogThenCutsItsMarkAndAppends) {
-  ASSERT_TRUE(LogEvent(files_, console_.console, LogPath(), "first").ok());
+  ASSERT_TRUE(LogFirstLine(files_, console_.console, LogPath(), "first").ok());
   EXPECT_EQ(testing::ReadFileBytes(LogPath()), BytesOf("first\r\n"));
   testing::WriteFileBytes(LogPath(), BytesOf("first\r\nsecond\r\n\x1a"));
-  ASSERT_TRUE(LogEvent(files_, console_.console, LogPath(), kLine).ok());
+  ASSERT_TRUE(LogFirstLine(files_, console_.console, LogPath(), kLine).ok());
   EXPECT_EQ(testing::ReadFileBytes(LogPath()), BytesOf("first\r\nsecond\r\n" + kLine + "\r\n"));
 }
 
 TEST_F(EventLogOnDisk, ALogThatIsADirectoryIsRefusedAndLeftAlone) {
   ASSERT_EQ(::mkdir(LogPath().c_str(), 0755), 0);
-  const IoStatus status = LogEvent(files_, console_.console, LogPath(), kLine);
+  const IoStatus status = LogFirstLine(files_, console_.console, LogPath(), kLine);
   ASSERT_FALSE(status.ok());
   EXPECT_EQ(status.failure(), (IoFailure{5, HostFile::kEventLog, FileOperation::kOpen}));
   EXPECT_TRUE(std::filesystem::is_directory(LogPath()));
@@ -316,7 +327,7 @@ TEST_F(EventLogOnDisk, ALogThatIsADirectoryIsRefusedAndLeftAlone) {
 
 TEST_F(EventLogOnDisk, ALogInAMissingFolderCannotBeCreated) {
   const std::string missing = DataPath() + "gone/";
-  const IoStatus status = LogEvent(files_, console_.console,
+  const IoStatus status = LogFirstLine(files_, console_.console,
                                    missing + std::string(FactsOf(HostFile::kEventLog).name), kLine);
   ASSERT_FALSE(status.ok());
   EXPECT_EQ(status.failure(), (IoFailure{2, HostFile::kEventLog, FileOperation::kCreate}));

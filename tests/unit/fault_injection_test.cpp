@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "app/run_outcome.h"
+#include "gamefiles/write_remains.h"
 #include "in_process_run.h"
 
 namespace glimrax::testing {
@@ -362,8 +363,26 @@ void CheckGeneralPromises(const Reference& reference, const FaultedRun& run,
   }
 
   const Bytes& old_messages = reference.initial.at(MessagesName());
-  const Bytes& messages = run.files.at(MessagesName());
+  Bytes messages = run.files.at(MessagesName());
   EXPECT_TRUE(StartsWith(messages, old_messages)) << "waiting messages changed";
+  // A post that grew the file for its record and then could neither write
+  // it nor cut the file back (a device gone) leaves zeros from the record's
+  // page boundary on, which the next post recognises and writes over.
+  if (messages.size() >= old_messages.size() + kMessageRecordSize) {
+    const std::size_t last = messages.size() - kMessageRecordSize;
+    const std::size_t boundary = (last / kPageSize + 1) * kPageSize;
+    const Bytes record(messages.begin() + static_cast<long>(last), messages.end());
+    const bool zero_from_boundary =
+        boundary < messages.size() &&
+        std::all_of(record.begin() + static_cast<long>(boundary - last), record.end(),
+                    [](std::uint8_t byte) { return byte == 0; });
+    const bool nothing_written =
+        std::all_of(record.begin(), record.end(), [](std::uint8_t byte) { return byte == 0; });
+    if (zero_from_boundary &&
+        (nothing_written || IsStartOfPostedRecord(std::span(record).first(boundary - last)))) {
+      messages.resize(last);
+    }
+  }
   EXPECT_TRUE(IsInOrderSelection(messages, old_messages.size(), reference.posts))
       << "the message file holds a partial, foreign or repeated record";
 

@@ -1,0 +1,33 @@
+// What a run killed in the middle of a write can leave behind. Linux copies a
+// write into a file a page at a time and looks for a fatal signal between the
+// pages, so a kill can cut a write at a multiple of 4096 bytes from the start
+// of the file and leave the first part of it. The next run recognises the
+// first bytes of what this program writes, and nothing else, and removes them
+// before it writes its own; any other incomplete record or line is left as
+// it is.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+namespace glimrax {
+
+// The unit in which the kernel copies a write into the file: a write can
+// only be cut at a multiple of it from the start of the file.
+inline constexpr std::uint64_t kPageSize = 4096;
+
+// True when `bytes` are the first bytes.size() bytes of a message record
+// that the program posts for a cloak failure: the length byte of one of the
+// two message texts and that text, zeros up to the end of the text field,
+// a player from 2 to 150, the sender -3, and a time and date text of the
+// form "hh:mm:ss AM" and "mm/dd/yy", each after its length byte. No bytes
+// at all are no start of anything.
+bool IsStartOfPostedRecord(std::span<const std::uint8_t> bytes);
+
+// True when `bytes` are the first bytes, but not all, of a failure line and
+// its CR LF: "Player #", a player from 2 to 150, " (" and then, as far as
+// the bytes go, a name and one of the two endings, with no line end and no
+// end mark but the CR of the line's own CR LF as the very last byte.
+bool IsStartOfFailureLine(std::span<const std::uint8_t> bytes);
+
+}  // namespace glimrax
