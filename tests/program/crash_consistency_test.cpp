@@ -1,9 +1,13 @@
 // The built program killed (SIGKILL) at seeded random moments of a run on a
 // large failing data set: whatever moment the kill lands on, the files must
 // hold every record old or new, the failures written back in the pass's
-// order, whole messages and whole log lines, and no effect of a player before
-// the ones the pass makes earlier for that player (message, then log line,
-// then records).
+// order, whole messages and whole log lines (but for a last write that the
+// kernel cut at a page boundary), and no effect of a player before the ones
+// the pass makes earlier for that player (message, then log line, then
+// records). Every kill is followed by one more run to the end, after which
+// the files hold whole records and whole lines only, and that run stored a
+// message for every line it logged. A keyboard break, unlike a kill, ends
+// the run only between players.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -14,6 +18,8 @@
 #include <random>
 #include <thread>
 
+#include "gamefiles/cloak_failure_writes.h"
+#include "gamefiles/write_remains.h"
 #include "partial_pass.h"
 #include "program_process.h"
 #include "program_run.h"
@@ -22,6 +28,39 @@ namespace glimrax::testing {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+int CountLineEnds(const Bytes& log) {
+  int ends = 0;
+  for (std::size_t i = 0; i + 1 < log.size(); ++i) ends += log[i] == '\r' && log[i + 1] == '\n';
+  return ends;
+}
+
+// Lines of the log that are whole failure lines, CR LF included.
+int WholeFailureLines(const Bytes& log) {
+  int lines = 0;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i + 1 < log.size(); ++i) {
+    if (log[i] != '\r' || log[i + 1] != '\n') continue;
+    const std::string line(log.begin() + static_cast<long>(start),
+                           log.begin() + static_cast<long>(i));
+    const bool ends_well =
+        line.ends_with(kCloakDropped.line_ending) || line.ends_with(kRecloaked.line_ending);
+    lines += line.starts_with(kFailureLineStart) && ends_well ? 1 : 0;
+    start = i + 2;
+  }
+  return lines;
+}
+
+// The whole posted records after the `old_size` bytes of waiting messages.
+std::size_t WholePostedRecords(const Bytes& messages, std::size_t old_size) {
+  std::size_t records = old_size / kMessageRecordSize;
+  while ((records + 1) * kMessageRecordSize <= messages.size() &&
+         IsStartOfPostedRecord(
+             std::span(messages).subspan(records * kMessageRecordSize, kMessageRecordSize))) {
+    ++records;
+  }
+  return records;
+}
 
 class CrashConsistencyTest : public ::testing::Test {
  protected:
@@ -40,6 +79,32 @@ class CrashConsistencyTest : public ::testing::Test {
     const auto took = Clock::now() - started;
     EXPECT_EQ(end.exit_status, 0);
     return took;
+  }
+
+  // Runs the program to its end after a kill and checks what it leaves: the
+  // whole records and lines of before, what a cut write left removed, and a
+  // message for every line of its own.
+  void CheckFollowUpRun(const HostFolderFiles& killed) {
+    const ProcessEnd end = WaitForProgram(StartProgram(GLIMRAX_PROGRAM, {"0", Data()}));
+    EXPECT_EQ(end.exit_status, 0);
+    const HostFolderFiles after = ReadHostFolder(Data());
+    EXPECT_EQ(after.messages.size() % kMessageRecordSize, 0u);
+    for (std::size_t at = data_.messages.size(); at < after.messages.size();
+         at += kMessageRecordSize) {
+      EXPECT_TRUE(IsStartOfPostedRecord(std::span(after.messages).subspan(at, kMessageRecordSize)))
+          << "message at " << at << " is not a whole posted record";
+    }
+    const std::size_t whole_before =
+        WholePostedRecords(killed.messages, data_.messages.size()) * kMessageRecordSize;
+    const int new_posts =
+        static_cast<int>((after.messages.size() - whole_before) / kMessageRecordSize);
+    const int lines_before = WholeFailureLines(killed.log);
+    const int lines_after = WholeFailureLines(after.log);
+    EXPECT_TRUE(after.log.size() >= 2 && after.log[after.log.size() - 2] == '\r' &&
+                after.log.back() == '\n');
+    EXPECT_EQ(CountLineEnds(after.log) - CountLineEnds(OldLogText()), lines_after)
+        << "a line that is not a whole failure line";
+    EXPECT_EQ(new_posts, lines_after - lines_before) << "a line without its message";
   }
 
   TemporaryFolder folder_;
@@ -64,6 +129,8 @@ TEST_F(CrashConsistencyTest, AKillAtAnyMomentLeavesWholeRecordsMessagesAndLines)
   int finished_first = 0;
   int kills_checked = 0;
   int writes_cut = 0;
+  int follow_ups = 0;
+  int mended = 0;
   const auto started = Clock::now();
   for (int kill = 0; kill < kKills; ++kill) {
     PutData();
@@ -93,17 +160,54 @@ TEST_F(CrashConsistencyTest, AKillAtAnyMomentLeavesWholeRecordsMessagesAndLines)
       ++killed_mid_run;
     }
     writes_cut += progress.last_write_cut ? 1 : 0;
+    if (end.signal == SIGKILL) {
+      CheckFollowUpRun(ReadHostFolder(Data()));
+      mended += progress.last_write_cut ? 1 : 0;
+      ++follow_ups;
+    }
     ++kills_checked;
     if (::testing::Test::HasFailure()) break;
   }
   const double seconds = std::chrono::duration<double>(Clock::now() - started).count();
   std::printf(
       "[ figures  ] %d kills in %.1f s (whole run %.1f ms): %d mid-run, %d before any "
-      "change, %d after the end; %d writes cut at a page's end\n",
+      "change, %d after the end; %d writes cut at a page's end; %d follow-up runs, %d of "
+      "them mended a cut write\n",
       kills_checked, seconds, std::chrono::duration<double, std::milli>(whole_runs[2]).count(),
-      killed_mid_run, killed_before_any_change, finished_first, writes_cut);
+      killed_mid_run, killed_before_any_change, finished_first, writes_cut, follow_ups, mended);
   // Without kills inside the pass the test would prove nothing.
   EXPECT_GT(killed_mid_run, kills_checked / 20);
+}
+
+TEST_F(CrashConsistencyTest, AKeyboardBreakEndsTheRunBetweenPlayers) {
+  const auto longest_delay =
+      std::chrono::duration_cast<std::chrono::microseconds>(TimeWholeRun() * 2);
+  std::mt19937 random(20261223);
+  std::uniform_int_distribution<long> delay(0, longest_delay.count());
+  int broken_mid_run = 0;
+  for (int attempt = 0; attempt < 60; ++attempt) {
+    PutData();
+    const long wait = delay(random);
+    const pid_t process = StartProgram(GLIMRAX_PROGRAM, {"0", Data()});
+    std::this_thread::sleep_for(std::chrono::microseconds(wait));
+    ::kill(process, SIGINT);
+    const ProcessEnd end = WaitForProgram(process);
+    SCOPED_TRACE("break after " + std::to_string(wait) + " us");
+    PassProgress progress;
+    EXPECT_EQ(CheckPartialPass(data_, effects_, true, MarkedLog(), OldLogText(),
+                               ReadHostFolder(Data()), false, progress),
+              "");
+    // Done before the break came, or broken before the handler was there.
+    if (end.exit_status == 0 || end.signal == SIGINT) continue;
+    EXPECT_EQ(end.exit_status, 255);
+    // Every player told and logged is written back too.
+    EXPECT_EQ(progress.posts, progress.records);
+    EXPECT_EQ(progress.lines, progress.records);
+    broken_mid_run += progress.records > 0 && progress.records < static_cast<int>(effects_.size());
+    if (::testing::Test::HasFailure()) break;
+  }
+  std::printf("[ figures  ] 60 keyboard breaks, %d in the middle of the pass\n", broken_mid_run);
+  EXPECT_GT(broken_mid_run, 5);
 }
 
 }  // namespace

@@ -139,6 +139,68 @@ TEST(EventLog, AnEndMarkInTheLineIsWrittenAsAQuestionMark) {
   EXPECT_EQ(console.screen.text, line + "\r\n" + kLine + "\r\n");
 }
 
+TEST(EventLog, ALaterLineOfARunNeverCutsBelowItsFirstLine) {
+  // The first line's cut at the later mark brings the earlier one into the
+  // last 128 bytes; only a new run may cut there.
+  const std::string first = "Player #5 (Ann) had cloaking failer";
+  const std::string second = "Player #6 (Bo) had cloaking failer";
+  const std::string kept = "old\r\n\x1a" + std::string(59, 'b');
+  const std::string log = kept + "\x1a" + std::string(100, 'c');
+  for (const bool one_run : {true, false}) {
+    SCOPED_TRACE(one_run ? "one run" : "two runs");
+    MemoryFileSystem files;
+    files.Put(kLog, BytesOf(log));
+    RecordedConsole console;
+    LogRun first_run;
+    LogRun second_run;
+    ASSERT_TRUE(LogEvent(files, console.console, kLog, first, first_run).ok());
+    ASSERT_TRUE(
+        LogEvent(files, console.console, kLog, second, one_run ? first_run : second_run).ok());
+    EXPECT_EQ(TextOf(files.Contents(kLog)),
+              one_run ? kept + first + "\r\n" + second + "\r\n" : "old\r\n" + second + "\r\n");
+  }
+}
+
+TEST(EventLog, TheStartOfALineThatAKillCutAtAPageBoundaryIsRemoved) {
+  // Text before the last line, so that the log ends `size` bytes in.
+  const auto log_ending_in = [](const std::string& last, std::size_t size) {
+    const std::string line_before = "Some line of the game\r\n";
+    return std::string(size - last.size() - line_before.size() - 2, 'x') + "\r\n" +
+           line_before + last;
+  };
+  const struct {
+    const char* what;
+    std::string last;   // after the last CR LF
+    std::size_t size;   // of the whole log
+    bool removed;
+  } cases[] = {
+      {"cut in the name", "Player #12 (B", 4096, true},
+      {"cut in the number", "Player #1", 8192, true},
+      {"cut before CR LF", "Player #150 (Bo) had cloaking failer. Recloaked.", 4096, true},
+      {"cut between CR and LF", "Player #12 (Bo) had cloaking failer\r", 4096, true},
+      {"name with parentheses", "Player #12 (a (b) c) had clo", 4096, true},
+      {"off a page boundary", "Player #12 (B", 4095, false},
+      {"past a page boundary", "Player #12 (B", 4097, false},
+      {"the game's own text", "Game over", 4096, false},
+      {"no player 151", "Player #151 (B", 4096, false},
+      {"no player 1", "Player #1 (B", 4096, false},
+      {"no leading zero", "Player #07 (B", 4096, false},
+      {"a CR inside", "Player #12 (B\rob", 4096, false},
+      {"a CR after no ending", "Player #12 (Bob)\r", 4096, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string before = log_ending_in(c.last, c.size);
+    ASSERT_EQ(before.size(), c.size);
+    MemoryFileSystem files;
+    files.Put(kLog, BytesOf(before));
+    RecordedConsole console;
+    ASSERT_TRUE(LogFirstLine(files, console.console, kLog, kLine).ok());
+    const std::string kept = c.removed ? before.substr(0, before.size() - c.last.size()) : before;
+    EXPECT_EQ(TextOf(files.Contents(kLog)), kept + kLine + "\r\n");
+  }
+}
+
 TEST(EventLog, ALogThatDoesNotOpenForReadingAndWritingIsLeftAsItWas) {
   // The double refuses the open as the system refuses a read-only file or a
   // directory (root would open a read-only file on a real disk).

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "fixed_clock.h"
+#include "gamefiles/cloak_failure_writes.h"
 #include "gamefiles/message_record.h"
 #include "gamefiles/posix_file_system.h"
 #include "host_files.h"
@@ -314,6 +315,100 @@ TEST(PostMessage, AppendsToAFileOnTheRealDisk) {
   EXPECT_TRUE(std::equal(before.begin(), before.end(), after.begin()));
   EXPECT_EQ(StoredRecord(after, 3).bytes,
             MakeMessageRecord(kText, 150, kSender, {2023, 11, 11, 13, 7, 45, 0}).bytes);
+}
+
+}  // namespace
+}  // namespace glimrax
+
+namespace glimrax {
+namespace {
+
+// The record a cloak failure posts, as bytes.
+Bytes PostedRecord(std::int16_t to_player) {
+  const MessageRecord record =
+      MakeMessageRecord(kCloakDropped.message, to_player, kSender, {2023, 5, 3, 13, 7, 45, 0});
+  return Bytes(record.bytes.begin(), record.bytes.end());
+}
+
+Bytes Concatenated(Bytes first, const Bytes& second) {
+  first.insert(first.end(), second.begin(), second.end());
+  return first;
+}
+
+Bytes FirstBytes(const Bytes& bytes, std::size_t count) {
+  return Bytes(bytes.begin(), bytes.begin() + static_cast<long>(count));
+}
+
+// 22 records end at byte 4092, 4 bytes before a page boundary.
+constexpr int kRecordsBeforeABoundary = 22;
+
+TEST(PostMessage, ARecordThatAKillCouldCutIsMadeWholeSizedFirst) {
+  MemoryFileSystem files;
+  const Bytes before = testing::MessageFileOf(kRecordsBeforeABoundary);
+  files.Put(kMessages, before);
+  RecordFile messages = OpenMessages(files);
+  const std::size_t calls_before = files.calls().size();
+  FixedClock clock;
+  EXPECT_TRUE(PostMessage(messages, clock, kCloakDropped.message, 12, kSender).stored());
+  std::vector<CallKind> kinds;
+  for (std::size_t i = calls_before; i < files.calls().size(); ++i) {
+    kinds.push_back(files.calls()[i].kind);
+  }
+  EXPECT_EQ(kinds, (std::vector<CallKind>{CallKind::kSize, CallKind::kTruncate, CallKind::kWrite}));
+  EXPECT_EQ(files.Contents(kMessages), Concatenated(before, PostedRecord(12)));
+
+  // The write fails: the file goes back to its whole records.
+  files.SetFaultRule([](const FileCall& call) -> std::optional<Fault> {
+    if (call.kind == CallKind::kWrite) return Fault{EIO, false};
+    return std::nullopt;
+  });
+  const Bytes grown = files.Contents(kMessages);
+  EXPECT_FALSE(PostMessage(messages, clock, kCloakDropped.message, 13, kSender).stored());
+  EXPECT_EQ(files.Contents(kMessages), grown);
+}
+
+TEST(PostMessage, WritesOverWhatAPostCutByAKillLeftAndOnlyThat) {
+  const Bytes whole = testing::MessageFileOf(kRecordsBeforeABoundary);
+  const Bytes posted = PostedRecord(7);
+  Bytes foreign = posted;
+  foreign[0] = 29;  // no text of a cloak failure is 29 long
+  const Bytes zeros_after_four = Concatenated(FirstBytes(posted, 4), Bytes(182, 0));
+  const Bytes foreign_zeros_after_four = Concatenated(FirstBytes(foreign, 4), Bytes(182, 0));
+  const struct {
+    const char* what;
+    Bytes before;
+    bool mended;  // else appended after the last record, or not stored
+  } cases[] = {
+      {"cut at the page after 4 bytes", Concatenated(whole, FirstBytes(posted, 4)), true},
+      {"grown first, cut at the page", Concatenated(whole, zeros_after_four), true},
+      {"grown first, killed before the write", Concatenated(whole, Bytes(186, 0)), true},
+      {"4 foreign bytes at the page", Concatenated(whole, FirstBytes(foreign, 4)), false},
+      {"posted bytes off a page boundary",
+       Concatenated(testing::MessageFileOf(21), FirstBytes(posted, 10)), false},
+      {"foreign record zero from the page", Concatenated(whole, foreign_zeros_after_four), false},
+      {"zero record with no page boundary inside",
+       Concatenated(testing::MessageFileOf(5), Bytes(186, 0)), false},
+      {"a whole posted record across the page", Concatenated(whole, posted), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    MemoryFileSystem files;
+    files.Put(kMessages, c.before);
+    RecordFile messages = OpenMessages(files);
+    FixedClock clock;
+    const PostResult result = PostMessage(messages, clock, kCloakDropped.message, 12, kSender);
+    const Bytes& after = files.Contents(kMessages);
+    if (c.mended) {
+      EXPECT_TRUE(result.stored());
+      EXPECT_EQ(after, Concatenated(whole, PostedRecord(12)));
+    } else if (c.before.size() % kMessageRecordSize != 0) {
+      EXPECT_EQ(result.outcome, PostResult::Outcome::kNotWholeRecords);
+      EXPECT_EQ(after, c.before);
+    } else {
+      EXPECT_TRUE(result.stored());
+      EXPECT_EQ(after, Concatenated(c.before, PostedRecord(12)));
+    }
+  }
 }
 
 }  // namespace
