@@ -33,19 +33,31 @@ std::unique_ptr<glimrax::TextScreen> MakeScreen(const glimrax::ConsoleDevice& de
 
 // Started with a standard stream closed, the program would give its number
 // to the next file it opens, a data file among them, and then write console
-// text or the error line into that file. /dev/null takes the free numbers.
-void OccupyClosedStandardStreams() {
-  int fd;
-  do {
-    fd = ::open("/dev/null", O_RDWR);
-  } while (fd >= 0 && fd <= STDERR_FILENO);
-  if (fd >= 0) ::close(fd);
+// text or the error line into that file. /dev/null takes the free numbers,
+// or where it cannot be opened (a /dev without devices), the root folder
+// opened for reading, which no write reaches. Where neither opens, the run
+// cannot keep its files apart from its streams and does not start.
+bool OccupyClosedStandardStreams() {
+  for (;;) {
+    int fd = ::open("/dev/null", O_RDWR);
+    if (fd < 0) fd = ::open("/", O_RDONLY | O_DIRECTORY);
+    if (fd < 0) {
+      for (int stream = STDIN_FILENO; stream <= STDERR_FILENO; ++stream) {
+        if (::fcntl(stream, F_GETFD) < 0) return false;
+      }
+      return true;
+    }
+    if (fd > STDERR_FILENO) {
+      ::close(fd);
+      return true;
+    }
+  }
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  OccupyClosedStandardStreams();
+  if (!OccupyClosedStandardStreams()) return glimrax::kExitRefused;
   // A write past the operator's file-size limit must fail like one on a full
   // disk (EFBIG, code 101), not kill the run in the middle of a record.
   ::signal(SIGXFSZ, SIG_IGN);

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "partial_pass.h"
 #include "program_process.h"
@@ -90,6 +91,48 @@ TEST(ClosedConsole, StandardStreamsClosedAtStartNeverLeadConsoleTextIntoTheDataF
   PutHostFolder(data, host, false);
   std::filesystem::create_directory(data + "/twopeng.dat");
   end = WaitForProgram(StartProgram(GLIMRAX_PROGRAM, {"0", data}, none));
+  EXPECT_EQ(end.exit_status, 5);
+  progress = CheckStoppedPass(data, host, false, false);
+  EXPECT_EQ(progress.posts, 1);
+  EXPECT_EQ(progress.records, 0);
+}
+
+// In a mount namespace of its own, /dev as a nodev file system, where
+// /dev/null is there but cannot be opened; then `command`.
+std::vector<std::string> WithoutOpenableDevNull(const std::string& command) {
+  return {"-m", "sh", "-c",
+          "mount -t tmpfs -o nodev tmpfs /dev && mknod -m 666 /dev/null c 1 3 && " + command};
+}
+
+TEST(ClosedConsole, StandardStreamsClosedWhereDevNullCannotBeOpenedNeverLeadToADataFile) {
+  constexpr char kUnshare[] = "/usr/bin/unshare";
+  if (::geteuid() != 0 || ::access(kUnshare, X_OK) != 0) {
+    GTEST_SKIP() << "needs root and unshare(1) for a mount namespace";
+  }
+  const ProcessEnd probe =
+      WaitForProgram(StartProgram(kUnshare, WithoutOpenableDevNull("! head -c 0 /dev/null 2>&-")));
+  if (probe.exit_status != 0) GTEST_SKIP() << "no mount namespace with a nodev /dev here";
+
+  const TemporaryFolder folder;
+  const std::string data = folder.path() + "/data";
+  std::vector<std::string> words = WithoutOpenableDevNull("exec \"$0\" 0 \"$1\" <&- >&- 2>&-");
+  words.insert(words.end(), {GLIMRAX_PROGRAM, data});
+
+  // Enough failures that console text goes out in the middle of the pass.
+  const HostData host = AllCloaked();
+  const int failures = static_cast<int>(EffectsAtProbZero(host).size());
+  PutHostFolder(data, host, true);
+  ProcessEnd end = WaitForProgram(StartProgram(kUnshare, words));
+  EXPECT_EQ(end.exit_status, 0);
+  PassProgress progress = CheckStoppedPass(data, host, true, false);
+  EXPECT_EQ(progress.posts, failures);
+  EXPECT_EQ(progress.records, failures);
+
+  // A run that stops has its error line to write while the files are open.
+  std::filesystem::remove_all(data);
+  PutHostFolder(data, host, false);
+  std::filesystem::create_directory(data + "/twopeng.dat");
+  end = WaitForProgram(StartProgram(kUnshare, words));
   EXPECT_EQ(end.exit_status, 5);
   progress = CheckStoppedPass(data, host, false, false);
   EXPECT_EQ(progress.posts, 1);
