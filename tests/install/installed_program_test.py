@@ -53,8 +53,9 @@ ACCEPTED_EXPOSURES = {
     'DeviceAllow=': 'the clock device that ProtectClock= itself allows for reading',
     'UMask=': 'a log it creates gets the mode that cron would give it',
 }
-# The environment systemd 252 gives a system service before its Environment=
-# settings.
+# What of the environment that systemd 252 gives a system service before its
+# Environment= settings a run could depend on: PATH, and no TZ, so that local
+# time is /etc/localtime's.
 SERVICE_PATH = '/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin'
 MAINTAINER = 'Jane Operator <jane@example.org>'
 LINTIAN_OVERRIDES = os.path.join(SOURCE, 'cmake', 'lintian-overrides')
@@ -106,15 +107,18 @@ def unit_settings(*texts):
     return settings
 
 
-def expand_specifiers(text, instance):
-    """The specifiers the units use, as systemd expands them in an instance:
-    %i the escaped instance name, %f the path it stands for, %% a %."""
-    values = {'i': instance, 'f': systemd_escape('--unescape', '--path', instance), '%': '%'}
-
+def expand_specifiers(text, specifiers):
+    """The specifiers in `text` replaced by their values (instance_specifiers)."""
     def value(match):
-        assert match.group(1) in values, 'no expansion here for %' + match.group(1)
-        return values[match.group(1)]
+        assert match.group(1) in specifiers, 'no expansion here for %' + match.group(1)
+        return specifiers[match.group(1)]
     return re.sub(r'%(.)', value, text)
+
+
+def instance_specifiers(instance):
+    """The specifiers the units use, as systemd gives them in an instance: %i
+    the escaped instance name, %f the path it stands for, %% a %."""
+    return {'i': instance, 'f': systemd_escape('--unescape', '--path', instance), '%': '%'}
 
 
 def expand_variables(words, environment):
@@ -139,8 +143,10 @@ def service_command(settings, instance):
     service instance `instance` from its settings (unit_settings). As systemd
     does, a setting is split into words before the specifiers in each word are
     expanded, so %f stays one word whatever the path holds."""
+    specifiers = instance_specifiers(instance)
+
     def words(value):
-        return [expand_specifiers(word, instance) for word in shlex.split(value)]
+        return [expand_specifiers(word, specifiers) for word in shlex.split(value)]
 
     environment, commands = {'PATH': SERVICE_PATH}, []
     for section, key, value in settings:
