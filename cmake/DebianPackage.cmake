@@ -1,8 +1,12 @@
 # The Debian package that `cpack -G DEB` builds in the build folder: the
-# program, its manual page and its licence, under /usr.
+# program, its manual page, its licence and the systemd units under /usr,
+# and the Debian changelog and the lintian overrides that only a package has.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME glimrax)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+# The Debian revision: the packaging is versioned apart from the program, and
+# the package's changelog is changelog.Debian.gz.
+set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
 set(CPACK_PACKAGE_VENDOR "Glimrax developers")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "random cloak failures for the players of a host game")
 set(CPACK_PACKAGE_DESCRIPTION
@@ -24,4 +28,17 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Stripping would change the program file and so fail its integrity check.
 set(CPACK_STRIP_FILES OFF)
+
+# The files only the package has are installed as the component debian, which
+# `cmake --install` leaves out; CPack installs everything and then it.
+install(FILES ${CMAKE_CURRENT_LIST_DIR}/lintian-overrides DESTINATION share/lintian/overrides
+        RENAME glimrax COMPONENT debian EXCLUDE_FROM_ALL)
+set(CPACK_INSTALL_CMAKE_PROJECTS
+  "${PROJECT_BINARY_DIR};${PROJECT_NAME};ALL;/"
+  "${PROJECT_BINARY_DIR};${PROJECT_NAME};debian;/")
+# The changelog is written when packing; CPack hands the script the CPACK_
+# variables alone.
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/DebianChangelog.cmake)
+set(CPACK_GLIMRAX_DOCDIR ${CMAKE_INSTALL_DOCDIR})
+set(CPACK_GLIMRAX_GZIP ${GLIMRAX_GZIP})
 include(CPack)

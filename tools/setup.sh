@@ -28,6 +28,11 @@ declare -A wanted=(
   [dpkg-dev]=/usr/bin/dpkg-shlibdeps
   [file]=/usr/bin/file
   [binutils]=/usr/bin/readelf
+  [lintian]=/usr/bin/lintian
+  # the systemd units: systemd-analyze verify and security, systemd-escape;
+  # verify looks up the units' Documentation=man: page with man
+  [systemd]=/usr/bin/systemd-analyze
+  [man-db]=/usr/bin/man
 )
 if [ "${GLIMRAX_SETUP_EXTRA:-}" != "" ]; then
   for entry in $GLIMRAX_SETUP_EXTRA; do wanted[${entry%%=*}]=${entry#*=}; done
