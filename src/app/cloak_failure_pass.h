@@ -12,7 +12,6 @@
 
 namespace glimrax {
 
-
 // For each cloaked player, two draws below `prob`; equal draws are a cloak
 // failure. A failure drops the cloak (no reserve) or spends one reserve unit
 // (the player stays cloaked), and is then told to the player, logged, and

@@ -65,8 +65,7 @@ IoStatus FindEndOfText(FileSystem& files, const OpenResult& opened, std::uint64_
   if (!read.ok()) return read;
 
   log.end_of_text = size;
-  const std::size_t searched_from =
-      static_cast<std::size_t>(std::max(floor, tail_start) - tail_start);
+  const auto searched_from = static_cast<std::size_t>(std::max(floor, tail_start) - tail_start);
   std::optional<std::uint64_t> cut_at;
   if (searched_from <= window.size()) {
     if (const auto mark = FindEndMark(window.subspan(searched_from))) {

@@ -1,5 +1,6 @@
 #include "gamefiles/message_file.h"
 
+#include <algorithm>
 #include <array>
 
 #include "gamefiles/message_record.h"
@@ -27,10 +28,7 @@ std::optional<std::uint64_t> PageBoundaryInside(std::uint64_t offset) {
 }
 
 bool AllZero(std::span<const std::uint8_t> bytes) {
-  for (const std::uint8_t byte : bytes) {
-    if (byte != 0) return false;
-  }
-  return true;
+  return std::ranges::all_of(bytes, [](std::uint8_t byte) { return byte == 0; });
 }
 
 // Where the new record goes in a file of `size` bytes, at least 3 records:

@@ -19,8 +19,12 @@ constexpr std::size_t kDateOffset = kTimeOffset + 12;
 
 // The forms of the stamps: '9' stands for any digit, '5' for a digit up to
 // 5, '3' for one up to 3, '1' for 0 or 1, 'X' for A or P.
-constexpr std::string_view kTimeForm = "\x0b" "19:59:59 XM";
-constexpr std::string_view kDateForm = "\x08" "19/39/99";
+constexpr std::string_view kTimeForm =
+    "\x0b"
+    "19:59:59 XM";
+constexpr std::string_view kDateForm =
+    "\x08"
+    "19/39/99";
 
 bool FitsForm(std::uint8_t byte, char form) {
   const auto digit_up_to = [byte](char highest) { return byte >= '0' && byte <= highest; };
@@ -59,9 +63,8 @@ const CloakFailureTexts* TextOfLength(std::size_t length) {
 bool StartsWith(std::span<const std::uint8_t> bytes, std::string_view text) {
   const std::size_t compared = std::min(bytes.size(), text.size());
   return std::equal(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(compared),
-                    text.begin(), [](std::uint8_t byte, char c) {
-                      return byte == static_cast<std::uint8_t>(c);
-                    });
+                    text.begin(),
+                    [](std::uint8_t byte, char c) { return byte == static_cast<std::uint8_t>(c); });
 }
 
 bool EndsWith(std::span<const std::uint8_t> bytes, std::string_view text) {

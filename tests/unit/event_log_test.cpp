@@ -165,13 +165,13 @@ TEST(EventLog, TheStartOfALineThatAKillCutAtAPageBoundaryIsRemoved) {
   // Text before the last line, so that the log ends `size` bytes in.
   const auto log_ending_in = [](const std::string& last, std::size_t size) {
     const std::string line_before = "Some line of the game\r\n";
-    return std::string(size - last.size() - line_before.size() - 2, 'x') + "\r\n" +
-           line_before + last;
+    return std::string(size - last.size() - line_before.size() - 2, 'x') + "\r\n" + line_before +
+           last;
   };
   const struct {
     const char* what;
-    std::string last;   // after the last CR LF
-    std::size_t size;   // of the whole log
+    std::string last;  // after the last CR LF
+    std::size_t size;  // of the whole log
     bool removed;
   } cases[] = {
       {"cut in the name", "Player #12 (B", 4096, true},
@@ -389,8 +389,8 @@ TEST_F(EventLogOnDisk, ALogThatIsADirectoryIsRefusedAndLeftAlone) {
 
 TEST_F(EventLogOnDisk, ALogInAMissingFolderCannotBeCreated) {
   const std::string missing = DataPath() + "gone/";
-  const IoStatus status = LogFirstLine(files_, console_.console,
-                                   missing + std::string(FactsOf(HostFile::kEventLog).name), kLine);
+  const IoStatus status = LogFirstLine(
+      files_, console_.console, missing + std::string(FactsOf(HostFile::kEventLog).name), kLine);
   ASSERT_FALSE(status.ok());
   EXPECT_EQ(status.failure(), (IoFailure{2, HostFile::kEventLog, FileOperation::kCreate}));
   EXPECT_FALSE(std::filesystem::exists(missing));

@@ -33,9 +33,11 @@ TEST(CodeForSystemError, NumbersErrorsAsOperatorsScriptsExpect) {
       {EBADF, EBADF},
       {EINVAL, EINVAL},
       // Errors whose own numbers are statuses with another meaning (3 path
-      // not found, 4 too many open files, 100 short read, 101 disk full).
+      // not found, 4 too many open files, 75 folder locked, 100 short read,
+      // 101 disk full).
       {ESRCH, 162},
       {EINTR, 162},
+      {EOVERFLOW, 162},
       {ENETDOWN, 162},
       {ENETUNREACH, 162},
   };

@@ -42,13 +42,20 @@ TEST(WriteRemains, ARecordThatDiffersInAnyFieldIsNoPostedOne) {
     std::size_t offset;
     std::uint8_t byte;
   } cases[] = {
-      {"another text length", 0, 29},  {"another text", 5, 'x'},
-      {"bytes after the text", 40, 1}, {"player 1", 161, 1},
-      {"player 151", 161, 151},        {"a high byte in the player", 162, 1},
-      {"another sender", 163, 0xFE},   {"time length", 165, 10},
-      {"hour 2x", 166, '2'},           {"minute 6x", 169, '6'},
-      {"no AM or PM", 175, 'Q'},       {"date length", 177, 9},
-      {"day 4x", 181, '4'},            {"no slash", 180, '-'},
+      {"another text length", 0, 29},
+      {"another text", 5, 'x'},
+      {"bytes after the text", 40, 1},
+      {"player 1", 161, 1},
+      {"player 151", 161, 151},
+      {"a high byte in the player", 162, 1},
+      {"another sender", 163, 0xFE},
+      {"time length", 165, 10},
+      {"hour 2x", 166, '2'},
+      {"minute 6x", 169, '6'},
+      {"no AM or PM", 175, 'Q'},
+      {"date length", 177, 9},
+      {"day 4x", 181, '4'},
+      {"no slash", 180, '-'},
   };
   for (const auto& c : cases) {
     Bytes changed = posted;
