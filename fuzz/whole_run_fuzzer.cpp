@@ -21,6 +21,7 @@
 
 #include "console/console.h"
 #include "console/terminal_screen.h"
+#include "gamefiles/write_remains.h"
 #include "in_process_run.h"
 #include "require.h"
 #include "terminal_output_check.h"
@@ -171,12 +172,16 @@ struct Expected {
   Bytes messages;
   std::optional<Bytes> log;
   std::vector<std::string> lines;
+  bool wrote_over_a_cut_post = false;
 };
 
 // The log after one more line: the text ends at the first 0x1A among the
-// last 128 bytes; a 0x1A in the line itself goes to the file as "?".
-void AppendLogLine(Bytes& log, const std::string& line) {
-  const std::size_t window_start = log.size() - std::min<std::size_t>(log.size(), 128);
+// last 128 bytes, though never below `floor`, where the run's first line
+// began; a 0x1A in the line itself goes to the file as "?". (The logs here
+// are too short to end at a page boundary in a cut line.)
+void AppendLogLine(Bytes& log, const std::string& line, std::size_t floor) {
+  const std::size_t window_start =
+      std::max(floor, log.size() - std::min<std::size_t>(log.size(), 128));
   const auto mark =
       std::find(log.begin() + static_cast<std::ptrdiff_t>(window_start), log.end(), 0x1A);
   log.erase(mark, log.end());
@@ -186,10 +191,30 @@ void AppendLogLine(Bytes& log, const std::string& line) {
 }
 
 Expected Predict(const Scenario& scenario) {
-  Expected expected{0, scenario.players, scenario.ships, scenario.messages, std::nullopt, {}};
+  Expected expected{0,    scenario.players, scenario.ships, scenario.messages, std::nullopt, {},
+                    false};
   if (scenario.log_kind == Scenario::Log::kPresent) expected.log = scenario.log;
   const bool posts =
       scenario.messages.size() % kMessageSize == 0 && scenario.messages.size() / kMessageSize >= 3;
+  // What a killed post leaves, a last record zero from a page boundary inside
+  // it, is written over by the first post.
+  if (posts && scenario.messages.size() / kMessageSize > 3) {
+    const std::size_t last = scenario.messages.size() - kMessageSize;
+    const std::size_t boundary = (last / glimrax::kPageSize + 1) * glimrax::kPageSize;
+    if (boundary < scenario.messages.size()) {
+      const auto record = std::span(scenario.messages).subspan(last);
+      const auto written = record.first(boundary - last);
+      const auto zero = [](std::uint8_t byte) { return byte == 0; };
+      if (std::all_of(record.begin() + static_cast<std::ptrdiff_t>(written.size()), record.end(),
+                      zero) &&
+          (std::all_of(written.begin(), written.end(), zero) ||
+           glimrax::IsStartOfPostedRecord(written))) {
+        expected.messages.resize(last);
+        expected.wrote_over_a_cut_post = true;
+      }
+    }
+  }
+  std::optional<std::size_t> first_line_start;
   for (std::size_t number = 2; number <= 150; ++number) {
     const std::size_t player = number * kPlayerSize;
     const std::size_t ship = number * kShipSize;
@@ -238,7 +263,8 @@ Expected Predict(const Scenario& scenario) {
         "Player #" + std::to_string(number) + " (" + name +
         (reserve == 0 ? ") had cloaking failer" : ") had cloaking failer. Recloaked.");
     if (!expected.log) expected.log = Bytes();
-    AppendLogLine(*expected.log, line);
+    AppendLogLine(*expected.log, line, first_line_start.value_or(0));
+    if (!first_line_start) first_line_start = expected.log->size() - line.size() - 2;
     expected.lines.push_back(line);
   }
   return expected;
@@ -357,7 +383,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const Bytes& messages = files.Contents(glimrax::testing::MessagesName());
   RequireOnlyFieldChanged(scenario.players, players, kPlayerSize, kStatusOffset);
   RequireOnlyFieldChanged(scenario.ships, ships, kShipSize, kReserveOffset);
-  RequireGrewByWholeRecords(scenario.messages, messages);
+  if (!expected.wrote_over_a_cut_post) RequireGrewByWholeRecords(scenario.messages, messages);
   Require(players == expected.players);
   Require(ships == expected.ships);
   Require(messages == expected.messages);
