@@ -64,7 +64,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   files.Put(name, log);
   glimrax::testing::RecordedConsole recorded;
   for (const std::string& line : {first_line, second_line}) {
-    Require(glimrax::LogEvent(files, recorded.console, name, line).ok());
+    Require(glimrax::LogEvent(files, recorded.console, name, line,
+                              glimrax::testing::MemoryFileSystem::kPutPermissions)
+                .ok());
   }
   Require(files.Contents(name) == Appended(Appended(log, first_line), second_line));
   Require(recorded.screen.text == first_line + "\r\n" + second_line + "\r\n");

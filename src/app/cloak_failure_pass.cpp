@@ -40,8 +40,11 @@ IoStatus FailCloak(std::uint16_t number, PlayerRecord& player, ShipRecord& ship,
   // happened, so it is still logged and written back.
   static_cast<void>(PostMessage(files[HostFile::kMessages], environment.clock, outcome.message,
                                 static_cast<std::int16_t>(number), kCloakFailureSender));
-  IoStatus status = LogEvent(environment.files, environment.console, event_log_name,
-                             FailureLine(number, player, outcome));
+  // A log made here must stay writable for the game and later runs, as the
+  // message file is, whatever the umask of this run.
+  IoStatus status =
+      LogEvent(environment.files, environment.console, event_log_name,
+               FailureLine(number, player, outcome), files[HostFile::kMessages].permissions);
   if (!status.ok()) return status;
   status = WriteRecord(files[HostFile::kPlayers], number, player.bytes);
   if (!status.ok()) return status;

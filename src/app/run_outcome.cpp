@@ -10,6 +10,10 @@ int RunOutcome::exit_status() const {
       return kExitSuccess;
     case End::kRefused:
       return kExitRefused;
+    case End::kIdentityNotTaken:
+      return kExitIdentityNotTaken;
+    case End::kFolderOpenToOthers:
+      return kExitFolderOpenToOthers;
     case End::kStopped:
       return failure_->code;
   }

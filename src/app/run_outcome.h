@@ -14,6 +14,11 @@ namespace glimrax {
 inline constexpr int kExitSuccess = 0;
 inline constexpr int kExitRefused = 1;
 inline constexpr int kExitKeyboardBreak = 255;
+// Statuses of their own for a run that ends over its data folder's owner,
+// beyond every system error number and every 128 + a signal's number, so
+// that a script tells them from all else.
+inline constexpr int kExitIdentityNotTaken = 200;
+inline constexpr int kExitFolderOpenToOthers = 201;
 
 class RunOutcome {
  public:
@@ -21,6 +26,12 @@ class RunOutcome {
   static RunOutcome Completed() { return RunOutcome(End::kCompleted, std::nullopt); }
   // A usage or data error, or a failed self-check: the run went no further.
   static RunOutcome Refused() { return RunOutcome(End::kRefused, std::nullopt); }
+  // Root could not take the identity of the data folder's owner.
+  static RunOutcome IdentityNotTaken() { return RunOutcome(End::kIdentityNotTaken, std::nullopt); }
+  // Root was given a folder of its own that others may write.
+  static RunOutcome FolderOpenToOthers() {
+    return RunOutcome(End::kFolderOpenToOthers, std::nullopt);
+  }
   // A file operation failed; its code is the exit status.
   static RunOutcome StoppedBy(const IoFailure& failure) {
     return RunOutcome(End::kStopped, failure);
@@ -31,7 +42,7 @@ class RunOutcome {
   const std::optional<IoFailure>& failure() const { return failure_; }
 
  private:
-  enum class End { kCompleted, kRefused, kStopped };
+  enum class End { kCompleted, kRefused, kIdentityNotTaken, kFolderOpenToOthers, kStopped };
 
   RunOutcome(End end, std::optional<IoFailure> failure) : end_(end), failure_(failure) {}
 

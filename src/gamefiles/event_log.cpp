@@ -46,10 +46,11 @@ IoStatus FindEndOfText(FileSystem& files, const OpenResult& opened, OpenLog& log
 // for the appending. Otherwise it is created, and only when it is missing: a
 // log that exists but does not open is opened once more, so that the failure
 // names the refused access and the file stays as it was.
-IoStatus OpenOrCreate(FileSystem& files, const std::string& name, OpenLog& log) {
+IoStatus OpenOrCreate(FileSystem& files, const std::string& name, std::uint32_t permissions,
+                      OpenLog& log) {
   const OpenResult opened = files.OpenExisting(name);
   if (opened.error == 0) return FindEndOfText(files, opened, log);
-  const OpenResult created = files.CreateNew(name);
+  const OpenResult created = files.CreateNew(name, permissions);
   if (created.error == EEXIST) {
     const OpenResult reopened = files.OpenExisting(name);
     if (reopened.error != 0) return LogFailure(reopened.error, FileOperation::kOpen);
@@ -81,9 +82,9 @@ std::optional<std::size_t> FindEndMark(std::span<const std::uint8_t> tail) {
 }
 
 IoStatus LogEvent(FileSystem& files, Console& console, const std::string& name,
-                  std::string_view line) {
+                  std::string_view line, std::uint32_t new_log_permissions) {
   OpenLog log;
-  IoStatus status = OpenOrCreate(files, name, log);
+  IoStatus status = OpenOrCreate(files, name, new_log_permissions, log);
   if (status.ok()) status = AppendLine(files, log, line);
   if (!status.ok()) {
     if (log.handle >= 0) static_cast<void>(files.Close(log.handle));

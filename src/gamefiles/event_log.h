@@ -23,13 +23,12 @@ inline constexpr std::size_t kEndMarkWindow = 128;
 std::optional<std::size_t> FindEndMark(std::span<const std::uint8_t> tail);
 
 // Appends `line` and CR LF to the log file `name`, creating the log when
-// it does not exist, and echoes the line on the console in the colours in
-// force. The log is opened and closed anew for each line. An existing log is
-// never emptied or replaced, and a line that cannot be written whole is cut
-// off again. Last bytes that cannot be read whole fail with 100 and change
-// nothing. A 0x1A in the line goes to the file as "?", so that it can never
-// end the log's text.
+// it does not exist, with the permission bits `new_log_permissions`, and
+// echoes the line on the console in the colours in force. The log is opened and closed anew for
+// each line. An existing log is never emptied or replaced, and a line that cannot be written whole
+// is cut off again. Last bytes that cannot be read whole fail with 100 and change nothing. A 0x1A
+// in the line goes to the file as "?", so that it can never end the log's text.
 IoStatus LogEvent(FileSystem& files, Console& console, const std::string& name,
-                  std::string_view line);
+                  std::string_view line, std::uint32_t new_log_permissions);
 
 }  // namespace glimrax

@@ -5,11 +5,12 @@
 namespace glimrax {
 namespace {
 
-// The exit statuses that mean something other than a system error's number.
+// The exit statuses that mean something other than a system error's number;
+// 200 and 201 end a run over its data folder's owner (app/run_outcome.h).
 bool IsOwnStatus(int code) {
   return code == 1 || (code >= 2 && code <= 5) || code == kShortReadCode ||
          code == kShortWriteCode || (code >= kWriteProtectedCode && code <= kGeneralFailureCode) ||
-         code == 255;
+         code == 200 || code == 201 || code == 255;
 }
 
 }  // namespace

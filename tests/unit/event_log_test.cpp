@@ -31,6 +31,8 @@ using testing::RecordedConsole;
 constexpr char kData[] = "data/";
 const std::string kLog = std::string(kData) + std::string(FactsOf(HostFile::kEventLog).name);
 const std::string kLine = "Player #7 (Ann) had cloaking failer";
+// The bits a log gets when a call creates it: in a run, the message file's.
+constexpr std::uint32_t kLogPermissions = 0640;
 
 Bytes BytesOf(std::string_view text) { return Bytes(text.begin(), text.end()); }
 std::string TextOf(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
@@ -61,7 +63,7 @@ TEST(EventLog, AMissingLogIsCreatedOnceAndHoldsEveryLineInOrder) {
   std::string expected;
   std::size_t glyphs = 0;
   for (const std::string& line : lines) {
-    ASSERT_TRUE(LogEvent(files, console.console, kLog, line).ok());
+    ASSERT_TRUE(LogEvent(files, console.console, kLog, line, kLogPermissions).ok());
     expected += line + "\r\n";
     glyphs += line.size();
     EXPECT_EQ(TextOf(files.Contents(kLog)), expected);
@@ -70,6 +72,7 @@ TEST(EventLog, AMissingLogIsCreatedOnceAndHoldsEveryLineInOrder) {
   int creates = 0;
   for (const FileCall& call : files.calls()) creates += call.kind == CallKind::kCreate ? 1 : 0;
   EXPECT_EQ(creates, 1);
+  EXPECT_EQ(files.Permissions(kLog), kLogPermissions);
   EXPECT_EQ(console.screen.text, expected);
   EXPECT_EQ(console.screen.glyph_attributes, std::vector<TextAttribute>(glyphs, 0x03));
 }
@@ -79,7 +82,7 @@ TEST(EventLog, EchoesTheLineInTheColoursInForce) {
   RecordedConsole console;
   console.console.SetTextColor(14);
   console.console.SetTextBackground(1);
-  ASSERT_TRUE(LogEvent(files, console.console, kLog, kLine).ok());
+  ASSERT_TRUE(LogEvent(files, console.console, kLog, kLine, kLogPermissions).ok());
   EXPECT_EQ(console.screen.text, kLine + "\r\n");
   EXPECT_EQ(console.screen.glyph_attributes, std::vector<TextAttribute>(kLine.size(), 0x1E));
 }
@@ -111,7 +114,7 @@ TEST(EventLog, TheNewLineStartsWhereTheTextEnds) {
     MemoryFileSystem files;
     files.Put(kLog, BytesOf(c.before));
     RecordedConsole console;
-    ASSERT_TRUE(LogEvent(files, console.console, kLog, kLine).ok()) << c.what;
+    ASSERT_TRUE(LogEvent(files, console.console, kLog, kLine, kLogPermissions).ok()) << c.what;
     EXPECT_EQ(TextOf(files.Contents(kLog)), c.text + kLine + "\r\n") << c.what;
     EXPECT_EQ(files.open_handles(), 0) << c.what;
   }
@@ -123,8 +126,8 @@ TEST(EventLog, AnEndMarkInTheLineIsWrittenAsAQuestionMark) {
   MemoryFileSystem files;
   RecordedConsole console;
   const std::string line = std::string("Player #9 (A\x1a") + "B) had cloaking failer";
-  ASSERT_TRUE(LogEvent(files, console.console, kLog, line).ok());
-  ASSERT_TRUE(LogEvent(files, console.console, kLog, kLine).ok());
+  ASSERT_TRUE(LogEvent(files, console.console, kLog, line, kLogPermissions).ok());
+  ASSERT_TRUE(LogEvent(files, console.console, kLog, kLine, kLogPermissions).ok());
   EXPECT_EQ(TextOf(files.Contents(kLog)),
             "Player #9 (A?B) had cloaking failer\r\n" + kLine + "\r\n");
   EXPECT_EQ(console.screen.text, line + "\r\n" + kLine + "\r\n");
@@ -142,7 +145,7 @@ TEST(EventLog, ALogThatDoesNotOpenForReadingAndWritingIsLeftAsItWas) {
       files.PutReadOnly(kLog, old_log);
     }
     RecordedConsole console;
-    const IoStatus status = LogEvent(files, console.console, kLog, kLine);
+    const IoStatus status = LogEvent(files, console.console, kLog, kLine, kLogPermissions);
     ASSERT_FALSE(status.ok()) << directory;
     EXPECT_EQ(status.failure(), (IoFailure{5, HostFile::kEventLog, FileOperation::kOpen}));
     EXPECT_EQ(files.Contents(kLog), directory ? Bytes{} : old_log);
@@ -157,7 +160,7 @@ TEST(EventLog, ALogThatCannotBeCreatedGivesTheSystemsCode) {
     MemoryFileSystem files;
     FailFirst(files, CallKind::kCreate, Fault{error, false});
     RecordedConsole console;
-    const IoStatus status = LogEvent(files, console.console, kLog, kLine);
+    const IoStatus status = LogEvent(files, console.console, kLog, kLine, kLogPermissions);
     ASSERT_FALSE(status.ok()) << error;
     EXPECT_EQ(status.failure(), (IoFailure{code, HostFile::kEventLog, FileOperation::kCreate}));
     EXPECT_FALSE(files.Has(kLog));
@@ -180,7 +183,7 @@ TEST(EventLog, AFailedWriteKeepsTheEarlierLinesAndShowsNothing) {
     files.Put(kLog, old_log);
     FailFirst(files, CallKind::kWrite, c.fault);
     RecordedConsole console;
-    const IoStatus status = LogEvent(files, console.console, kLog, kLine);
+    const IoStatus status = LogEvent(files, console.console, kLog, kLine, kLogPermissions);
     ASSERT_FALSE(status.ok()) << c.code;
     EXPECT_EQ(status.failure(), (IoFailure{c.code, HostFile::kEventLog, FileOperation::kWrite}));
     EXPECT_EQ(files.Contents(kLog), old_log);
@@ -197,7 +200,7 @@ TEST(EventLog, AShortReadOfTheTailLeavesTheLogAsItWas) {
   files.Put(kLog, old_log);
   FailFirst(files, CallKind::kRead, Fault{0, true});
   RecordedConsole console;
-  const IoStatus status = LogEvent(files, console.console, kLog, kLine);
+  const IoStatus status = LogEvent(files, console.console, kLog, kLine, kLogPermissions);
   ASSERT_FALSE(status.ok());
   EXPECT_EQ(status.failure(), (IoFailure{100, HostFile::kEventLog, FileOperation::kRead}));
   EXPECT_EQ(files.Contents(kLog), old_log);
@@ -231,7 +234,7 @@ TEST(EventLog, EachFailingCallIsReportedAndTheHandleReleased) {
     files.Put(kLog, BytesOf(old_lines + "\x1a"));
     files.FailCall(static_cast<int>(index) + 1, Fault{EIO, false});
     RecordedConsole console;
-    const IoStatus status = LogEvent(files, console.console, kLog, kLine);
+    const IoStatus status = LogEvent(files, console.console, kLog, kLine, kLogPermissions);
     ASSERT_GT(files.calls().size(), index) << index;
     EXPECT_EQ(files.calls()[index].kind, c.kind) << index;
     EXPECT_EQ(status.ok(), !c.reported) << index;
@@ -278,7 +281,7 @@ TEST(EventLog, ReadsOnlyTheLast128BytesHoweverLongTheLog) {
   files.Put(kLog, Bytes(size, 'x'));
   ReadSizeSpy spy(files);
   RecordedConsole console;
-  ASSERT_TRUE(LogEvent(spy, console.console, kLog, kLine).ok());
+  ASSERT_TRUE(LogEvent(spy, console.console, kLog, kLine, kLogPermissions).ok());
   EXPECT_EQ(spy.reads, (std::vector<std::pair<std::uint64_t, std::size_t>>{{size - 128, 128}}));
   EXPECT_EQ(files.Contents(kLog).size(), size + kLine.size() + 2);
 }
@@ -297,16 +300,28 @@ class EventLogOnDisk : public ::testing::Test {
 };
 
 TEST_F(EventLogOnDisk, CreatesTheLogThenCutsItsMarkAndAppends) {
-  ASSERT_TRUE(LogEvent(files_, console_.console, LogPath(), "first").ok());
+  ASSERT_TRUE(LogEvent(files_, console_.console, LogPath(), "first", kLogPermissions).ok());
   EXPECT_EQ(testing::ReadFileBytes(LogPath()), BytesOf("first\r\n"));
   testing::WriteFileBytes(LogPath(), BytesOf("first\r\nsecond\r\n\x1a"));
-  ASSERT_TRUE(LogEvent(files_, console_.console, LogPath(), kLine).ok());
+  ASSERT_TRUE(LogEvent(files_, console_.console, LogPath(), kLine, kLogPermissions).ok());
   EXPECT_EQ(testing::ReadFileBytes(LogPath()), BytesOf("first\r\nsecond\r\n" + kLine + "\r\n"));
+}
+
+// With umask 0222 a log created with the usual 0666 would be read-only, and
+// the next line would be refused.
+TEST_F(EventLogOnDisk, ACreatedLogHasTheBitsAskedForWhateverTheUmask) {
+  const mode_t umask_before = ::umask(0222);
+  const IoStatus first = LogEvent(files_, console_.console, LogPath(), "first", kLogPermissions);
+  ::umask(umask_before);
+  ASSERT_TRUE(first.ok());
+  struct stat info {};
+  ASSERT_EQ(::stat(LogPath().c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, kLogPermissions);
 }
 
 TEST_F(EventLogOnDisk, ALogThatIsADirectoryIsRefusedAndLeftAlone) {
   ASSERT_EQ(::mkdir(LogPath().c_str(), 0755), 0);
-  const IoStatus status = LogEvent(files_, console_.console, LogPath(), kLine);
+  const IoStatus status = LogEvent(files_, console_.console, LogPath(), kLine, kLogPermissions);
   ASSERT_FALSE(status.ok());
   EXPECT_EQ(status.failure(), (IoFailure{5, HostFile::kEventLog, FileOperation::kOpen}));
   EXPECT_TRUE(std::filesystem::is_directory(LogPath()));
@@ -316,8 +331,9 @@ TEST_F(EventLogOnDisk, ALogThatIsADirectoryIsRefusedAndLeftAlone) {
 
 TEST_F(EventLogOnDisk, ALogInAMissingFolderCannotBeCreated) {
   const std::string missing = DataPath() + "gone/";
-  const IoStatus status = LogEvent(files_, console_.console,
-                                   missing + std::string(FactsOf(HostFile::kEventLog).name), kLine);
+  const IoStatus status =
+      LogEvent(files_, console_.console, missing + std::string(FactsOf(HostFile::kEventLog).name),
+               kLine, kLogPermissions);
   ASSERT_FALSE(status.ok());
   EXPECT_EQ(status.failure(), (IoFailure{2, HostFile::kEventLog, FileOperation::kCreate}));
   EXPECT_FALSE(std::filesystem::exists(missing));
