@@ -54,7 +54,7 @@ int main(int argc, char** argv) {
   const glimrax::ConsoleDevice device = glimrax::OpenConsoleDevice();
   const std::unique_ptr<glimrax::TextScreen> screen = MakeScreen(device);
   glimrax::Console console(*screen, glimrax::KeyboardBreakFlag(), EndRunOnKeyboardBreak);
-  glimrax::PosixFileSystem files;
+  glimrax::PosixFileSystem files{};
   glimrax::SystemClock clock;
   glimrax::PosixProcessIdentity identity;
   glimrax::RunEnvironment environment{files, clock, console, glimrax::kRunningProgramPath,
