@@ -23,7 +23,10 @@ class Pass {
       : files_(files),
         event_log_name_(event_log_name),
         environment_(environment),
-        generator_(environment.clock) {}
+        generator_(environment.clock),
+        // A log made here must stay writable for the game and later runs, as
+        // the message file is, whatever the umask of this run.
+        log_run_{files[HostFile::kMessages].permissions, std::nullopt} {}
 
   IoStatus VisitPlayers(std::int16_t prob);
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/posix_process_identity.h"
 #include "app/program_file.h"
 #include "app/run_driver.h"
 #include "console/keyboard_break.h"
@@ -65,9 +66,11 @@ int main(int argc, char** argv) {
   const glimrax::ConsoleDevice device = glimrax::OpenConsoleDevice();
   const std::unique_ptr<glimrax::TextScreen> screen = MakeScreen(device);
   glimrax::Console console(*screen, glimrax::KeyboardBreakFlag(), EndRunOnKeyboardBreak);
-  glimrax::PosixFileSystem files;
+  glimrax::PosixFileSystem files{};
   glimrax::SystemClock clock;
-  glimrax::RunEnvironment environment{files, clock, console, glimrax::kRunningProgramPath};
+  glimrax::PosixProcessIdentity identity;
+  glimrax::RunEnvironment environment{files, clock, console, glimrax::kRunningProgramPath,
+                                      identity};
 
   const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
   const glimrax::RunOutcome outcome = glimrax::RunGlimrax(arguments, environment);

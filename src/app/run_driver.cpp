@@ -4,6 +4,7 @@
 
 #include "app/cloak_failure_pass.h"
 #include "app/data_file_names.h"
+#include "app/data_folder_access.h"
 #include "app/data_path.h"
 #include "app/file_exists.h"
 #include "app/folder_lock.h"
@@ -45,6 +46,10 @@ RunOutcome RunGlimrax(const std::vector<std::string>& arguments, RunEnvironment&
   if (!prob) return RefuseRun(console, "Error in number.");
   const std::optional<std::string> data_path = BuildDataPath(arguments[1]);
   if (!data_path) return RefuseRun(console, "Error: the data path is too long.");
+  // Before the folder is listed: the listing would already be root's.
+  if (const std::optional<RunOutcome> ended = SettleDataFolderAccess(*data_path, environment)) {
+    return *ended;
+  }
 
   // The log's name is settled here too, so that a log that cannot be told
   // apart from its case variants ends the run before any file is touched.

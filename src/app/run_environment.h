@@ -1,9 +1,10 @@
-// What a run works with: the files, the clock, the console and the program's
-// own file, all of them replaceable by tests.
+// What a run works with: the files, the clock, the console, the program's
+// own file and the identity of its process, all of them replaceable by tests.
 #pragma once
 
 #include <string>
 
+#include "app/process_identity.h"
 #include "console/console.h"
 #include "gamefiles/clock.h"
 #include "gamefiles/file_system.h"
@@ -15,6 +16,7 @@ struct RunEnvironment {
   Clock& clock;
   Console& console;
   std::string program_file;  // read for the integrity self-check
+  ProcessIdentity& identity;
 };
 
 }  // namespace glimrax

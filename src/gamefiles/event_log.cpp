@@ -88,11 +88,12 @@ IoStatus FindEndOfText(FileSystem& files, const OpenResult& opened, std::uint64_
 // for the appending. Otherwise it is created, and only when it is missing: a
 // log that exists but does not open is opened once more, so that the failure
 // names the refused access and the file stays as it was.
-IoStatus OpenOrCreate(FileSystem& files, const std::string& name, std::uint64_t floor,
+IoStatus OpenOrCreate(FileSystem& files, const std::string& name, const LogRun& run,
                       OpenLog& log) {
+  const std::uint64_t floor = run.first_line_start.value_or(0);
   const OpenResult opened = files.OpenExisting(name);
   if (opened.error == 0) return FindEndOfText(files, opened, floor, log);
-  const OpenResult created = files.CreateNew(name);
+  const OpenResult created = files.CreateNew(name, run.new_log_permissions);
   if (created.error == EEXIST) {
     const OpenResult reopened = files.OpenExisting(name);
     if (reopened.error != 0) return LogFailure(reopened.error, FileOperation::kOpen);
@@ -126,7 +127,7 @@ std::optional<std::size_t> FindEndMark(std::span<const std::uint8_t> tail) {
 IoStatus LogEvent(FileSystem& files, Console& console, const std::string& name,
                   std::string_view line, LogRun& run) {
   OpenLog log;
-  IoStatus status = OpenOrCreate(files, name, run.first_line_start.value_or(0), log);
+  IoStatus status = OpenOrCreate(files, name, run, log);
   if (status.ok()) status = AppendLine(files, log, line);
   if (status.ok() && !run.first_line_start) run.first_line_start = log.end_of_text;
   if (!status.ok()) {

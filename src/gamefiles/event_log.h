@@ -19,11 +19,14 @@ inline constexpr std::uint8_t kEndOfFileMark = 0x1A;
 inline constexpr std::size_t kEndMarkWindow = 128;
 inline constexpr std::size_t kLongestLogLine = 255;
 
-// What a run knows of the log from one of its lines to the next: where its
-// first line began. No later line of the run cuts the log below that point,
-// so a mark that the first cut brought into the last 128 bytes cannot make a
-// later line erase the run's own lines.
+// What a run knows of the log from one of its lines to the next: the
+// permission bits that a log it creates gets (the message file's, so that
+// the game and later runs can write it whatever this run's umask), and where
+// its first line began. No later line of the run cuts the log below that
+// point, so a mark that the first cut brought into the last 128 bytes cannot
+// make a later line erase the run's own lines.
 struct LogRun {
+  std::uint32_t new_log_permissions = 0;
   std::optional<std::uint64_t> first_line_start;
 };
 
@@ -32,7 +35,7 @@ struct LogRun {
 std::optional<std::size_t> FindEndMark(std::span<const std::uint8_t> tail);
 
 // Appends `line` and CR LF to the log file `name`, creating the log when
-// it does not exist, and echoes the line on the console in the colours in
+// it does not exist (with the run's permission bits), and echoes the line on the console in the colours in
 // force. The log is opened and closed anew for each line. An existing log is
 // never emptied or replaced, and a line that cannot be written whole is cut
 // off again. Last bytes that cannot be read whole fail with 100 and change

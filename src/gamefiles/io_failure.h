@@ -59,7 +59,7 @@ inline constexpr int kGeneralFailureCode = 162;
 // Maps a system error number to the code that operators' scripts test: the
 // numbering of the platform the host game comes from, where it has one. Any
 // other error keeps its own number, unless that number is one of the codes
-// above or 1, 75 or 255 (statuses of their own): a status must never say
+// above or 1, 75, 200, 201 or 255 (statuses of their own): a status must never say
 // "short read" or "usage error" for an error that was something else, so
 // those errors show as 162, the device's general failure.
 int CodeForSystemError(int system_error);

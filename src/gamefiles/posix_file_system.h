@@ -7,9 +7,11 @@ namespace glimrax {
 
 class PosixFileSystem final : public FileSystem {
  public:
+  FolderResult ExamineFolder(const std::string& path) override;
+  void FollowNoLinks() override { follow_links_ = false; }
   ListResult ListDirectory(const std::string& path) override;
   OpenResult OpenExisting(const std::string& name) override;
-  OpenResult CreateNew(const std::string& name) override;
+  OpenResult CreateNew(const std::string& name, std::uint32_t permissions) override;
   TransferResult ReadAt(FileHandle handle, std::uint64_t offset,
                         std::span<std::uint8_t> buffer) override;
   TransferResult WriteAt(FileHandle handle, std::uint64_t offset,
@@ -18,6 +20,9 @@ class PosixFileSystem final : public FileSystem {
   int Truncate(FileHandle handle, std::uint64_t size) override;
   int Close(FileHandle handle) override;
   int TryLock(FileHandle handle) override;
+
+ private:
+  bool follow_links_ = true;
 };
 
 }  // namespace glimrax

@@ -10,6 +10,7 @@
 #include <functional>
 #include <string>
 
+#include "expected_pass.h"
 #include "partial_pass.h"
 #include "program_run.h"
 
@@ -93,6 +94,23 @@ TEST_F(UnprivilegedRun, ALogThatMayNotBeWrittenOrCreatedStopsTheRunAfterTheFirst
   EXPECT_EQ(progress.posts, 1);
   EXPECT_EQ(progress.records, 0);
   EXPECT_FALSE(std::filesystem::exists(log));
+}
+
+// A log that a run creates with the bits that the umask leaves (0444 under
+// 0222) would refuse the run's own second line with 005; it takes the
+// message file's bits instead, so that every line gets in.
+TEST_F(UnprivilegedRun, ALogCreatedUnderAStrictUmaskTakesTheMessageFilesBits) {
+  const std::string log = Data() + "/twopeng.dat";
+  std::filesystem::remove(log);
+  const mode_t umask_before = ::umask(0222);
+  const ProgramRun run = Run();
+  ::umask(umask_before);
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_EQ(run.standard_output, "");
+  struct stat info {};
+  ASSERT_EQ(::stat(log.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0666u);
+  EXPECT_EQ(LinesOf(ReadFileBytes(log)).size(), 2u);
 }
 
 // Without read permission on the folder its names cannot be listed; the

@@ -2,6 +2,7 @@
 
 #include "app/integrity_stamp.h"
 #include "app/run_driver.h"
+#include "fake_process_identity.h"
 #include "program_run.h"
 
 namespace glimrax::testing {
@@ -30,19 +31,31 @@ void PutHostData(MemoryFileSystem& files, const HostData& data) {
 }
 
 RunOutcome RunInProcess(const std::vector<std::string>& arguments, MemoryFileSystem& files,
-                        FixedClock& clock, Console& console) {
-  RunEnvironment environment{files, clock, console, StampedProgramFile()};
+                        FixedClock& clock, Console& console, ProcessIdentity& identity) {
+  RunEnvironment environment{files, clock, console, StampedProgramFile(), identity};
   return RunGlimrax(arguments, environment);
+}
+
+RunOutcome RunInProcess(const std::vector<std::string>& arguments, MemoryFileSystem& files,
+                        FixedClock& clock, Console& console) {
+  FakeProcessIdentity identity;
+  return RunInProcess(arguments, files, clock, console, identity);
+}
+
+InProcessRun RunInProcess(const std::vector<std::string>& arguments, MemoryFileSystem& files,
+                          FixedClock& clock, ProcessIdentity& identity) {
+  RecordedConsole recorded;
+  InProcessRun run;
+  run.outcome = RunInProcess(arguments, files, clock, recorded.console, identity);
+  run.console_text = recorded.screen.text;
+  run.glyph_attributes = recorded.screen.glyph_attributes;
+  return run;
 }
 
 InProcessRun RunInProcess(const std::vector<std::string>& arguments, MemoryFileSystem& files,
                           FixedClock& clock) {
-  RecordedConsole recorded;
-  InProcessRun run;
-  run.outcome = RunInProcess(arguments, files, clock, recorded.console);
-  run.console_text = recorded.screen.text;
-  run.glyph_attributes = recorded.screen.glyph_attributes;
-  return run;
+  FakeProcessIdentity identity;
+  return RunInProcess(arguments, files, clock, identity);
 }
 
 }  // namespace glimrax::testing

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/process_identity.h"
 #include "app/run_outcome.h"
 #include "fixed_clock.h"
 #include "host_files.h"
@@ -25,14 +26,21 @@ struct InProcessRun {
 void PutHostData(MemoryFileSystem& files, const HostData& data);
 
 // Runs the program with `arguments` against `files` and `clock`. The run's
-// integrity self-check reads a small stamped file made for the purpose.
+// integrity self-check reads a small stamped file made for the purpose. It
+// runs as user 1000, which owns the folder that `files` show by default.
 InProcessRun RunInProcess(const std::vector<std::string>& arguments, MemoryFileSystem& files,
                           FixedClock& clock);
+
+// The same run with its process's identity in the caller's hands.
+InProcessRun RunInProcess(const std::vector<std::string>& arguments, MemoryFileSystem& files,
+                          FixedClock& clock, ProcessIdentity& identity);
 
 // The same run on a console that the caller sets up, for a rendering of the
 // console text other than the recorded one.
 RunOutcome RunInProcess(const std::vector<std::string>& arguments, MemoryFileSystem& files,
                         FixedClock& clock, Console& console);
+RunOutcome RunInProcess(const std::vector<std::string>& arguments, MemoryFileSystem& files,
+                        FixedClock& clock, Console& console, ProcessIdentity& identity);
 
 inline std::string PlayersName() { return std::string(kDataPath) + "twdata.dat"; }
 inline std::string ShipsName() { return std::string(kDataPath) + "ShipFile.dat"; }

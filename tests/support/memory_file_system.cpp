@@ -36,6 +36,8 @@ const std::string& MemoryFileSystem::NameOf(FileHandle handle) const {
   return found == handles_.end() ? kUnknownHandle : found->second;
 }
 
+FolderResult MemoryFileSystem::ExamineFolder(const std::string&) { return folder_; }
+
 ListResult MemoryFileSystem::ListDirectory(const std::string& path) {
   if (const auto fault = Record(CallKind::kList, path)) return ListResult{{}, fault->error};
   const std::string folder = !path.empty() && path.back() == '/' ? path : path + '/';
@@ -55,15 +57,15 @@ OpenResult MemoryFileSystem::OpenExisting(const std::string& name) {
   if (found->second.is_directory) return OpenResult{-1, EISDIR};
   if (!found->second.writable) return OpenResult{-1, EACCES};
   handles_[next_handle_] = name;
-  return OpenResult{next_handle_++, 0, found->second.bytes.size()};
+  return OpenResult{next_handle_++, 0, found->second.bytes.size(), found->second.permissions};
 }
 
-OpenResult MemoryFileSystem::CreateNew(const std::string& name) {
+OpenResult MemoryFileSystem::CreateNew(const std::string& name, std::uint32_t permissions) {
   if (const auto fault = Record(CallKind::kCreate, name)) return OpenResult{-1, fault->error};
   if (entries_.count(name) != 0) return OpenResult{-1, EEXIST};
-  entries_[name] = Entry{};
+  entries_[name] = Entry{{}, true, false, permissions};
   handles_[next_handle_] = name;
-  return OpenResult{next_handle_++, 0};
+  return OpenResult{next_handle_++, 0, 0, permissions};
 }
 
 TransferResult MemoryFileSystem::ReadAt(FileHandle handle, std::uint64_t offset,
