@@ -181,11 +181,12 @@ TEST_F(CrashConsistencyTest, AKillAtAnyMomentLeavesWholeRecordsMessagesAndLines)
 
 TEST_F(CrashConsistencyTest, AKeyboardBreakEndsTheRunBetweenPlayers) {
   const auto longest_delay =
-      std::chrono::duration_cast<std::chrono::microseconds>(TimeWholeRun() * 2);
+      std::chrono::duration_cast<std::chrono::microseconds>(TimeWholeRun() * 5 / 4);
   std::mt19937 random(20261223);
   std::uniform_int_distribution<long> delay(0, longest_delay.count());
   int broken_mid_run = 0;
-  for (int attempt = 0; attempt < 60; ++attempt) {
+  constexpr int kBreaks = 100;
+  for (int attempt = 0; attempt < kBreaks; ++attempt) {
     PutData();
     const long wait = delay(random);
     const pid_t process = StartProgram(GLIMRAX_PROGRAM, {"0", Data()});
@@ -206,8 +207,10 @@ TEST_F(CrashConsistencyTest, AKeyboardBreakEndsTheRunBetweenPlayers) {
     broken_mid_run += progress.records > 0 && progress.records < static_cast<int>(effects_.size());
     if (::testing::Test::HasFailure()) break;
   }
-  std::printf("[ figures  ] 60 keyboard breaks, %d in the middle of the pass\n", broken_mid_run);
-  EXPECT_GT(broken_mid_run, 5);
+  std::printf("[ figures  ] %d keyboard breaks, %d in the middle of the pass\n", kBreaks,
+              broken_mid_run);
+  // Without breaks inside the pass the test would prove nothing.
+  EXPECT_GT(broken_mid_run, kBreaks / 20);
 }
 
 }  // namespace
