@@ -88,8 +88,7 @@ IoStatus FindEndOfText(FileSystem& files, const OpenResult& opened, std::uint64_
 // for the appending. Otherwise it is created, and only when it is missing: a
 // log that exists but does not open is opened once more, so that the failure
 // names the refused access and the file stays as it was.
-IoStatus OpenOrCreate(FileSystem& files, const std::string& name, const LogRun& run,
-                      OpenLog& log) {
+IoStatus OpenOrCreate(FileSystem& files, const std::string& name, const LogRun& run, OpenLog& log) {
   const std::uint64_t floor = run.first_line_start.value_or(0);
   const OpenResult opened = files.OpenExisting(name);
   if (opened.error == 0) return FindEndOfText(files, opened, floor, log);
