@@ -21,11 +21,21 @@ using FileHandle = int;
 // look at the file anyway, and the log needs its size at once. So does a log
 // that the run creates: it takes the message file's `permissions`, the nine
 // bits that say who may read and write a file.
+// Which file an open reached, whatever name reached it: two names that are
+// links to one file give the same identity.
+struct FileIdentity {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+
+  friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+};
+
 struct OpenResult {
   FileHandle handle = -1;
   int error = 0;
   std::uint64_t size = 0;
   std::uint32_t permissions = 0;
+  FileIdentity identity{};
 };
 
 // `count` bytes moved; fewer than asked with `error` 0 means the end of the

@@ -31,6 +31,11 @@ std::optional<Fault> MemoryFileSystem::Record(CallKind kind, const std::string& 
   return rule_(calls_.back());
 }
 
+FileIdentity MemoryFileSystem::IdentityOf(const std::string& name) {
+  const auto [known, added] = identities_.try_emplace(name, identities_.size() + 1);
+  return FileIdentity{1, known->second};
+}
+
 const std::string& MemoryFileSystem::NameOf(FileHandle handle) const {
   const auto found = handles_.find(handle);
   return found == handles_.end() ? kUnknownHandle : found->second;
@@ -57,7 +62,8 @@ OpenResult MemoryFileSystem::OpenExisting(const std::string& name) {
   if (found->second.is_directory) return OpenResult{-1, EISDIR};
   if (!found->second.writable) return OpenResult{-1, EACCES};
   handles_[next_handle_] = name;
-  return OpenResult{next_handle_++, 0, found->second.bytes.size(), found->second.permissions};
+  return OpenResult{next_handle_++, 0, found->second.bytes.size(), found->second.permissions,
+                    IdentityOf(name)};
 }
 
 OpenResult MemoryFileSystem::CreateNew(const std::string& name, std::uint32_t permissions) {
@@ -65,7 +71,7 @@ OpenResult MemoryFileSystem::CreateNew(const std::string& name, std::uint32_t pe
   if (entries_.count(name) != 0) return OpenResult{-1, EEXIST};
   entries_[name] = Entry{{}, true, false, permissions};
   handles_[next_handle_] = name;
-  return OpenResult{next_handle_++, 0, 0, permissions};
+  return OpenResult{next_handle_++, 0, 0, permissions, IdentityOf(name)};
 }
 
 TransferResult MemoryFileSystem::ReadAt(FileHandle handle, std::uint64_t offset,

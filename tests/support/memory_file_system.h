@@ -99,10 +99,13 @@ class MemoryFileSystem final : public FileSystem {
  private:
   std::optional<Fault> Record(CallKind kind, const std::string& name);
   const std::string& NameOf(FileHandle handle) const;
+  // Each entry is a file of its own: no two names are links to one file.
+  FileIdentity IdentityOf(const std::string& name);
 
   std::map<std::string, Entry> entries_;
   std::map<FileHandle, std::string> handles_;
   std::map<std::string, int> held_elsewhere_;
+  std::map<std::string, std::uint64_t> identities_;
   FileHandle next_handle_ = 3;
   std::vector<FileCall> calls_;
   std::function<std::optional<Fault>(const FileCall&)> rule_;
