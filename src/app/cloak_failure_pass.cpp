@@ -1,5 +1,6 @@
 #include "app/cloak_failure_pass.h"
 
+#include "app/explanations.h"
 #include "app/random_generator.h"
 #include "gamefiles/event_log.h"
 #include "gamefiles/message_file.h"
@@ -17,6 +18,10 @@ struct Outcome {
 constexpr Outcome kCloakDropped{"~2Sir! Our Cloaks have failed!", ") had cloaking failer"};
 constexpr Outcome kRecloaked{"~2Sensors indicate cloaking failer. Reactivating cloaking shield.",
                              ") had cloaking failer. Recloaked."};
+
+// A log with several case variants and no exact name has no name: its line
+// cannot be written, as for a log that does not open.
+constexpr IoFailure kUnchosenLog{5, HostFile::kEventLog, FileOperation::kOpen};
 
 std::string FailureLine(std::uint16_t player_number, const PlayerRecord& player,
                         const Outcome& outcome) {
@@ -37,9 +42,16 @@ IoStatus FailCloak(std::uint16_t number, PlayerRecord& player, ShipRecord& ship,
     SetCloakReserve(ship, static_cast<std::int16_t>(reserve - 1));
   }
   // A message that cannot be stored does not stop the run: the failure has
-  // happened, so it is still logged and written back.
-  static_cast<void>(PostMessage(files[HostFile::kMessages], environment.clock, outcome.message,
-                                static_cast<std::int16_t>(number), kCloakFailureSender));
+  // happened, so it is still logged and written back. The operator is told,
+  // since the player never will be.
+  RecordFile& messages = files[HostFile::kMessages];
+  const PostResult post = PostMessage(messages, environment.clock, outcome.message,
+                                      static_cast<std::int16_t>(number), kCloakFailureSender);
+  if (!post.stored()) {
+    environment.console.ConsoleWriteLine(
+        UnstoredMessageExplanation(post, static_cast<std::int16_t>(number), messages.name));
+  }
+  if (event_log_name.empty()) return kUnchosenLog;
   IoStatus status = LogEvent(environment.files, environment.console, event_log_name,
                              FailureLine(number, player, outcome));
   if (!status.ok()) return status;

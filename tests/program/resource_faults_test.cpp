@@ -88,6 +88,11 @@ TEST(RealFaults, AFullDiskStopsTheRunAtTheLogWithWholeMessagesAndLines) {
   const ProgramRun run = RunProgram(GLIMRAX_PROGRAM, {"0", data});
   EXPECT_EQ(run.exit_status, 101);
   EXPECT_EQ(run.standard_output, "Runtime error 101 at 0004:0003.\r\n");
+  EXPECT_NE(run.standard_error.find("could not write it: No space left on device.\n"),
+            std::string::npos);
+  EXPECT_TRUE(run.standard_error.ends_with("Could not write " + data +
+                                           "/twopeng.dat: No space left on device.\n"))
+      << run.standard_error;
   const PassProgress progress = CheckStoppedPass(data, host, true, true);
   std::printf("[ figures  ] full disk: %d messages stored, %d lines logged, %d failures written\n",
               progress.posts, progress.lines, progress.records);
@@ -205,6 +210,10 @@ TEST(RealFaults, AFileSizeLimitFailsAPostLikeAFullDiskInsteadOfKillingTheRun) {
   EXPECT_EQ(run.standard_output, "");
   const PassProgress progress = CheckStoppedPass(data, host, true, true);
   EXPECT_TRUE(ReadFileBytes(data + "/twsmf.dat") == host.messages) << "a post got in";
+  EXPECT_NE(run.standard_error.find("The message to player #3 was not stored in " + data +
+                                    "/twsmf.dat: could not write it: File too large.\n"),
+            std::string::npos)
+      << run.standard_error;
   EXPECT_EQ(progress.lines, 2);
   EXPECT_EQ(progress.records, 2);
 }

@@ -51,6 +51,25 @@ def runs(row):
     return out
 
 
+def runs_of_rows(rows):
+    """The runs of rows that the console wrapped, joined as one line."""
+    joined = []
+    for row in rows:
+        for run in runs(row):
+            if joined and joined[-1][1:] == run[1:]:
+                joined[-1] = (joined[-1][0] + run[0],) + run[1:]
+            else:
+                joined.append(run)
+    return joined
+
+
+CALLING_SYNTAX_EXPLANATION = ("prob is the odds, a number from 0 to 32767; datapath is the"
+                              " game's data folder.")
+PROB_EXPLANATION = ('prob must be a whole number from 0 to 32767: decimal digits (100) or $ and'
+                    ' hexadecimal digits ($64), after any spaces and an optional + or -, with'
+                    ' nothing after the digits.')
+
+
 def failure(number, name: bytes, recloaked=False):
     return ('Player #%d (' % number + glyphs(name) + ') had cloaking failer'
             + ('. Recloaked.' if recloaked else ''))
@@ -122,24 +141,31 @@ class ColourTest(TerminalTest):
         os.remove(os.path.join(only_players, 'ShipFile.dat'))
         no_ships = self.data('no_ships')
         os.remove(os.path.join(no_ships, 'ShipFile.dat'))
+        not_found = 'Cannot open %s for reading and writing: No such file or directory.'
         cases = [
-            ([], 'Calling Syntax: GLIMRAX prob datapath'),
-            (['12x', missing], 'Error in number.'),
-            (['5', missing], 'Error: TWDATA.DAT not found.'),
-            (['5', only_players], 'Error: TWSMF.DAT not found.'),
-            (['5', no_ships], 'Error: SHIPFILE.DAT not found.'),
+            ([], 'Calling Syntax: GLIMRAX prob datapath', CALLING_SYNTAX_EXPLANATION),
+            (['12x', missing], 'Error in number.', PROB_EXPLANATION),
+            (['5', missing], 'Error: TWDATA.DAT not found.',
+             not_found % os.path.join(missing, 'twdata.dat')),
+            (['5', only_players], 'Error: TWSMF.DAT not found.',
+             not_found % os.path.join(only_players, 'twsmf.dat')),
+            (['5', no_ships], 'Error: SHIPFILE.DAT not found.',
+             not_found % os.path.join(no_ships, 'ShipFile.dat')),
         ]
-        panes = [(args, message, self.pane([PROGRAM, *args], after='#'))
-                 for args, message in cases]
-        for args, message, pane in panes:
+        panes = [(args, message, explanation, self.pane([PROGRAM, *args], after='#'))
+                 for args, message, explanation in cases]
+        for args, message, explanation, pane in panes:
             with self.subTest(args=args):
                 self.assertEqual(pane.wait(), 1)
                 cells = pane.cells()
                 self.assert_banner(cells)
                 self.assertEqual(runs(cells[8]), [(message, LIGHT_BLUE, BLACK)])
-                self.assertEqual(pane.cursor(), (1, 9))
-                self.assert_reset_at_exit(pane, cells, (0, 9))
-                self.assertEqual([runs(row) for row in cells[10:]], [[]] * 15)
+                end = 9 + len(explanation) // 80 + 1
+                self.assertEqual(runs_of_rows(cells[9:end]),
+                                 [(explanation, LIGHT_BLUE, BLACK)])
+                self.assertEqual(pane.cursor(), (1, end))
+                self.assert_reset_at_exit(pane, cells, (0, end))
+                self.assertEqual([runs(row) for row in cells[end + 1:]], [[]] * (24 - end))
 
     def test_odds_label_light_red_number_white_failures_cyan(self):
         quiet = self.data('quiet')
@@ -250,12 +276,13 @@ class ScrollingTest(TerminalTest):
         return status, cells, first
 
     def test_banner_and_usage_line_scroll_in_on_black(self):
-        status, cells, first = self.run_from_the_bottom([], scrolls=9)
+        status, cells, first = self.run_from_the_bottom([], scrolls=10)
         self.assertEqual(status, 1)
         self.assertEqual(runs(cells[first]), [])  # the cursor's row at start: written nothing
         self.assertTrue(row_text(cells[first + 3]).startswith('Glimrax v1.01'))
         self.assertEqual(row_text(cells[first + 8][:-1]), 'Calling Syntax: GLIMRAX prob datapath')
         self.assertEqual(cells[first + 8][0], cells[first + 8][0]._replace(fg=LIGHT_BLUE))
+        self.assertEqual(row_text(cells[first + 9][:-1]), CALLING_SYNTAX_EXPLANATION)
 
     def test_a_full_width_line_on_the_bottom_row_scrolls_twice(self):
         exact = b'E' * (80 - len(failure(2, b'')))
@@ -305,7 +332,9 @@ class RedirectionTest(TerminalTest):
         self.assert_banner(cells)
         self.assertEqual(row_text(cells[8]), 'Probability of cloak failer: 0')
         self.assertNotIn('Runtime', pane.text())
-        self.assertEqual(pane.cursor(), (0, 10))
+        self.assertEqual(runs(cells[10]), [(
+            'Could not open %s: Is a directory.' % os.path.join(data, 'twopeng.dat'), CYAN, BLACK)])
+        self.assertEqual(pane.cursor(), (0, 11))
 
     def test_the_error_line_on_the_terminal_is_in_its_own_colours(self):
         data = self.data(cloaked={2: b'Alice'})
@@ -314,7 +343,10 @@ class RedirectionTest(TerminalTest):
         self.assertEqual(pane.wait(), 5)
         cells = pane.cells()
         self.assertEqual(row_text(cells[8]), 'Probability of cloak failer: 0')
-        line = runs(cells[10])
+        # What failed comes first, on the console; then the error line.
+        self.assertEqual(runs(cells[10]), [(
+            'Could not open %s: Is a directory.' % os.path.join(data, 'twopeng.dat'), CYAN, BLACK)])
+        line = runs(cells[11])
         self.assertEqual(len(line), 1, line)
         self.assertRegex(line[0][0], r'^Runtime error 005 at 0004:[0-9A-F]{4}\.$')
         self.assertEqual(line[0][1:], (None, None))
