@@ -22,29 +22,25 @@ RunOutcome RefuseRun(Console& console, std::string_view message, std::string_vie
   return RunOutcome::Refused();
 }
 
-struct Refusal {
-  std::string message;
-  std::string explanation;
-};
-
 // Tests the record files in the order of the checks: a file with several
 // case variants is refused where its test would stand, and the first file
-// that is not there ends the checks.
-std::optional<Refusal> CheckRecordFiles(FileSystem& files, const HostFileLookup& lookup,
-                                        const std::string& data_path) {
+// that is not there ends the checks and the run.
+std::optional<RunOutcome> CheckRecordFiles(Console& console, FileSystem& files,
+                                           const HostFileLookup& lookup,
+                                           const std::string& data_path) {
   for (const HostFile file : InCheckOrder()) {
     const HostFileFacts& facts = FactsOf(file);
     if (!IsRecordFile(facts)) continue;
     const std::vector<std::string>& variants = lookup.AmbiguousVariants(file);
     if (!variants.empty()) {
-      return Refusal{AmbiguityMessage(facts.name, variants),
-                     AmbiguityExplanation(facts.name, data_path)};
+      return RefuseRun(console, AmbiguityMessage(facts.name, variants),
+                       AmbiguityExplanation(facts.name, data_path));
     }
     const std::string& name = lookup.names[file];
     if (!FileExists(files, name)) {
-      return Refusal{
-          std::string(facts.missing_message),
-          MissingFileExplanation(name, OpenRefusal(files, name), data_path, lookup.listing_error)};
+      return RefuseRun(
+          console, facts.missing_message,
+          MissingFileExplanation(name, OpenRefusal(files, name), data_path, lookup.listing_error));
     }
   }
   return std::nullopt;
@@ -88,9 +84,9 @@ RunOutcome RunGlimrax(const std::vector<std::string>& arguments, RunEnvironment&
   // The folder is listed once; a file's ambiguity counts only where the run
   // would open that file.
   const HostFileLookup lookup = FindHostFileNames(environment.files, *data_path);
-  if (const std::optional<Refusal> refusal =
-          CheckRecordFiles(environment.files, lookup, *data_path)) {
-    return RefuseRun(console, refusal->message, refusal->explanation);
+  if (const std::optional<RunOutcome> refused =
+          CheckRecordFiles(console, environment.files, lookup, *data_path)) {
+    return *refused;
   }
 
   HostRecordFiles files;
