@@ -11,7 +11,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <utility>
 
@@ -192,6 +194,44 @@ TEST(RealFaults, TooFewFileHandlesStopTheRunAtTheOpenThatFindsNone) {
     EXPECT_EQ(progress.posts, c.posts);
     EXPECT_EQ(progress.records, 0);
   }
+}
+
+// The time zone is loaded at start-up: with every file handle taken by the
+// pass, a stamp still carries the local hour, not UTC's.
+TEST(RealFaults, AStampTakenWithNoHandleLeftShowsTheLocalTime) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizers' runtime needs spare file handles of its own";
+#endif
+  const TemporaryFolder folder;
+  const std::string data = folder.path() + "/data";
+  const HostData host = TwoCloaked();
+  PutHostFolder(data, host, false);
+  const std::string zone = "Asia/Tokyo";  // nine hours from UTC, all year
+  timespec started{};
+  ::clock_gettime(CLOCK_REALTIME, &started);
+  // Three handles for the record files; the log finds none and stops the run
+  // after the first post.
+  const ProcessEnd end =
+      WaitForProgram(StartProgram("/usr/bin/env", {"TZ=" + zone, "/usr/bin/prlimit", "--nofile=6",
+                                                   GLIMRAX_PROGRAM, "0", data}));
+  timespec ended{};
+  ::clock_gettime(CLOCK_REALTIME, &ended);
+  EXPECT_EQ(end.exit_status, 4);
+  const Bytes messages = ReadFileBytes(data + "/twsmf.dat");
+  ASSERT_EQ(messages.size(), host.messages.size() + 186);
+  const Bytes posted = Record(messages, 186, host.messages.size() / 186);
+  const std::string stamped(posted.begin() + 166, posted.begin() + 177);
+  std::set<std::string> allowed;
+  for (std::time_t second = started.tv_sec; second <= ended.tv_sec; ++second) {
+    std::tm utc{};
+    ::gmtime_r(&second, &utc);
+    const int hour = (utc.tm_hour + 9) % 24;
+    char text[16];
+    std::snprintf(text, sizeof text, "%02d:%02d:%02d %s", hour % 12 == 0 ? 12 : hour % 12,
+                  utc.tm_min, utc.tm_sec, hour < 12 ? "AM" : "PM");
+    allowed.insert(text);
+  }
+  EXPECT_EQ(allowed.count(stamped), 1u) << stamped;
 }
 
 TEST(RealFaults, AFileSizeLimitFailsAPostLikeAFullDiskInsteadOfKillingTheRun) {
