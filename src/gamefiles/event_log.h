@@ -27,8 +27,9 @@ std::optional<std::size_t> FindEndMark(std::span<const std::uint8_t> tail);
 // force. The log is opened and closed anew for each line. An existing log is
 // never emptied or replaced, and a line that cannot be written whole is cut
 // off again. Last bytes that cannot be read whole fail with 100 and change
-// nothing. A 0x1A in the line goes to the file as "?", so that it can never
-// end the log's text.
+// nothing. A 0x1A, CR or LF in the line (from a player's name) goes to the
+// file as "?", so that it can never end the log's text or a line; on the
+// console every byte of the line shows as its glyph, so that none acts there.
 IoStatus LogEvent(FileSystem& files, Console& console, const std::string& name,
                   std::string_view line);
 

@@ -212,6 +212,22 @@ TEST_F(PassProgramTest, ALogThatCannotBeWrittenStopsAfterTheMessageAndBeforeTheR
   ExpectMessages({{"~2Sir! Our Cloaks have failed!", 12}});
 }
 
+// A name can neither forge a line of the log nor act on the console: its CR
+// and LF reach the log as "?", and the console shows them as glyphs.
+TEST_F(PassProgramTest, ANameWithLineEndsForgesNoLogLine) {
+  const std::string name = "Bob) had cloaking failer\r\nPlayer #77 (Eve\a\b\x1b[2J";
+  Write(MakeHostData(151, {{5, {name, 2001, 0}}}));
+  std::filesystem::remove(Path("twopeng.dat"));
+  const ProgramRun run = Run();
+  EXPECT_EQ(run.exit_status, 0);
+  const std::string logged =
+      "Player #5 (Bob) had cloaking failer??Player #77 (Eve\a\b\x1b[2J) had cloaking failer\r\n";
+  EXPECT_EQ(ReadFileBytes(Path("twopeng.dat")), Bytes(logged.begin(), logged.end()));
+  EXPECT_EQ(run.standard_error, kConsoleBeforePass +
+                                    "Player #5 (Bob) had cloaking failer\u266A\u25D9Player #77 "
+                                    "(Eve\u2022\u25D8\u2190[2J) had cloaking failer\n");
+}
+
 // A message file that a post must leave alone: the failure is still carried
 // out and logged, and the console says which player was not told and why.
 TEST_F(PassProgramTest, AMessageThatCannotBeStoredIsToldOnTheConsoleAndTheRunGoesOn) {

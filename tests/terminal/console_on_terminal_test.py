@@ -193,7 +193,7 @@ class ColourTest(TerminalTest):
 class GlyphTest(TerminalTest):
     """The bytes of a player's name reach the screen as code page 437 glyphs."""
 
-    CONTROLS = bytes(b for b in range(0x20) if b not in (7, 8, 10, 13)) + b'\x7f'
+    CONTROLS = bytes(range(0x20)) + b'\x7f'
     # Each of these would clear the screen, move the cursor home, turn the
     # text red or set the title to a false exit status if it reached the
     # terminal as it is.
@@ -212,17 +212,19 @@ class GlyphTest(TerminalTest):
         self.assertEqual(pane.cursor(), (0, 15))
         self.assertEqual(pane.show('#{pane_title}'), 'exit=0')
 
-    def test_backspace_bell_and_line_feed_in_a_name_act_as_the_console_codes(self):
-        pane = self.pane([PROGRAM, '0', self.data(cloaked={2: b'ab\x08c\x07d\ne'})])
+    def test_cr_lf_bell_backspace_and_escape_in_a_name_show_as_glyphs_and_act_not(self):
+        name = b'Bob) had cloaking failer\r\nPlayer #77 (E\x07v\x08e\x1b[2J'
+        pane = self.pane([PROGRAM, '0', self.data(cloaked={2: name, 3: b'Next'})])
         self.assertEqual(pane.wait(), 0)
         cells = pane.cells()
-        # A lone line feed goes one row down and keeps the column.
+        self.assert_banner(cells)
+        line = failure(2, name)
+        self.assertIn('\u266a\u25d9Player #77 (E\u2022v\u25d8e\u2190[2J', line)
+        self.assertLess(len(line), 80)
         self.assertEqual([runs(row) for row in cells[10:13]], [
-            [('Player #2 (acd', CYAN, BLACK)],
-            [(' ' * 14, None, None), ('e) had cloaking failer', CYAN, BLACK)],
-            []])
+            [(line, CYAN, BLACK)], [(failure(3, b'Next'), CYAN, BLACK)], []])
         self.assertEqual(pane.cursor(), (0, 12))
-        self.assertTrue(pane.bell_rung())
+        self.assertFalse(pane.bell_rung())
 
 
 class WrappingTest(TerminalTest):

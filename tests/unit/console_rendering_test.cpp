@@ -144,6 +144,14 @@ TEST(PlainScreen, WritesGlyphsAndNewlinesOnly) {
   EXPECT_EQ(p.output.Bytes(), "Player #7 (\u2190[31m\u263A\u00FC)\nabc\n-42\n");
 }
 
+TEST(PlainScreen, ShowsEveryCodeOfTextFromTheFilesAsItsGlyph) {
+  RenderedConsole<PlainScreen> p;
+  p.console.ConsoleWriteLineOfGlyphs("a\r\n\a\b\x1b\x1a\x7f\xbe");
+  p.console.ConsoleWriteLine("b\r\n");
+  p.console.Flush();
+  EXPECT_EQ(p.output.Bytes(), "a\u266A\u25D9\u2022\u25D8\u2190\u2192\u2302\u255B\nb\n\n");
+}
+
 // Each write to a file or pipe is a system call, and a run writes a line per
 // failure: the text goes out a page at a time, and all of it at a flush.
 TEST(PlainScreen, HoldsTextBackUntilAPageIsFullOrTheConsoleIsFlushed) {
