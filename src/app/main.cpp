@@ -26,7 +26,8 @@ namespace {
 
 std::unique_ptr<glimrax::TextScreen> MakeScreen(const glimrax::ConsoleDevice& device) {
   if (device.is_terminal) {
-    return std::make_unique<glimrax::TerminalScreen>(device.fd, device.columns);
+    return std::make_unique<glimrax::TerminalScreen>(
+        device.fd, device.columns, glimrax::TerminalStyle{device.sequences, device.utf8});
   }
   return std::make_unique<glimrax::PlainScreen>(device.fd);
 }

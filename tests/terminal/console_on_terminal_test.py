@@ -298,36 +298,113 @@ class ScrollingTest(TerminalTest):
 
 
 class RedirectionTest(TerminalTest):
-    """Standard output holds the run-time error line only; console text stays
-    on the terminal whatever standard output is."""
+    """The console follows standard error: rendered for the terminal when it
+    is one, plain text anywhere else, never on standard output."""
 
-    def run_redirected(self, args):
+    BANNER_ROWS = ['', '', '', 'Glimrax v1.01 - by the Glimrax developers',
+                   'Random cloak failures for the players of the host game', '',
+                   'Integrity check: program file intact.', '']
+
+    def plain_console(self, *lines):
+        return ('\n'.join(self.BANNER_ROWS + list(lines)) + '\n').encode('utf-8')
+
+    def run_shell(self, command, **options):
+        """`command` (a shell text, with {program} and {out}/{err}, files of
+        the test) in a pane; its exit status and the files' bytes."""
         out = os.path.join(self.folder, 'out.txt')
         err = os.path.join(self.folder, 'err.txt')
-        command = 'exec %s >%s 2>%s' % (shlex.join([PROGRAM, *args]), shlex.quote(out),
-                                        shlex.quote(err))
-        pane = self.pane(['sh', '-c', command])
+        pane = self.pane(['sh', '-c', command.format(
+            program=shlex.quote(PROGRAM), out=shlex.quote(out), err=shlex.quote(err))],
+            **options)
         status = pane.wait()
-        with open(out, 'rb') as file:
-            standard_output = file.read()
-        with open(err, 'rb') as file:
-            self.assertEqual(file.read(), b'')
-        return status, pane, standard_output
+        files = []
+        for name in (out, err):
+            if os.path.exists(name):
+                with open(name, 'rb') as file:
+                    files.append(file.read())
+            else:
+                files.append(None)
+        return status, pane, files[0], files[1]
 
-    def test_console_text_stays_on_the_terminal(self):
-        data = self.data(cloaked={2: b'Alice'})
-        status, pane, standard_output = self.run_redirected(['0', data])
-        self.assertEqual(status, 0)
-        self.assertEqual(standard_output, b'')
+    def assert_uncoloured_lines(self, pane, rows):
         cells = pane.cells()
-        self.assert_banner(cells)
-        self.assertEqual(row_text(cells[8]), 'Probability of cloak failer: 0')
-        self.assertEqual(runs(cells[10]), [(failure(2, b'Alice'), CYAN, BLACK)])
+        self.assertEqual(pane.rows()[:len(rows)], rows)
+        for y, row in enumerate(cells):
+            for x, cell in enumerate(row):
+                self.assertEqual((cell.fg, cell.bg, cell.blink), (None, None, False),
+                                 'row %d column %d' % (y, x))
+
+    def alice(self, label):
+        """A data folder of its own for each run, since each changes it."""
+        return shlex.quote(self.data(label.replace(' ', '_'), cloaked={2: b'Alice'}))
+
+    def test_each_redirection_of_standard_error(self):
+        line = failure(2, b'Alice')
+        plain = self.plain_console('Probability of cloak failer: 0', '', line)
+        rows = self.BANNER_ROWS + ['Probability of cloak failer: 0', '', line]
+        cases = {
+            # To a file: all of it there as plain text, nothing on the screen.
+            'file': 'exec {program} 0 %s 2>{err}' % self.alice('file'),
+            # Through a pipe: plain text, which the reader shows as it is.
+            'pipe': 'exec {program} 0 %s 2>&1 | cat' % self.alice('pipe'),
+            # No terminal at all: no controlling terminal, no stream on one.
+            'no terminal': 'exec setsid -w {program} 0 %s </dev/null >{out} 2>{err}'
+                           % self.alice('none'),
+        }
+        panes = {label: self.run_shell(command) for label, command in cases.items()}
+        for label, (status, pane, out, err) in panes.items():
+            with self.subTest(label):
+                self.assertEqual(status, 0)
+                if label == 'pipe':
+                    self.assert_uncoloured_lines(pane, rows)
+                    self.assertEqual(pane.cursor(), (0, len(rows)))
+                else:
+                    self.assertEqual(err, plain)
+                    self.assertEqual(pane.rows(), [''] * 25)
+                    self.assertEqual(pane.cursor(), (0, 0))
+                if out is not None:
+                    self.assertEqual(out, b'')
+
+    def test_console_text_stays_on_the_terminal_when_standard_output_is_redirected(self):
+        cases = {
+            'standard output to a file': 'exec {program} 0 %s >{out}' % self.alice('out'),
+            # Standard error is the terminal, though not the controlling one.
+            'in a session of its own': 'exec setsid -w {program} 0 %s >{out}'
+                                       % self.alice('session'),
+        }
+        panes = {label: self.run_shell(command) for label, command in cases.items()}
+        for label, (status, pane, out, _) in panes.items():
+            with self.subTest(label):
+                self.assertEqual(status, 0)
+                self.assertEqual(out, b'')
+                cells = pane.cells()
+                self.assert_banner(cells)
+                self.assertEqual(runs(cells[8]), [
+                    ('Probability of cloak failer: ', LIGHT_RED, BLACK), ('0', WHITE, BLACK)])
+                self.assertEqual(runs(cells[10]), [(failure(2, b'Alice'), CYAN, BLACK)])
+                self.assertEqual(pane.cursor(), (0, 11))
+
+    def test_no_color_and_a_dumb_terminal_get_the_text_without_sequences(self):
+        long_name = b'N' * 70
+        line = failure(3, long_name)
+        rows = self.BANNER_ROWS + ['Probability of cloak failer: 0', '',
+                                   failure(2, b'Alice'), line[:80], line[80:]]
+        cases = {'NO_COLOR': 'NO_COLOR=1', 'TERM=dumb': 'TERM=dumb'}
+        panes = {label: self.run_shell('exec env %s {program} 0 %s' % (setting, shlex.quote(
+            self.data(label.replace('=', '_'), cloaked={2: b'Alice', 3: long_name}))), after='#')
+                 for label, setting in cases.items()}
+        for label, (status, pane, _, _) in panes.items():
+            with self.subTest(label):
+                self.assertEqual(status, 0)
+                # The console still wraps at the pane's width itself.
+                self.assert_uncoloured_lines(pane, rows + ['#'])
+                self.assertEqual(pane.cursor(), (1, len(rows)))
 
     def test_only_the_run_time_error_line_goes_to_standard_output(self):
         data = self.data(cloaked={2: b'Alice'})
         os.mkdir(os.path.join(data, 'twopeng.dat'))  # the event log cannot be opened
-        status, pane, standard_output = self.run_redirected(['0', data])
+        status, pane, standard_output, _ = self.run_shell(
+            'exec {program} 0 %s >{out}' % shlex.quote(data))
         self.assertEqual(status, 5)
         self.assertRegex(standard_output, rb'\ARuntime error 005 at 0004:[0-9A-F]{4}\.\r\n\Z')
         cells = pane.cells()
@@ -352,6 +429,21 @@ class RedirectionTest(TerminalTest):
         self.assertEqual(len(line), 1, line)
         self.assertRegex(line[0][0], r'^Runtime error 005 at 0004:[0-9A-F]{4}\.$')
         self.assertEqual(line[0][1:], (None, None))
+
+
+class LocaleTest(TerminalTest):
+    """A terminal whose locale is not UTF-8 gets printable ASCII only."""
+
+    def test_without_a_utf8_locale_every_glyph_beyond_ascii_shows_as_a_question_mark(self):
+        name = b'\xbe\x9b\x80A\x01\x1b[31m\r\n\x07\x08\xff'
+        pane = self.pane([PROGRAM, '0', self.data(cloaked={2: name})], locale='C')
+        self.assertEqual(pane.wait(), 0)
+        cells = pane.cells()
+        self.assert_banner(cells)
+        self.assertEqual(runs(cells[10]), [
+            ('Player #2 (???A??[31m?????) had cloaking failer', CYAN, BLACK)])
+        self.assertEqual(pane.cursor(), (0, 11))
+        self.assertFalse(pane.bell_rung())
 
 
 class KeyboardBreakTest(TerminalTest):
