@@ -10,6 +10,7 @@
 
 #include "app/program_file.h"
 #include "app/run_driver.h"
+#include "console/ending_signals.h"
 #include "console/keyboard_break.h"
 #include "console/plain_screen.h"
 #include "console/terminal_screen.h"
@@ -29,7 +30,9 @@ std::unique_ptr<glimrax::TextScreen> MakeScreen(const glimrax::ConsoleDevice& de
     return std::make_unique<glimrax::TerminalScreen>(
         device.fd, device.columns, glimrax::TerminalStyle{device.sequences, device.utf8});
   }
-  return std::make_unique<glimrax::PlainScreen>(device.fd);
+  auto plain = std::make_unique<glimrax::PlainScreen>(device.fd);
+  plain->KeepForEndingSignals();
+  return plain;
 }
 
 // Started with a standard stream closed, the program would give its number
@@ -53,6 +56,8 @@ int main(int argc, char** argv) {
   glimrax::InstallKeyboardBreak();
   const glimrax::ConsoleDevice device = glimrax::OpenConsoleDevice();
   const std::unique_ptr<glimrax::TextScreen> screen = MakeScreen(device);
+  // Once the terminal's settings and the console's held text are known.
+  glimrax::InstallEndingSignals();
   glimrax::Console console(*screen, glimrax::KeyboardBreakFlag(), EndRunOnKeyboardBreak);
   glimrax::PosixFileSystem files;
   glimrax::SystemClock clock;

@@ -1,11 +1,11 @@
 #include "console/terminal_session.h"
 
 #include <langinfo.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
-#include <array>
 #include <clocale>
 #include <csignal>
 #include <cstdlib>
@@ -23,26 +23,6 @@ bool g_reset_colours = false;
 bool g_settings_saved = false;
 termios g_saved_settings{};
 volatile std::sig_atomic_t g_restored = 0;
-
-constexpr std::array<int, 3> kTerminatingSignals = {SIGTERM, SIGHUP, SIGQUIT};
-
-void RestoreAndDie(int signal_number) {
-  RestoreTerminal();
-  ::signal(signal_number, SIG_DFL);
-  ::raise(signal_number);
-}
-
-void RestoreOnTerminatingSignals() {
-  for (const int signal_number : kTerminatingSignals) {
-    struct sigaction current {};
-    ::sigaction(signal_number, nullptr, &current);
-    if (current.sa_handler == SIG_IGN) continue;
-    struct sigaction action {};
-    action.sa_handler = RestoreAndDie;
-    sigemptyset(&action.sa_mask);
-    ::sigaction(signal_number, &action, nullptr);
-  }
-}
 
 // no-color.org: set and not empty.
 bool OperatorWantsPlainText() {
@@ -88,20 +68,35 @@ ConsoleDevice OpenConsoleDevice() {
     settings.c_lflag &= ~static_cast<tcflag_t>(ECHOCTL);
     ::tcsetattr(device.fd, TCSANOW, &settings);
   }
-  RestoreOnTerminatingSignals();
   return device;
 }
 
 bool HoldsTerminalForeground(int fd) { return ::tcgetpgrp(fd) == ::getpgrp(); }
 
-void RestoreTerminal() {
+namespace {
+
+void Restore(bool may_wait) {
   if (g_terminal_fd < 0 || g_restored != 0) return;
   g_restored = 1;
-  if (g_reset_colours) {
+  // A terminal whose output is stopped (Ctrl-S) takes nothing: at a signal
+  // the reset is left out rather than waited for.
+  pollfd room{g_terminal_fd, POLLOUT, 0};
+  if (g_reset_colours && (may_wait || ::poll(&room, 1, 0) == 1)) {
     [[maybe_unused]] const ssize_t ignored =
         ::write(g_terminal_fd, kResetColours, sizeof kResetColours - 1);
   }
-  if (g_settings_saved) ::tcsetattr(g_terminal_fd, TCSANOW, &g_saved_settings);
+  // A run put into the background since it started would be stopped by the
+  // terminal (SIGTTOU) for the attempt, for good; the settings belong to the
+  // job in the foreground by then.
+  if (g_settings_saved && HoldsTerminalForeground(g_terminal_fd)) {
+    ::tcsetattr(g_terminal_fd, TCSANOW, &g_saved_settings);
+  }
 }
+
+}  // namespace
+
+void RestoreTerminal() { Restore(true); }
+
+void RestoreTerminalAtSignal() { Restore(false); }
 
 }  // namespace glimrax

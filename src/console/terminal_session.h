@@ -24,16 +24,19 @@ struct ConsoleDevice {
 
 // Looks at standard error. On a terminal, as the foreground job, turns off
 // the echo of control characters for the run (the terminal's own "^C" would
-// move the cursor behind the console's back) and arranges for the settings
-// to come back when a terminating signal ends the process.
+// move the cursor behind the console's back).
 ConsoleDevice OpenConsoleDevice();
 
 // True when this process's group is the terminal's foreground job, the one
 // whose keys the terminal reads and whose settings it holds.
 bool HoldsTerminalForeground(int fd);
 
-// Resets the terminal's colour state (cells keep their colours) and puts its
-// settings back. Safe to call more than once and from a signal handler.
+// Resets the terminal's colour state (cells keep their colours) and, in the
+// foreground, puts its settings back. Safe to call more than once.
 void RestoreTerminal();
+
+// The same from a signal handler: never waits for a terminal that takes no
+// output.
+void RestoreTerminalAtSignal();
 
 }  // namespace glimrax

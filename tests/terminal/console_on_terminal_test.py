@@ -8,6 +8,7 @@ Exit status 77 (skipped) when tmux is missing.
 import os
 import shlex
 import shutil
+import signal
 import sys
 import tempfile
 import termios
@@ -506,6 +507,101 @@ class BackgroundJobTest(TerminalTest):
         self.assertTrue(pane.local_modes() & termios.ECHOCTL)
         pane.keys('C-q')
         self.assertEqual(self.wait_for_end(pane), 0)
+
+
+def process_state(pid):
+    """The state letter of process `pid` (T stopped, Z ended), or None once
+    it is gone."""
+    try:
+        with open('/proc/%d/stat' % pid) as stat:
+            return stat.read().rsplit(')', 1)[1].split()[0]
+    except (FileNotFoundError, ProcessLookupError):
+        return None
+
+
+def wait_for_state(pid, states, timeout=5.0):
+    """The state of `pid` once it is one of `states` (None: gone), or the last
+    one seen when the timeout passes first."""
+    end = time.monotonic() + timeout
+    while True:
+        state = process_state(pid)
+        if state in states or time.monotonic() > end:
+            return state
+        time.sleep(0.01)
+
+
+def runs_of_program(data):
+    """The processes of the program on the data folder `data`."""
+    pids = []
+    for entry in os.listdir('/proc'):
+        if not entry.isdigit():
+            continue
+        try:
+            with open('/proc/%s/cmdline' % entry, 'rb') as cmdline:
+                argv = cmdline.read().split(b'\0')
+        except OSError:
+            continue
+        if argv[0] == os.fsencode(PROGRAM) and os.fsencode(data) in argv:
+            pids.append(int(entry))
+    return pids
+
+
+class StoppedOutputTest(TerminalTest):
+    """A terminal whose output is stopped (Ctrl-S) cannot hold a run off from
+    the signal that ends it."""
+
+    def test_sigterm_ends_a_run_blocked_on_a_stopped_terminal(self):
+        pane = self.pane([PROGRAM, '5', self.data()], held=True)
+        pane.keys('C-s')
+        pane.release()
+        self.wait_until_blocked_in_write(pane)
+        [program] = pane.command_pids()
+        os.kill(program, signal.SIGTERM)
+        self.assertIn(wait_for_state(program, ('Z', None)), ('Z', None),
+                      'SIGTERM did not end the run')
+        pane.keys('C-q')
+        self.assertEqual(pane.wait(), 128 + signal.SIGTERM)
+        # The settings came back on the way.
+        self.assertTrue(pane.local_modes() & termios.ECHOCTL)
+
+
+class JobControlTest(TerminalTest):
+    """A run started in the foreground of an interactive shell, stopped with
+    Ctrl-Z and sent on with bg."""
+
+    def test_ctrl_z_and_bg_let_the_run_go_to_its_end(self):
+        data = self.data(cloaked={2: b'Alice'})
+        # Without line editing the shell writes nothing while output is stopped.
+        pane = self.pane("env PS1='$ ' bash --norc --noprofile --noediting -i")
+        end = time.monotonic() + 10
+        while '$' not in pane.rows():
+            self.assertLess(time.monotonic(), end, 'no prompt: ' + pane.text())
+            time.sleep(0.01)
+        pane.keys('C-s')  # the run's first write will wait
+        pane.keys('-l', shlex.join([PROGRAM, '0', data]))
+        pane.keys('Enter')
+        end = time.monotonic() + 10
+        while not runs_of_program(data):
+            self.assertLess(time.monotonic(), end, 'the run did not start')
+            time.sleep(0.005)
+        [program] = runs_of_program(data)
+        while not in_write(program):
+            self.assertLess(time.monotonic(), end, 'the run never blocked in a write')
+            time.sleep(0.005)
+        pane.keys('C-z')
+        self.assertEqual(wait_for_state(program, ('T',)), 'T', 'Ctrl-Z did not stop the run')
+        pane.keys('C-q')
+        pane.keys('-l', 'bg')
+        pane.keys('Enter')
+        state = wait_for_state(program, ('Z', None))
+        self.assertIn(state, ('Z', None), 'the run in the background did not end (state %s)'
+                      % state)
+        with open(os.path.join(data, 'twopeng.dat'), 'rb') as log:
+            self.assertEqual(log.read(), failure(2, b'Alice').encode() + b'\r\n')
+        end = time.monotonic() + 10
+        while failure(2, b'Alice') not in pane.text():
+            self.assertLess(time.monotonic(), end, pane.text())
+            time.sleep(0.01)
 
 
 def main():
