@@ -133,9 +133,11 @@ TEST_F(StartupProgramTest, FailsTheIntegrityCheckOfAChangedOrUnstampedCopy) {
   changed[changed.size() / 2] ^= 0x20;
   ProgramRun run = run_copy(changed);
   EXPECT_EQ(run.exit_status, 1);
-  EXPECT_NE(
-      run.standard_error.find("Warning: integrity check failed, the program file has changed."),
-      std::string::npos);
+  EXPECT_NE(run.standard_error.find(
+                "Warning: integrity check failed, the program file has changed.\n"
+                "Install the program again as it was built; a stripped or otherwise changed copy "
+                "always fails this check.\n"),
+            std::string::npos);
   EXPECT_EQ(run.standard_error.find("Probability"), std::string::npos);
 
   const std::vector<unsigned char> unstamped(image.begin(), image.end() - 12);
