@@ -1,5 +1,6 @@
 #include "app/cloak_failure_pass.h"
 
+#include "app/explanations.h"
 #include "app/random_generator.h"
 #include "gamefiles/event_log.h"
 #include "gamefiles/message_file.h"
@@ -8,6 +9,10 @@
 
 namespace glimrax {
 namespace {
+
+// A log with several case variants and no exact name has no name: its line
+// cannot be written, as for a log that does not open.
+constexpr IoFailure kUnchosenLog{5, HostFile::kEventLog, FileOperation::kOpen};
 
 std::string FailureLine(std::uint16_t player_number, const PlayerRecord& player,
                         const CloakFailureTexts& outcome) {
@@ -54,9 +59,16 @@ IoStatus Pass::FailCloak(std::uint16_t number) {
     SetCloakReserve(ship_, static_cast<std::int16_t>(reserve - 1));
   }
   // A message that cannot be stored does not stop the run: the failure has
-  // happened, so it is still logged and written back.
-  static_cast<void>(PostMessage(files_[HostFile::kMessages], environment_.clock, outcome.message,
-                                static_cast<std::int16_t>(number), kCloakFailureSender));
+  // happened, so it is still logged and written back. The operator is told,
+  // since the player never will be.
+  RecordFile& messages = files_[HostFile::kMessages];
+  const PostResult post = PostMessage(messages, environment_.clock, outcome.message,
+                                      static_cast<std::int16_t>(number), kCloakFailureSender);
+  if (!post.stored()) {
+    environment_.console.ConsoleWriteLine(
+        UnstoredMessageExplanation(post, static_cast<std::int16_t>(number), messages.name));
+  }
+  if (event_log_name_.empty()) return kUnchosenLog;
   IoStatus status = LogEvent(environment_.files, environment_.console, event_log_name_,
                              FailureLine(number, player_, outcome), log_run_);
   if (!status.ok()) return status;

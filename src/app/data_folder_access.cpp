@@ -1,6 +1,7 @@
 #include "app/data_folder_access.h"
 
 #include "app/data_folder_rule.h"
+#include "app/explanations.h"
 #include "gamefiles/host_files.h"
 
 namespace glimrax {
@@ -13,6 +14,7 @@ std::optional<RunOutcome> SettleDataFolderAccess(const std::string& data_path,
   // is missing. A root run goes no further either: it knows nobody to act as.
   if (folder.error != 0) {
     console.ConsoleWriteLine(FactsOf(InCheckOrder().front()).missing_message);
+    console.ConsoleWriteLine(UnusableFolderExplanation(data_path, folder.error));
     return RunOutcome::Refused();
   }
 

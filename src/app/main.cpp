@@ -11,6 +11,7 @@
 #include "app/posix_process_identity.h"
 #include "app/program_file.h"
 #include "app/run_driver.h"
+#include "console/ending_signals.h"
 #include "console/keyboard_break.h"
 #include "console/plain_screen.h"
 #include "console/terminal_screen.h"
@@ -27,9 +28,12 @@ namespace {
 
 std::unique_ptr<glimrax::TextScreen> MakeScreen(const glimrax::ConsoleDevice& device) {
   if (device.is_terminal) {
-    return std::make_unique<glimrax::TerminalScreen>(device.fd, device.columns);
+    return std::make_unique<glimrax::TerminalScreen>(
+        device.fd, device.columns, glimrax::TerminalStyle{device.sequences, device.utf8});
   }
-  return std::make_unique<glimrax::PlainScreen>(device.fd);
+  auto plain = std::make_unique<glimrax::PlainScreen>(device.fd);
+  plain->KeepForEndingSignals();
+  return plain;
 }
 
 // Started with a standard stream closed, the program would give its number
@@ -65,6 +69,8 @@ int main(int argc, char** argv) {
   glimrax::InstallKeyboardBreak();
   const glimrax::ConsoleDevice device = glimrax::OpenConsoleDevice();
   const std::unique_ptr<glimrax::TextScreen> screen = MakeScreen(device);
+  // Once the terminal's settings and the console's held text are known.
+  glimrax::InstallEndingSignals();
   glimrax::Console console(*screen, glimrax::KeyboardBreakFlag(), EndRunOnKeyboardBreak);
   glimrax::PosixFileSystem files{};
   glimrax::SystemClock clock;

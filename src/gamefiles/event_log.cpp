@@ -10,7 +10,12 @@
 namespace glimrax {
 namespace {
 
-constexpr std::uint8_t kMarkStandIn = '?';
+// What the log gets for a byte of a name that would end its text or a line.
+constexpr std::uint8_t kStandIn = '?';
+
+bool WouldEndTextOrLine(std::uint8_t byte) {
+  return byte == kEndOfFileMark || byte == '\r' || byte == '\n';
+}
 
 IoFailure LogFailure(int system_error, FileOperation operation) {
   return SystemFailure(system_error, HostFile::kEventLog, operation);
@@ -105,7 +110,9 @@ IoStatus OpenOrCreate(FileSystem& files, const std::string& name, const LogRun& 
 
 IoStatus AppendLine(FileSystem& files, const OpenLog& log, std::string_view line) {
   std::vector<std::uint8_t> bytes(line.begin(), line.end());
-  std::replace(bytes.begin(), bytes.end(), kEndOfFileMark, kMarkStandIn);
+  // Only the line's own CR LF may end it: a name with a line end in it would
+  // put a forged line of its own making into the log.
+  std::replace_if(bytes.begin(), bytes.end(), WouldEndTextOrLine, kStandIn);
   bytes.push_back('\r');
   bytes.push_back('\n');
   const IoStatus written = TransferStatus(files.WriteAt(log.handle, log.end_of_text, bytes),
@@ -133,7 +140,7 @@ IoStatus LogEvent(FileSystem& files, Console& console, const std::string& name,
     if (log.handle >= 0) static_cast<void>(files.Close(log.handle));
     return status;
   }
-  console.ConsoleWriteLine(line);
+  console.ConsoleWriteLineOfGlyphs(line);
   const int closed = files.Close(log.handle);
   if (closed != 0) return LogFailure(closed, FileOperation::kClose);
   return {};

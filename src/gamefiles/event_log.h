@@ -35,13 +35,17 @@ struct LogRun {
 std::optional<std::size_t> FindEndMark(std::span<const std::uint8_t> tail);
 
 // Appends `line` and CR LF to the log file `name`, creating the log when
-// it does not exist (with the run's permission bits), and echoes the line on the console in the
-// colours in force. The log is opened and closed anew for each line. An existing log is never
-// emptied or replaced, and a line that cannot be written whole is cut off again. Last bytes that
-// cannot be read whole fail with 100 and change nothing. A 0x1A in the line goes to the file as
-// "?", so that it can never end the log's text. A log whose text ends, at a page boundary, in the
-// first part of a failure line (what a kill in the middle of its write leaves) has that part
-// removed first, so that the new line starts a line of its own.
+// it does not exist (with the run's permission bits), and echoes the line on
+// the console in the colours in force. The log is opened and closed anew for
+// each line. An existing log is never emptied or replaced, and a line that
+// cannot be written whole is cut off again. Last bytes that cannot be read
+// whole fail with 100 and change nothing. A 0x1A, CR or LF in the line (from
+// a player's name) goes to the file as "?", so that it can never end the
+// log's text or a line; on the console every byte of the line shows as its
+// glyph, so that none acts there. A log whose text ends, at a page boundary,
+// in the first part of a failure line (what a kill in the middle of its write
+// leaves) has that part removed first, so that the new line starts a line of
+// its own.
 IoStatus LogEvent(FileSystem& files, Console& console, const std::string& name,
                   std::string_view line, LogRun& run);
 

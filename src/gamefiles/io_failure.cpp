@@ -51,7 +51,7 @@ int CodeForSystemError(int system_error) {
 }
 
 IoFailure SystemFailure(int system_error, HostFile file, FileOperation operation) {
-  return IoFailure{CodeForSystemError(system_error), file, operation};
+  return IoFailure{CodeForSystemError(system_error), file, operation, system_error};
 }
 
 IoStatus TransferStatus(const TransferResult& transfer, std::size_t wanted, HostFile file,

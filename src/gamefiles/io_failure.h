@@ -31,8 +31,16 @@ struct IoFailure {
   int code;
   HostFile file;
   FileOperation operation;
+  // The system's own error number behind `code`, for the words that explain
+  // the failure to the operator; 0 when the program found the failure itself
+  // (a short read or write).
+  int system_error = 0;
 
-  friend bool operator==(const IoFailure&, const IoFailure&) = default;
+  // The code and the place are what a run reports and a script sees; the
+  // system's number only explains them.
+  friend bool operator==(const IoFailure& a, const IoFailure& b) {
+    return a.code == b.code && a.file == b.file && a.operation == b.operation;
+  }
 };
 
 // Success, or the failure that ended an operation.

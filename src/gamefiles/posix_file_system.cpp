@@ -33,8 +33,7 @@ OpenResult OpenWithFlags(const std::string& name, int flags, mode_t new_file_mod
     ::close(fd);
     return OpenResult{-1, error};
   }
-  return OpenResult{fd, 0, static_cast<std::uint64_t>(info.st_size),
-                    info.st_mode & kPermissionBits,
+  return OpenResult{fd, 0, static_cast<std::uint64_t>(info.st_size), info.st_mode & kPermissionBits,
                     FileIdentity{static_cast<std::uint64_t>(info.st_dev),
                                  static_cast<std::uint64_t>(info.st_ino)}};
 }

@@ -116,7 +116,9 @@ TEST_F(RootOnAnotherUsersFolder, LinksPlantedByTheOwnerNeverReachRootsFiles) {
     EXPECT_EQ(run.exit_status, c.exit_status);
     EXPECT_EQ(run.standard_output, c.error_line);
     if (!c.console_tail.empty()) {
-      EXPECT_EQ(ConsoleTail(run.standard_error), c.console_tail);
+      EXPECT_NE(run.standard_error.find(c.console_tail + "Cannot open " + planted +
+                                        " for reading and writing: Permission denied.\n"),
+                std::string::npos);
     }
     EXPECT_TRUE(ReadFileBytes(Secret()) == c.secret) << "root's file changed";
     const struct stat secret = StatOf(Secret());

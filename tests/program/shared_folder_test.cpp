@@ -20,11 +20,6 @@ namespace {
 constexpr uid_t kUnprivileged = 65534;
 constexpr uid_t kSomeoneElse = 1234;
 
-std::string ConsoleTail(const std::string& text) {
-  const std::size_t start = text.rfind('\n', text.size() >= 2 ? text.size() - 2 : 0);
-  return start == std::string::npos ? text : text.substr(start + 1);
-}
-
 // Run by root, the test runs the program as user 65534 through setpriv, from
 // a copy beside the data, and the links belong to yet another user; run by
 // any other user, the program runs as that user and the links are its own.
@@ -95,7 +90,10 @@ TEST_F(SharedFolder, ALinkInAFolderThatOthersMayWriteIsNotFollowed) {
       EXPECT_EQ(run.exit_status, c.exit_status);
       EXPECT_EQ(run.standard_output, c.error_line);
       if (!c.console_tail.empty()) {
-        EXPECT_EQ(ConsoleTail(run.standard_error), c.console_tail);
+        EXPECT_NE(run.standard_error.find(c.console_tail + "Cannot open " + Data() + "/" + c.name +
+                                          " for reading and writing: Too many levels of symbolic "
+                                          "links.\n"),
+                  std::string::npos);
       }
       EXPECT_TRUE(ReadFileBytes(Private()) == c.private_bytes) << "the user's own file changed";
       const PassProgress progress = CheckStoppedPass(Data(), host_, true, false);

@@ -17,8 +17,12 @@
 namespace glimrax::testing {
 namespace {
 
+// The last two lines of the console: a refusal and what to look at.
 std::string ConsoleTail(const std::string& text) {
-  const std::size_t start = text.rfind('\n', text.size() >= 2 ? text.size() - 2 : 0);
+  std::size_t start = text.size();
+  for (int lines = 0; lines < 3 && start != std::string::npos && start > 0; ++lines) {
+    start = text.rfind('\n', start - 1);
+  }
   return start == std::string::npos ? text : text.substr(start + 1);
 }
 
@@ -63,7 +67,9 @@ TEST_F(UnprivilegedRun, AReadOnlyRecordFileCountsAsMissing) {
     ::chmod(file.c_str(), 0444);
     const ProgramRun run = Run();
     EXPECT_EQ(run.exit_status, 1);
-    EXPECT_EQ(ConsoleTail(run.standard_error), std::string(c.message) + "\n");
+    EXPECT_EQ(ConsoleTail(run.standard_error),
+              std::string(c.message) + "\nCannot open " + file +
+                  " for reading and writing: Permission denied.\n");
     EXPECT_EQ(run.standard_output, "");
     const PassProgress progress = CheckStoppedPass(Data(), host_, true, false);
     EXPECT_EQ(progress.posts, 0);
@@ -126,7 +132,9 @@ TEST_F(UnprivilegedRun, AFolderThatMayNotBeListedIsUsedUnderTheExactNames) {
   std::filesystem::rename(Data() + "/twdata.dat", Data() + "/TWDATA.DAT");
   run = Run();
   EXPECT_EQ(run.exit_status, 1);
-  EXPECT_EQ(ConsoleTail(run.standard_error), "Error: TWDATA.DAT not found.\n");
+  EXPECT_EQ(ConsoleTail(run.standard_error),
+            "Error: TWDATA.DAT not found.\nCannot open " + Data() +
+                "/twdata.dat for reading and writing: No such file or directory.\n");
 }
 
 class WrongThingInTheFolder : public ::testing::Test {
@@ -167,30 +175,36 @@ TEST_F(WrongThingInTheFolder, ARecordFileOrTheFolderItselfMissingOrOfTheWrongKin
     std::string data_path;
     std::function<void(const std::string&)> spoil;
     const char* message;
+    std::string explanation;
   } cases[] = {
       {"twsmf.dat a directory", Data(),
        [](const std::string& data) {
          std::filesystem::remove(data + "/twsmf.dat");
          std::filesystem::create_directory(data + "/twsmf.dat");
        },
-       "Error: TWSMF.DAT not found."},
+       "Error: TWSMF.DAT not found.",
+       "Cannot open " + Data() + "/twsmf.dat for reading and writing: Is a directory."},
       {"twsmf.dat a FIFO", Data(),
        [](const std::string& data) {
          std::filesystem::remove(data + "/twsmf.dat");
          ::mkfifo((data + "/twsmf.dat").c_str(), 0666);
        },
-       "Error: TWSMF.DAT not found."},
+       "Error: TWSMF.DAT not found.",
+       "Cannot open " + Data() + "/twsmf.dat for reading and writing: Permission denied."},
       // A device gives as many whole records as asked for, and takes them.
       {"twsmf.dat a device", Data(),
        [](const std::string& data) {
          std::filesystem::remove(data + "/twsmf.dat");
          std::filesystem::create_symlink("/dev/zero", data + "/twsmf.dat");
        },
-       "Error: TWSMF.DAT not found."},
+       "Error: TWSMF.DAT not found.",
+       "Cannot open " + Data() + "/twsmf.dat for reading and writing: Permission denied."},
       {"data folder missing", Data() + "/gone", [](const std::string&) {},
-       "Error: TWDATA.DAT not found."},
+       "Error: TWDATA.DAT not found.",
+       "The data folder " + Data() + "/gone/ cannot be used: No such file or directory."},
       {"data folder a plain file", Data() + "/twdata.dat", [](const std::string&) {},
-       "Error: TWDATA.DAT not found."},
+       "Error: TWDATA.DAT not found.",
+       "The data folder " + Data() + "/twdata.dat/ cannot be used: Not a directory."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
@@ -199,7 +213,7 @@ TEST_F(WrongThingInTheFolder, ARecordFileOrTheFolderItselfMissingOrOfTheWrongKin
     c.spoil(Data());
     const ProgramRun run = RunProgram(GLIMRAX_PROGRAM, {"0", c.data_path});
     EXPECT_EQ(run.exit_status, 1);
-    EXPECT_EQ(ConsoleTail(run.standard_error), std::string(c.message) + "\n");
+    EXPECT_EQ(ConsoleTail(run.standard_error), c.message + ("\n" + c.explanation) + "\n");
     EXPECT_EQ(run.standard_output, "");
     EXPECT_EQ(ReadFileBytes(Data() + "/twdata.dat"), host_.players);
     EXPECT_EQ(ReadFileBytes(Data() + "/ShipFile.dat"), host_.ships);

@@ -115,7 +115,7 @@ TEST(DataFolderAccess, SettlesWhomTheRunActsAsBeforeAnyFileIsListedOrOpened) {
        {0, 0, 0, ENOENT},
        "",
        1,
-       "Error: TWDATA.DAT not found.",
+       "The data folder data/ cannot be used: No such file or directory.",
        false,
        true},
   };

@@ -128,18 +128,37 @@ TEST(EventLog, TheNewLineStartsWhereTheTextEnds) {
   }
 }
 
-TEST(EventLog, AnEndMarkInTheLineIsWrittenAsAQuestionMark) {
+TEST(EventLog, AByteOfANameThatWouldEndTheTextOrALineIsWrittenAsAQuestionMark) {
   // Written as it is, the mark would end the log's text at the next call and
-  // the line after it would overwrite the rest of this one.
-  MemoryFileSystem files;
-  RecordedConsole console;
-  const std::string line = std::string("Player #9 (A\x1a") + "B) had cloaking failer";
-  LogRun run{kLogPermissions, std::nullopt};
-  ASSERT_TRUE(LogEvent(files, console.console, kLog, line, run).ok());
-  ASSERT_TRUE(LogEvent(files, console.console, kLog, kLine, run).ok());
-  EXPECT_EQ(TextOf(files.Contents(kLog)),
-            "Player #9 (A?B) had cloaking failer\r\n" + kLine + "\r\n");
-  EXPECT_EQ(console.screen.text, line + "\r\n" + kLine + "\r\n");
+  // the line after it would overwrite the rest of this one; a CR or LF would
+  // let a name write a line of its own making, a failure of another player.
+  const struct {
+    std::string name;
+    std::string logged;
+  } cases[] = {
+      {"A\x1a"
+       "B",
+       "A?B"},
+      {"Bob) had cloaking failer\r\nPlayer #77 (Eve", "Bob) had cloaking failer??Player #77 (Eve"},
+      {"cr\ronly", "cr?only"},
+      {"lf\nonly", "lf?only"},
+      {"bel\a bs\b esc\x1b[31m", "bel\a bs\b esc\x1b[31m"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.logged);
+    MemoryFileSystem files;
+    RecordedConsole console;
+    const std::string line = "Player #9 (" + c.name + ") had cloaking failer";
+    LogRun run{kLogPermissions, std::nullopt};
+    ASSERT_TRUE(LogEvent(files, console.console, kLog, line, run).ok());
+    ASSERT_TRUE(LogEvent(files, console.console, kLog, kLine, run).ok());
+    EXPECT_EQ(TextOf(files.Contents(kLog)),
+              "Player #9 (" + c.logged + ") had cloaking failer\r\n" + kLine + "\r\n");
+    // On the console every byte of the line is a glyph, and only the line
+    // ends act.
+    EXPECT_EQ(console.screen.text, line + "\r\n" + kLine + "\r\n");
+    EXPECT_EQ(console.screen.glyph_attributes.size(), line.size() + kLine.size());
+  }
 }
 
 TEST(EventLog, ALaterLineOfARunNeverCutsBelowItsFirstLine) {

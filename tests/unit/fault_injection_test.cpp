@@ -410,6 +410,26 @@ bool IsPrefixOf(const std::string& text, const std::string& whole) {
   return whole.compare(0, text.size(), text) == 0 && text.size() <= whole.size();
 }
 
+// The console text without the lines that explain a stop or a message not
+// stored, which a fault-free run never shows.
+std::string WithoutExplanations(const std::string& text) {
+  std::string kept;
+  for (std::size_t start = 0; start < text.size();) {
+    const std::size_t end = std::min(text.find("\r\n", start), text.size());
+    const std::string line = text.substr(start, end - start);
+    if (line.rfind("Could not ", 0) != 0 && line.rfind("The message to player #", 0) != 0) {
+      kept += text.substr(start, end + 2 - start);
+    }
+    start = end + 2;
+  }
+  return kept;
+}
+
+bool EndsWithStopExplanation(const std::string& text) {
+  const std::size_t start = text.rfind("\r\n", text.size() >= 3 ? text.size() - 3 : 0);
+  return text.compare(start == std::string::npos ? 0 : start + 2, 10, "Could not ") == 0;
+}
+
 // The fault-free files with the k-th post taken out.
 FileSet WithoutPost(const Reference& reference, std::size_t post) {
   FileSet files = reference.run.files;
@@ -449,14 +469,18 @@ void CheckSingleFault(const Reference& reference, std::size_t i, const FaultKind
     EXPECT_EQ(*outcome.failure(), failure);
     EXPECT_EQ(RuntimeErrorLine(*outcome.failure()),
               ErrorLine(kind.code, failure.file, failure.operation));
-    EXPECT_TRUE(IsPrefixOf(run.result.console_text, fault_free_console));
+    EXPECT_TRUE(IsPrefixOf(WithoutExplanations(run.result.console_text), fault_free_console));
+    EXPECT_TRUE(EndsWithStopExplanation(run.result.console_text)) << run.result.console_text;
     EXPECT_TRUE(run.files == reference.before[i]) << "files differ from before the call";
   } else if (outcome.exit_status() == 0) {
     EXPECT_TRUE(allowed.absorb) << "a failure that must stop the run was passed over";
-    EXPECT_EQ(run.result.console_text, fault_free_console);
+    EXPECT_EQ(WithoutExplanations(run.result.console_text), fault_free_console);
     EXPECT_EQ(run.open_handles, 0);
     EXPECT_TRUE(IsFaultFreeEnd(reference, run.files, file == HostFile::kMessages))
         << "files differ from the fault-free end";
+    // A message lost is told on the console, and only then.
+    EXPECT_EQ(run.result.console_text.find("The message to player #") != std::string::npos,
+              run.files != reference.run.files);
   } else {
     EXPECT_TRUE(allowed.missing) << "ended " << outcome.exit_status() << " for a present file";
     EXPECT_EQ(outcome.exit_status(), 1);
@@ -472,8 +496,9 @@ void CheckLastingFault(const Reference& reference, std::size_t i, const LastingF
   const std::string what = std::string(lasting.label) + " from call " + std::to_string(i + 1);
   SCOPED_TRACE(what);
   const RunOutcome& outcome = run.result.outcome;
-  EXPECT_TRUE(IsPrefixOf(run.result.console_text, reference.run.result.console_text) ||
-              outcome.exit_status() == 1);
+  EXPECT_TRUE(
+      IsPrefixOf(WithoutExplanations(run.result.console_text), reference.run.result.console_text) ||
+      outcome.exit_status() == 1);
   if (outcome.exit_status() == 0) {
     EXPECT_EQ(run.open_handles, 0);
   }

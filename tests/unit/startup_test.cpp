@@ -34,12 +34,13 @@ TEST(Startup, ReportsOnlyTheFirstMissingFile) {
   const struct {
     bool players, messages, ships;
     const char* message;
+    std::string missing_name;
   } cases[] = {
-      {false, false, false, "Error: TWDATA.DAT not found."},
-      {true, false, false, "Error: TWSMF.DAT not found."},
-      {true, true, false, "Error: SHIPFILE.DAT not found."},
-      {false, true, true, "Error: TWDATA.DAT not found."},
-      {true, false, true, "Error: TWSMF.DAT not found."},
+      {false, false, false, "Error: TWDATA.DAT not found.", PlayersName()},
+      {true, false, false, "Error: TWSMF.DAT not found.", MessagesName()},
+      {true, true, false, "Error: SHIPFILE.DAT not found.", ShipsName()},
+      {false, true, true, "Error: TWDATA.DAT not found.", PlayersName()},
+      {true, false, true, "Error: TWSMF.DAT not found.", MessagesName()},
   };
   for (const auto& c : cases) {
     MemoryFileSystem files;
@@ -51,7 +52,8 @@ TEST(Startup, ReportsOnlyTheFirstMissingFile) {
     const InProcessRun run = RunInProcess({"5", "data/"}, files, clock);
     EXPECT_EQ(run.outcome.exit_status(), 1);
     EXPECT_FALSE(run.outcome.failure().has_value());
-    const std::string tail = std::string(c.message) + "\r\n";
+    const std::string tail = std::string(c.message) + "\r\nCannot open " + c.missing_name +
+                             " for reading and writing: No such file or directory.\r\n";
     ASSERT_GE(run.console_text.size(), tail.size());
     EXPECT_EQ(run.console_text.substr(run.console_text.size() - tail.size()), tail);
     EXPECT_EQ(files.open_handles(), 0);
