@@ -5,6 +5,7 @@
 #include "gamefiles/event_log.h"
 #include "gamefiles/message_file.h"
 #include "gamefiles/player_record.h"
+#include "gamefiles/record_range.h"
 #include "gamefiles/ship_record.h"
 
 namespace glimrax {
@@ -36,6 +37,8 @@ class Pass {
   IoStatus VisitPlayers(std::int16_t prob);
 
  private:
+  void LoadRecordRanges();
+  void ForgetRangesThatTheLogReaches();
   IoStatus FailCloak(std::uint16_t number);
 
   HostRecordFiles& files_;
@@ -43,9 +46,33 @@ class Pass {
   RunEnvironment& environment_;
   RandomGenerator generator_;
   LogRun log_run_;
+  RecordRange players_range_;
+  RecordRange ships_range_;
   PlayerRecord player_;
   ShipRecord ship_;
 };
+
+// The records of players 2 to 150 are read with one read per file, unless
+// another data file name reaches the same file (a hard or symbolic link):
+// a write through that name would leave stale what was read.
+void Pass::LoadRecordRanges() {
+  RecordFile& players = files_[HostFile::kPlayers];
+  RecordFile& ships = files_[HostFile::kShips];
+  const FileIdentity& messages = files_[HostFile::kMessages].identity;
+  if (players.identity != ships.identity && players.identity != messages) {
+    players_range_.Load(players, kFirstPlayer, kLastPlayer);
+  }
+  if (ships.identity != players.identity && ships.identity != messages) {
+    ships_range_.Load(ships, kFirstPlayer, kLastPlayer);
+  }
+}
+
+// The log is opened anew for every line, so any line may find it to be a
+// link to a record file.
+void Pass::ForgetRangesThatTheLogReaches() {
+  if (log_run_.log_identity == files_[HostFile::kPlayers].identity) players_range_.Forget();
+  if (log_run_.log_identity == files_[HostFile::kShips].identity) ships_range_.Forget();
+}
 
 // Carries out a failed cloak for one player; the records are written back
 // only once the failure is told and logged.
@@ -71,6 +98,7 @@ IoStatus Pass::FailCloak(std::uint16_t number) {
   if (event_log_name_.empty()) return kUnchosenLog;
   IoStatus status = LogEvent(environment_.files, environment_.console, event_log_name_,
                              FailureLine(number, player_, outcome), log_run_);
+  ForgetRangesThatTheLogReaches();
   if (!status.ok()) return status;
   status = WriteRecord(files_[HostFile::kPlayers], number, player_.bytes);
   if (!status.ok()) return status;
@@ -82,13 +110,14 @@ IoStatus Pass::VisitPlayers(std::int16_t prob) {
   // message and line and that player's records.
   Console& console = environment_.console;
   console.HoldKeyboardBreak();
+  LoadRecordRanges();
   generator_.StirGenerator();
   const auto bound = static_cast<std::uint32_t>(prob);
   for (std::uint16_t number = kFirstPlayer; number <= kLastPlayer; ++number) {
     console.ActOnKeyboardBreak();
-    IoStatus status = ReadRecord(files_[HostFile::kPlayers], number, player_.bytes);
+    IoStatus status = players_range_.Read(files_[HostFile::kPlayers], number, player_.bytes);
     if (!status.ok()) return status;
-    status = ReadRecord(files_[HostFile::kShips], number, ship_.bytes);
+    status = ships_range_.Read(files_[HostFile::kShips], number, ship_.bytes);
     if (!status.ok()) return status;
     if (!IsCloaked(player_)) continue;
     generator_.StirGenerator();

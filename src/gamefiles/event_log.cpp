@@ -23,6 +23,7 @@ IoFailure LogFailure(int system_error, FileOperation operation) {
 
 struct OpenLog {
   FileHandle handle = -1;
+  FileIdentity identity{};
   std::uint64_t end_of_text = 0;
 };
 
@@ -59,6 +60,7 @@ IoStatus FindCutLine(FileSystem& files, const OpenLog& log, std::uint64_t floor,
 IoStatus FindEndOfText(FileSystem& files, const OpenResult& opened, std::uint64_t floor,
                        OpenLog& log) {
   log.handle = opened.handle;
+  log.identity = opened.identity;
   const std::uint64_t size = opened.size;
   const std::uint64_t tail_start = size - std::min<std::uint64_t>(size, kEndMarkWindow);
   std::array<std::uint8_t, kEndMarkWindow> tail{};
@@ -105,6 +107,7 @@ IoStatus OpenOrCreate(FileSystem& files, const std::string& name, const LogRun& 
   }
   if (created.error != 0) return LogFailure(created.error, FileOperation::kCreate);
   log.handle = created.handle;
+  log.identity = created.identity;
   return {};
 }
 
@@ -134,6 +137,7 @@ IoStatus LogEvent(FileSystem& files, Console& console, const std::string& name,
                   std::string_view line, LogRun& run) {
   OpenLog log;
   IoStatus status = OpenOrCreate(files, name, run, log);
+  run.log_identity = log.identity;
   if (status.ok()) status = AppendLine(files, log, line);
   if (status.ok() && !run.first_line_start) run.first_line_start = log.end_of_text;
   if (!status.ok()) {

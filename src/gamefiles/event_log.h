@@ -28,6 +28,8 @@ inline constexpr std::size_t kLongestLogLine = 255;
 struct LogRun {
   std::uint32_t new_log_permissions = 0;
   std::optional<std::uint64_t> first_line_start;
+  // The file that the last line went to, whatever name reached it.
+  FileIdentity log_identity{};
 };
 
 // Where the first end mark lies in `tail`, the last bytes of the log (at most

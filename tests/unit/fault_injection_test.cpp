@@ -293,6 +293,10 @@ AllowedEnds AllowedFor(HostFile file, CallKind kind) {
   if (kind == CallKind::kOpen || kind == CallKind::kClose) return {true, false, true};
   // Inside a post, nothing stops the run.
   if (file == HostFile::kMessages) return {false, true, false};
+  // The records of the pass are read together; where that read fails, each
+  // record is read on its own, so that a failure that lasts stops the run
+  // where a read of that record alone meets it.
+  if (kind == CallKind::kRead) return {true, true, false};
   return {};
 }
 
