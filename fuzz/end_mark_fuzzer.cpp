@@ -69,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       std::string(kDataPath) + std::string(glimrax::FactsOf(glimrax::HostFile::kEventLog).name);
   files.Put(name, log);
   glimrax::testing::RecordedConsole recorded;
-  glimrax::LogRun run{glimrax::testing::MemoryFileSystem::kPutPermissions, std::nullopt};
+  glimrax::LogRun run{glimrax::testing::MemoryFileSystem::kPutPermissions};
   for (const std::string& line : {first_line, second_line}) {
     Require(glimrax::LogEvent(files, recorded.console, name, line, run).ok());
   }

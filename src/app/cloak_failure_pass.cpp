@@ -32,7 +32,7 @@ class Pass {
         generator_(environment.clock),
         // A log made here must stay writable for the game and later runs, as
         // the message file is, whatever the umask of this run.
-        log_run_{files[HostFile::kMessages].permissions, std::nullopt} {}
+        log_run_(files[HostFile::kMessages].permissions) {}
 
   IoStatus VisitPlayers(std::int16_t prob);
 

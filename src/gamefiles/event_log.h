@@ -26,10 +26,14 @@ inline constexpr std::size_t kLongestLogLine = 255;
 // point, so a mark that the first cut brought into the last 128 bytes cannot
 // make a later line erase the run's own lines.
 struct LogRun {
-  std::uint32_t new_log_permissions = 0;
+  explicit LogRun(std::uint32_t permissions) : new_log_permissions(permissions) {}
+
+  std::uint32_t new_log_permissions;
   std::optional<std::uint64_t> first_line_start;
-  // The file that the last line went to, whatever name reached it.
+  // The file that the last line went to, whatever name reached it, and the
+  // end of that line in it.
   FileIdentity log_identity{};
+  std::optional<std::uint64_t> last_line_end;
 };
 
 // Where the first end mark lies in `tail`, the last bytes of the log (at most

@@ -40,7 +40,7 @@ std::string TextOf(const Bytes& bytes) { return std::string(bytes.begin(), bytes
 // A line that is the first of its run.
 IoStatus LogFirstLine(FileSystem& files, Console& console, const std::string& name,
                       std::string_view line) {
-  LogRun run{kLogPermissions, std::nullopt};
+  LogRun run{kLogPermissions};
   return LogEvent(files, console, name, line, run);
 }
 
@@ -69,7 +69,7 @@ TEST(EventLog, AMissingLogIsCreatedOnceAndHoldsEveryLineInOrder) {
                                "Player #150 () had cloaking failer"};
   std::string expected;
   std::size_t glyphs = 0;
-  LogRun run{kLogPermissions, std::nullopt};
+  LogRun run{kLogPermissions};
   for (const std::string& line : lines) {
     ASSERT_TRUE(LogEvent(files, console.console, kLog, line, run).ok());
     expected += line + "\r\n";
@@ -149,7 +149,7 @@ TEST(EventLog, AByteOfANameThatWouldEndTheTextOrALineIsWrittenAsAQuestionMark) {
     MemoryFileSystem files;
     RecordedConsole console;
     const std::string line = "Player #9 (" + c.name + ") had cloaking failer";
-    LogRun run{kLogPermissions, std::nullopt};
+    LogRun run{kLogPermissions};
     ASSERT_TRUE(LogEvent(files, console.console, kLog, line, run).ok());
     ASSERT_TRUE(LogEvent(files, console.console, kLog, kLine, run).ok());
     EXPECT_EQ(TextOf(files.Contents(kLog)),
@@ -173,8 +173,8 @@ TEST(EventLog, ALaterLineOfARunNeverCutsBelowItsFirstLine) {
     MemoryFileSystem files;
     files.Put(kLog, BytesOf(log));
     RecordedConsole console;
-    LogRun first_run{kLogPermissions, std::nullopt};
-    LogRun second_run{kLogPermissions, std::nullopt};
+    LogRun first_run{kLogPermissions};
+    LogRun second_run{kLogPermissions};
     ASSERT_TRUE(LogEvent(files, console.console, kLog, first, first_run).ok());
     ASSERT_TRUE(
         LogEvent(files, console.console, kLog, second, one_run ? first_run : second_run).ok());
@@ -376,6 +376,28 @@ TEST(EventLog, ReadsOnlyTheLast128BytesHoweverLongTheLog) {
   ASSERT_TRUE(LogFirstLine(spy, console.console, kLog, kLine).ok());
   EXPECT_EQ(spy.reads, (std::vector<std::pair<std::uint64_t, std::size_t>>{{size - 128, 128}}));
   EXPECT_EQ(files.Contents(kLog).size(), size + kLine.size() + 2);
+}
+
+TEST(EventLog, ALogThatStillEndsWithTheRunsLastLineIsNotReadAgain) {
+  // Another program's text after the run's line is read, and its mark cut.
+  for (const bool appended_meanwhile : {false, true}) {
+    SCOPED_TRACE(appended_meanwhile ? "text appended meanwhile" : "nothing appended");
+    MemoryFileSystem files;
+    files.Put(kLog, BytesOf("old\r\n"));
+    ReadSizeSpy spy(files);
+    RecordedConsole console;
+    LogRun run{kLogPermissions};
+    ASSERT_TRUE(LogEvent(spy, console.console, kLog, "first", run).ok());
+    std::string expected = "old\r\nfirst\r\n";
+    if (appended_meanwhile) {
+      files.Put(kLog, BytesOf(expected + "game\r\n\x1a"));
+      expected += "game\r\n";
+    }
+    spy.reads.clear();
+    ASSERT_TRUE(LogEvent(spy, console.console, kLog, "second", run).ok());
+    EXPECT_EQ(spy.reads.size(), appended_meanwhile ? 1u : 0u);
+    EXPECT_EQ(TextOf(files.Contents(kLog)), expected + "second\r\n");
+  }
 }
 
 // On the real disk, in a temporary folder.
