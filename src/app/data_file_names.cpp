@@ -49,7 +49,11 @@ DataFileName MatchDataFileName(std::string_view wanted, std::span<const std::str
 }
 
 HostFileLookup FindHostFileNames(FileSystem& files, const std::string& data_path) {
-  ListResult listed = files.ListDirectory(data_path);
+  // Only names that could stand for a host file are kept.
+  ListResult listed = files.ListDirectory(data_path, [](std::string_view name) {
+    return std::any_of(kHostFiles.begin(), kHostFiles.end(),
+                       [name](const HostFileFacts& facts) { return SameButForCase(name, facts.name); });
+  });
   if (listed.error != 0) listed.names.clear();
 
   HostFileLookup lookup;

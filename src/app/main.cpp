@@ -1,8 +1,11 @@
 // The program's entry point: sets up the console and the real file system,
 // runs the program, and alone ends the process.
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <csignal>
 #include <memory>
 #include <string>
@@ -43,6 +46,15 @@ std::unique_ptr<glimrax::TextScreen> MakeScreen(const glimrax::ConsoleDevice& de
 // opened for reading, which no write reaches. Where neither opens, the run
 // cannot keep its files apart from its streams and does not start.
 bool OccupyClosedStandardStreams() {
+  // One call tells whether any of the three is closed: it comes back marked
+  // invalid. Usually none is, and nothing more is needed.
+  std::array<pollfd, 3> streams{
+      {{STDIN_FILENO, 0, 0}, {STDOUT_FILENO, 0, 0}, {STDERR_FILENO, 0, 0}}};
+  if (::poll(streams.data(), streams.size(), 0) >= 0 &&
+      std::none_of(streams.begin(), streams.end(),
+                   [](const pollfd& stream) { return (stream.revents & POLLNVAL) != 0; })) {
+    return true;
+  }
   for (;;) {
     int fd = ::open("/dev/null", O_RDWR);
     if (fd < 0) fd = ::open("/", O_RDONLY | O_DIRECTORY);

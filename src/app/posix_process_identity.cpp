@@ -2,6 +2,7 @@
 
 #include <grp.h>
 #include <pwd.h>
+#include <sys/auxv.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -83,7 +84,11 @@ IdentityChange CheckChange(uid_t user, const Groups& groups) {
 
 }  // namespace
 
-std::uint32_t PosixProcessIdentity::EffectiveUser() { return ::geteuid(); }
+// The kernel hands the process its effective user at start, so asking costs
+// no system call; the run asks before it changes its identity.
+std::uint32_t PosixProcessIdentity::EffectiveUser() {
+  return static_cast<std::uint32_t>(::getauxval(AT_EUID));
+}
 
 // Groups first and the user id last: once the user id is no longer root's,
 // the process may not change its groups any more.

@@ -11,9 +11,9 @@
 namespace glimrax {
 namespace {
 
-// Small beside the rest of a run's memory; the program file of a few hundred
-// kilobytes takes a handful of reads of it.
-constexpr std::size_t kChunkSize = std::size_t{1} << 16;
+// Larger than the program file, which then takes one read; only the pages
+// that the read fills count towards the run's memory.
+constexpr std::size_t kChunkSize = std::size_t{1} << 19;
 
 // Feeds the whole file to `verifier`; false when a read fails or the file
 // turns out shorter than its size said.

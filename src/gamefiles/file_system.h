@@ -7,8 +7,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace glimrax {
@@ -78,9 +80,12 @@ class FileSystem {
   // of theirs, aimed at a file of the running user's.
   virtual void FollowNoLinks() = 0;
 
-  // The names of the entries of the directory `path`, in no particular order,
-  // without "." and "..". On a failure the names read so far mean nothing.
-  virtual ListResult ListDirectory(const std::string& path) = 0;
+  // The names of the entries of the directory `path` for which `wanted` is
+  // true, in no particular order, without "." and "..": a folder of any
+  // size costs only the memory of the names kept. On a failure the names
+  // read so far mean nothing.
+  virtual ListResult ListDirectory(const std::string& path,
+                                   const std::function<bool(std::string_view)>& wanted) = 0;
 
   // Opens an existing file for reading and writing; never creates, truncates
   // or locks it.

@@ -18,7 +18,10 @@ class FileSystemWrapper : public FileSystem {
     return target_.ExamineFolder(path);
   }
   void FollowNoLinks() override { target_.FollowNoLinks(); }
-  ListResult ListDirectory(const std::string& path) override { return target_.ListDirectory(path); }
+  ListResult ListDirectory(const std::string& path,
+                           const std::function<bool(std::string_view)>& wanted) override {
+    return target_.ListDirectory(path, wanted);
+  }
   OpenResult OpenExisting(const std::string& name) override { return target_.OpenExisting(name); }
   OpenResult CreateNew(const std::string& name, std::uint32_t permissions) override {
     return target_.CreateNew(name, permissions);

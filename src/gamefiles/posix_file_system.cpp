@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 
 namespace glimrax {
 namespace {
@@ -47,7 +46,8 @@ FolderResult PosixFileSystem::ExamineFolder(const std::string& path) {
   return FolderResult{info.st_uid, info.st_gid, info.st_mode & 07777, 0};
 }
 
-ListResult PosixFileSystem::ListDirectory(const std::string& path) {
+ListResult PosixFileSystem::ListDirectory(const std::string& path,
+                                          const std::function<bool(std::string_view)>& wanted) {
   ListResult listed;
   DIR* const directory = ::opendir(path.c_str());
   if (directory == nullptr) {
@@ -62,9 +62,8 @@ ListResult PosixFileSystem::ListDirectory(const std::string& path) {
       listed.error = errno;
       break;
     }
-    if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) {
-      listed.names.emplace_back(entry->d_name);
-    }
+    const std::string_view name = entry->d_name;
+    if (name != "." && name != ".." && wanted(name)) listed.names.emplace_back(name);
   }
   // Nothing was written through the directory, so a failed close loses nothing.
   static_cast<void>(::closedir(directory));

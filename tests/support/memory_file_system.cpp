@@ -43,14 +43,15 @@ const std::string& MemoryFileSystem::NameOf(FileHandle handle) const {
 
 FolderResult MemoryFileSystem::ExamineFolder(const std::string&) { return folder_; }
 
-ListResult MemoryFileSystem::ListDirectory(const std::string& path) {
+ListResult MemoryFileSystem::ListDirectory(const std::string& path,
+                                           const std::function<bool(std::string_view)>& wanted) {
   if (const auto fault = Record(CallKind::kList, path)) return ListResult{{}, fault->error};
   const std::string folder = !path.empty() && path.back() == '/' ? path : path + '/';
   ListResult listed;
   for (const auto& [name, entry] : entries_) {
     if (name.size() <= folder.size() || name.compare(0, folder.size(), folder) != 0) continue;
     const std::string rest = name.substr(folder.size());
-    if (rest.find('/') == std::string::npos) listed.names.push_back(rest);
+    if (rest.find('/') == std::string::npos && wanted(rest)) listed.names.push_back(rest);
   }
   return listed;
 }

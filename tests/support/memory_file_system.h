@@ -79,7 +79,8 @@ class MemoryFileSystem final : public FileSystem {
   // failure shows as the first record file missing.
   FolderResult ExamineFolder(const std::string& path) override;
   void FollowNoLinks() override { follows_links_ = false; }
-  ListResult ListDirectory(const std::string& path) override;
+  ListResult ListDirectory(const std::string& path,
+                           const std::function<bool(std::string_view)>& wanted) override;
   OpenResult OpenExisting(const std::string& name) override;
   OpenResult CreateNew(const std::string& name, std::uint32_t permissions) override;
   TransferResult ReadAt(FileHandle handle, std::uint64_t offset,
