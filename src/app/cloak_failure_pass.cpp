@@ -25,9 +25,9 @@ std::string FailureLine(std::uint16_t player_number, const PlayerRecord& player,
 // this run's first line went, and the generator.
 class Pass {
  public:
-  Pass(HostRecordFiles& files, const std::string& event_log_name, RunEnvironment& environment)
+  Pass(HostRecordFiles& files, DataFolderNames& names, RunEnvironment& environment)
       : files_(files),
-        event_log_name_(event_log_name),
+        names_(names),
         environment_(environment),
         generator_(environment.clock),
         // A log made here must stay writable for the game and later runs, as
@@ -42,7 +42,7 @@ class Pass {
   IoStatus FailCloak(std::uint16_t number);
 
   HostRecordFiles& files_;
-  const std::string& event_log_name_;
+  DataFolderNames& names_;
   RunEnvironment& environment_;
   RandomGenerator generator_;
   LogRun log_run_;
@@ -95,8 +95,11 @@ IoStatus Pass::FailCloak(std::uint16_t number) {
     environment_.console.ConsoleWriteLine(
         UnstoredMessageExplanation(post, static_cast<std::int16_t>(number), messages.name));
   }
-  if (event_log_name_.empty()) return kUnchosenLog;
-  IoStatus status = LogEvent(environment_.files, environment_.console, event_log_name_,
+  // The log's name needs the folder's listing only now, when a line must be
+  // written; an empty one has several case variants to choose from.
+  const std::string& event_log_name = names_.Lookup().names[HostFile::kEventLog];
+  if (event_log_name.empty()) return kUnchosenLog;
+  IoStatus status = LogEvent(environment_.files, environment_.console, event_log_name,
                              FailureLine(number, player_, outcome), log_run_);
   ForgetRangesThatTheLogReaches();
   if (!status.ok()) return status;
@@ -133,9 +136,9 @@ IoStatus Pass::VisitPlayers(std::int16_t prob) {
 
 }  // namespace
 
-RunOutcome CloakFailurePass(std::int16_t prob, HostRecordFiles& files,
-                            const std::string& event_log_name, RunEnvironment& environment) {
-  IoStatus status = Pass(files, event_log_name, environment).VisitPlayers(prob);
+RunOutcome CloakFailurePass(std::int16_t prob, HostRecordFiles& files, DataFolderNames& names,
+                            RunEnvironment& environment) {
+  IoStatus status = Pass(files, names, environment).VisitPlayers(prob);
   if (status.ok()) status = files.CloseAll();
   if (!status.ok()) return RunOutcome::StoppedBy(status.failure());
   return RunOutcome::Completed();

@@ -51,8 +51,9 @@ DataFileName MatchDataFileName(std::string_view wanted, std::span<const std::str
 HostFileLookup FindHostFileNames(FileSystem& files, const std::string& data_path) {
   // Only names that could stand for a host file are kept.
   ListResult listed = files.ListDirectory(data_path, [](std::string_view name) {
-    return std::any_of(kHostFiles.begin(), kHostFiles.end(),
-                       [name](const HostFileFacts& facts) { return SameButForCase(name, facts.name); });
+    return std::any_of(kHostFiles.begin(), kHostFiles.end(), [name](const HostFileFacts& facts) {
+      return SameButForCase(name, facts.name);
+    });
   });
   if (listed.error != 0) listed.names.clear();
 
@@ -67,6 +68,15 @@ HostFileLookup FindHostFileNames(FileSystem& files, const std::string& data_path
     }
   }
   return lookup;
+}
+
+std::string DataFolderNames::ExactName(HostFile file) const {
+  return data_path_ + std::string(FactsOf(file).name);
+}
+
+const HostFileLookup& DataFolderNames::Lookup() {
+  if (!lookup_) lookup_ = FindHostFileNames(files_, data_path_);
+  return *lookup_;
 }
 
 }  // namespace glimrax

@@ -5,9 +5,11 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "gamefiles/file_system.h"
@@ -64,6 +66,27 @@ struct HostFileLookup {
 // same number of bytes, so a name stays within the length that `data_path`
 // was built for.
 HostFileLookup FindHostFileNames(FileSystem& files, const std::string& data_path);
+
+// The lookup of the host files' names in one data folder, made when first
+// asked for and then kept for the run: a run whose files are all there under
+// their exact names never lists the folder.
+class DataFolderNames {
+ public:
+  DataFolderNames(FileSystem& files, std::string data_path)
+      : files_(files), data_path_(std::move(data_path)) {}
+
+  const std::string& data_path() const { return data_path_; }
+  // The name under which the run opens `file` when nothing has needed the
+  // listing: the host game's own spelling.
+  std::string ExactName(HostFile file) const;
+  // Lists the folder, the first time only.
+  const HostFileLookup& Lookup();
+
+ private:
+  FileSystem& files_;
+  std::string data_path_;
+  std::optional<HostFileLookup> lookup_;
+};
 
 // "Error: several files match `wanted`: " and the first few of `variants`,
 // with the count of the rest: one line, however many there are.

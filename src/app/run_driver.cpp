@@ -1,6 +1,8 @@
 #include "app/run_driver.h"
 
+#include <cerrno>
 #include <optional>
+#include <vector>
 
 #include "app/cloak_failure_pass.h"
 #include "app/data_file_names.h"
@@ -48,11 +50,62 @@ std::optional<RunOutcome> CheckRecordFiles(Console& console, FileSystem& files,
   return std::nullopt;
 }
 
+// Checks the record files in the order of the checks and opens each one
+// that is there, which then stays open for the pass: its check is its open.
+// A file that is not there under its exact name is looked for in other
+// letter case, the folder listed then, and its ambiguity counts at its own
+// check. With too few file handles for all three at once, the files are
+// checked again one at a time and opened in the order of their numbers, so
+// that the run stops where a run that holds no file between its checks does.
+std::optional<RunOutcome> CheckAndOpenRecordFiles(Console& console, FileSystem& fs,
+                                                  DataFolderNames& names, HostRecordFiles& files) {
+  std::vector<HostFile> opened_files;
+  const auto close_opened = [&] {
+    for (const HostFile file : opened_files) static_cast<void>(CloseRecordFile(files[file]));
+  };
+  for (const HostFile file : InCheckOrder()) {
+    const HostFileFacts& facts = FactsOf(file);
+    if (!IsRecordFile(facts)) continue;
+    std::string name = names.ExactName(file);
+    IoStatus opened = OpenRecordFile(fs, file, name, files[file]);
+    if (!opened.ok() && opened.failure().system_error == ENOENT) {
+      const HostFileLookup& lookup = names.Lookup();
+      const std::vector<std::string>& variants = lookup.AmbiguousVariants(file);
+      if (!variants.empty()) {
+        close_opened();
+        return RefuseRun(console, AmbiguityMessage(facts.name, variants),
+                         AmbiguityExplanation(facts.name, names.data_path()));
+      }
+      if (lookup.names[file] != name) {
+        name = lookup.names[file];
+        opened = OpenRecordFile(fs, file, name, files[file]);
+      }
+    }
+    if (!opened.ok()) {
+      close_opened();
+      const int error = opened.failure().system_error;
+      if ((error == EMFILE || error == ENFILE) && !opened_files.empty()) {
+        const HostFileLookup& lookup = names.Lookup();
+        if (auto refused = CheckRecordFiles(console, fs, lookup, names.data_path())) return refused;
+        const IoStatus reopened = files.OpenAll(fs, lookup.names);
+        if (!reopened.ok()) return RunOutcome::StoppedBy(reopened.failure());
+        return std::nullopt;
+      }
+      return RefuseRun(
+          console, facts.missing_message,
+          MissingFileExplanation(name, error, names.data_path(), names.Lookup().listing_error));
+    }
+    opened_files.push_back(file);
+  }
+  return std::nullopt;
+}
+
 // A stopped run says, before its error line, which file and operation failed.
-RunOutcome ExplainStop(Console& console, const RunOutcome& outcome, const HostFileLookup& lookup,
-                       const std::string& data_path) {
+RunOutcome ExplainStop(Console& console, const RunOutcome& outcome, DataFolderNames& names) {
   if (!outcome.failure()) return outcome;
   const IoFailure& failure = *outcome.failure();
+  const HostFileLookup& lookup = names.Lookup();
+  const std::string& data_path = names.data_path();
   const std::vector<std::string>& variants = lookup.AmbiguousVariants(failure.file);
   if (variants.empty()) {
     console.ConsoleWriteLine(StopExplanation(failure, lookup.names[failure.file]));
@@ -87,22 +140,15 @@ RunOutcome RunGlimrax(const std::vector<std::string>& arguments, RunEnvironment&
     return *ended;
   }
 
-  // The folder is listed once; a file's ambiguity counts only where the run
-  // would open that file.
-  const HostFileLookup lookup = FindHostFileNames(environment.files, *data_path);
-  if (const std::optional<RunOutcome> refused =
-          CheckRecordFiles(console, environment.files, lookup, *data_path)) {
-    return *refused;
-  }
-
+  DataFolderNames names(environment.files, *data_path);
   HostRecordFiles files;
-  const IoStatus opened = files.OpenAll(environment.files, lookup.names);
-  if (!opened.ok()) {
-    return ExplainStop(console, RunOutcome::StoppedBy(opened.failure()), lookup, *data_path);
+  if (const std::optional<RunOutcome> ended =
+          CheckAndOpenRecordFiles(console, environment.files, names, files)) {
+    return ExplainStop(console, *ended, names);
   }
   const FolderLock lock = LockDataFolder(files[FolderLockFile()], environment);
   if (lock.outcome == FolderLock::Outcome::kFailed) {
-    return ExplainStop(console, RunOutcome::StoppedBy(lock.failure), lookup, *data_path);
+    return ExplainStop(console, RunOutcome::StoppedBy(lock.failure), names);
   }
   if (lock.outcome == FolderLock::Outcome::kGaveUp) {
     console.ConsoleWriteLine("Error: the data folder is still locked after " +
@@ -117,9 +163,7 @@ RunOutcome RunGlimrax(const std::vector<std::string>& arguments, RunEnvironment&
   }
   StartPassColours(console);
 
-  return ExplainStop(console,
-                     CloakFailurePass(*prob, files, lookup.names[HostFile::kEventLog], environment),
-                     lookup, *data_path);
+  return ExplainStop(console, CloakFailurePass(*prob, files, names, environment), names);
 }
 
 }  // namespace glimrax

@@ -253,7 +253,8 @@ TEST_F(CloakFailurePassTest, ClosesTheFilesInOrderAndReportsAFailedClose) {
   PutHostData(files, MakeHostData(151, {}));
   int closes = 0;
   files.SetFaultRule([&](const FileCall& call) -> std::optional<Fault> {
-    if (call.kind == CallKind::kClose && call.name == MessagesName() && ++closes == 2) {
+    // The message file's one close, at the end of the pass.
+    if (call.kind == CallKind::kClose && call.name == MessagesName() && ++closes == 1) {
       return Fault{EIO, false};
     }
     return std::nullopt;

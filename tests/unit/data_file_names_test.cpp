@@ -107,9 +107,12 @@ TEST(DataFileNames, ARunUsesUpperCaseFilesAndCreatesNoOthers) {
       EXPECT_FALSE(files.Has(name)) << name;
     }
     EXPECT_EQ(files.Has(LogName()), !log_present);
-    // One listing for the run, none for each line of the log.
+    // One listing for the run, once the exact name is not there, and none
+    // for each line of the log.
     EXPECT_EQ(CallsOf(files, CallKind::kList), 1);
-    EXPECT_EQ(files.calls().front().kind, CallKind::kList);
+    EXPECT_EQ(files.calls()[0].kind, CallKind::kOpen);
+    EXPECT_EQ(files.calls()[0].name, PlayersName());
+    EXPECT_EQ(files.calls()[1].kind, CallKind::kList);
   }
 }
 

@@ -283,14 +283,18 @@ struct AllowedEnds {
   bool missing = false;  // the file reported missing, nothing changed
 };
 
-AllowedEnds AllowedFor(HostFile file, CallKind kind) {
+AllowedEnds AllowedFor(HostFile file, CallKind kind, int error) {
   // A folder that cannot be listed leaves every file its exact name.
   if (kind == CallKind::kList) return {false, true, false};
   // A log that does not open is created, or, being there, opened once more.
   if (file == HostFile::kEventLog) return {true, kind == CallKind::kOpen, false};
-  // The existence check of a record file is an open and a close that report
-  // nothing but the file's absence.
-  if (kind == CallKind::kOpen || kind == CallKind::kClose) return {true, false, true};
+  // The check of a record file is its open, which reports nothing but the
+  // file's absence; with too few handles for all of them at once the checks
+  // start over one file at a time, and may then get through.
+  if (kind == CallKind::kOpen) {
+    return {true, error == EMFILE || error == ENFILE, true};
+  }
+  if (kind == CallKind::kClose) return {true, false, true};
   // Inside a post, nothing stops the run.
   if (file == HostFile::kMessages) return {false, true, false};
   // The records of the pass are read together; where that read fails, each
@@ -463,7 +467,7 @@ void CheckSingleFault(const Reference& reference, std::size_t i, const FaultKind
                            KindName(call.kind) + ") failing with " + kind.label;
   SCOPED_TRACE(what);
   const HostFile file = FileOf(call.name);
-  const AllowedEnds allowed = AllowedFor(file, call.kind);
+  const AllowedEnds allowed = AllowedFor(file, call.kind, kind.fault.error);
   const std::string& fault_free_console = reference.run.result.console_text;
   const RunOutcome& outcome = run.result.outcome;
   if (outcome.failure()) {

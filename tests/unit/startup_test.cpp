@@ -17,17 +17,19 @@ std::vector<std::string> OpenedNames(const MemoryFileSystem& files) {
   return names;
 }
 
-TEST(Startup, TestsInOneOrderAndOpensInAnother) {
+// Each record file's check is its open, kept for the pass: the files open
+// in the order of the checks, once each, and none closes before the pass.
+TEST(Startup, ChecksAndOpensEachRecordFileOnceInTheOrderOfTheChecks) {
   MemoryFileSystem files;
   PutHostData(files, MakeHostData(151, {}));
   FixedClock clock;
   const InProcessRun run = RunInProcess({"5", "data"}, files, clock);
   EXPECT_EQ(run.outcome.exit_status(), 0);
-  const std::vector<std::string> opened = OpenedNames(files);
-  ASSERT_GE(opened.size(), 6u);
-  EXPECT_EQ(std::vector<std::string>(opened.begin(), opened.begin() + 6),
-            (std::vector<std::string>{PlayersName(), MessagesName(), ShipsName(), PlayersName(),
-                                      ShipsName(), MessagesName()}));
+  EXPECT_EQ(OpenedNames(files),
+            (std::vector<std::string>{PlayersName(), MessagesName(), ShipsName()}));
+  std::size_t first_close = 0;
+  while (files.calls()[first_close].kind != CallKind::kClose) ++first_close;
+  EXPECT_EQ(files.calls()[first_close - 1].kind, CallKind::kRead);
 }
 
 TEST(Startup, ReportsOnlyTheFirstMissingFile) {
@@ -77,18 +79,21 @@ TEST(Startup, AFailedOpenStopsWithTheSystemsCode) {
     int error;
     IoFailure failure;
   } cases[] = {
-      {PlayersName(), EMFILE, {4, HostFile::kPlayers, FileOperation::kOpen}},
-      {ShipsName(), ENOENT, {2, HostFile::kShips, FileOperation::kOpen}},
-      {MessagesName(), EIO, {162, HostFile::kMessages, FileOperation::kOpen}},
+      {MessagesName(), EMFILE, {4, HostFile::kMessages, FileOperation::kOpen}},
+      {ShipsName(), ENFILE, {4, HostFile::kShips, FileOperation::kOpen}},
   };
   for (const auto& c : cases) {
     MemoryFileSystem files;
     PutHostData(files, MakeHostData(151, {}));
+    // No handle is left for the file while the files checked before it are
+    // open: the checks start over one at a time (its second open), and the
+    // files are then opened in the order of their numbers (its third open),
+    // where the handles run out again.
     int opens_of_name = 0;
     files.SetFaultRule([&](const FileCall& call) -> std::optional<Fault> {
-      if (call.kind == CallKind::kOpen && call.name == c.name && ++opens_of_name == 2) {
-        return Fault{c.error, false};
-      }
+      if (call.kind != CallKind::kOpen || call.name != c.name) return std::nullopt;
+      ++opens_of_name;
+      if (opens_of_name == 1 || opens_of_name == 3) return Fault{c.error, false};
       return std::nullopt;
     });
     FixedClock clock;
