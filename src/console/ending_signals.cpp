@@ -14,7 +14,23 @@ namespace {
 
 constexpr std::array<int, 3> kEndingSignals = {SIGTERM, SIGHUP, SIGQUIT};
 
+// Until every handler stands and each signal that the run was started with
+// ignored is ignored again, a signal that comes is only noted, and takes its
+// course once that is settled.
+volatile std::sig_atomic_t g_settled = 0;
+std::array<volatile std::sig_atomic_t, kEndingSignals.size()> g_noted{};
+
+std::size_t PlaceOf(int signal_number) {
+  std::size_t place = 0;
+  while (place + 1 < kEndingSignals.size() && kEndingSignals[place] != signal_number) ++place;
+  return place;
+}
+
 void EndRunOnSignal(int signal_number) {
+  if (g_settled == 0) {
+    g_noted[PlaceOf(signal_number)] = 1;
+    return;
+  }
   const int interrupted_errno = errno;
   // The text being written out by the run itself when the signal came is
   // finished there, which then ends the run.
@@ -28,18 +44,25 @@ void EndRunOnSignal(int signal_number) {
 }  // namespace
 
 void InstallEndingSignals() {
-  for (const int signal_number : kEndingSignals) {
-    struct sigaction current {};
-    ::sigaction(signal_number, nullptr, &current);
-    if (current.sa_handler == SIG_IGN) continue;
-    struct sigaction action {};
-    action.sa_handler = EndRunOnSignal;
-    sigemptyset(&action.sa_mask);
-    for (const int other : kEndingSignals) sigaddset(&action.sa_mask, other);
-    // No SA_RESTART: a write blocked on a full pipe returns, so that the run
-    // can finish its last words in a hurry.
-    action.sa_flags = 0;
-    ::sigaction(signal_number, &action, nullptr);
+  struct sigaction action {};
+  action.sa_handler = EndRunOnSignal;
+  sigemptyset(&action.sa_mask);
+  for (const int other : kEndingSignals) sigaddset(&action.sa_mask, other);
+  // No SA_RESTART: a write blocked on a full pipe returns, so that the run
+  // can finish its last words in a hurry.
+  action.sa_flags = 0;
+  std::array<bool, kEndingSignals.size()> handled{};
+  for (std::size_t place = 0; place < kEndingSignals.size(); ++place) {
+    // One call sets the handler and tells what stood before it; a signal that
+    // the run was started with ignored (nohup) is ignored again.
+    struct sigaction before {};
+    ::sigaction(kEndingSignals[place], &action, &before);
+    handled[place] = before.sa_handler != SIG_IGN;
+    if (!handled[place]) ::sigaction(kEndingSignals[place], &before, nullptr);
+  }
+  g_settled = 1;
+  for (std::size_t place = 0; place < kEndingSignals.size(); ++place) {
+    if (handled[place] && g_noted[place] != 0) EndRunOnSignal(kEndingSignals[place]);
   }
 }
 
