@@ -74,7 +74,15 @@ bool OccupyClosedStandardStreams() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (!OccupyClosedStandardStreams()) return glimrax::kExitRefused;
+  // The program's file, which the self-check reads, is the run's first open:
+  // it gets the lowest free number, so a number above 2 tells without a call
+  // of its own that no standard stream is closed.
+  int program_fd = ::open(glimrax::kRunningProgramPath, O_RDONLY | O_CLOEXEC);
+  if (program_fd >= 0 && program_fd <= STDERR_FILENO) {
+    ::close(program_fd);
+    program_fd = -1;
+  }
+  if (program_fd < 0 && !OccupyClosedStandardStreams()) return glimrax::kExitRefused;
   // A write past the operator's file-size limit must fail like one on a full
   // disk (EFBIG, code 101), not kill the run in the middle of a record.
   ::signal(SIGXFSZ, SIG_IGN);
@@ -87,8 +95,9 @@ int main(int argc, char** argv) {
   glimrax::PosixFileSystem files{};
   glimrax::SystemClock clock;
   glimrax::PosixProcessIdentity identity;
-  glimrax::RunEnvironment environment{files, clock, console, glimrax::kRunningProgramPath,
-                                      identity};
+  glimrax::RunEnvironment environment{
+      files, clock, console, glimrax::ProgramFile(glimrax::kRunningProgramPath, program_fd),
+      identity};
 
   const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
   const glimrax::RunOutcome outcome = glimrax::RunGlimrax(arguments, environment);

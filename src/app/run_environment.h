@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/process_identity.h"
+#include "app/program_file.h"
 #include "console/console.h"
 #include "gamefiles/clock.h"
 #include "gamefiles/file_system.h"
@@ -15,7 +16,7 @@ struct RunEnvironment {
   FileSystem& files;
   Clock& clock;
   Console& console;
-  std::string program_file;  // read for the integrity self-check
+  ProgramFile program_file;  // read for the integrity self-check
   ProcessIdentity& identity;
 };
 

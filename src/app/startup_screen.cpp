@@ -27,7 +27,7 @@ void ShowBanner(Console& console) {
   console.ConsoleWriteLine("");
 }
 
-bool CheckOwnIntegrity(Console& console, const std::string& program_file) {
+bool CheckOwnIntegrity(Console& console, const ProgramFile& program_file) {
   // Each warning is followed by what the operator can do about it.
   constexpr std::string_view kInstallAgain =
       "Install the program again as it was built; a stripped or otherwise changed copy always "
