@@ -39,7 +39,8 @@ class HeldText {
   static constexpr std::size_t kCapacity = 16384;
 
   int fd_;
-  std::array<char, kCapacity> bytes_{};
+  // Left uninitialised: only the bytes before size_ are ever read.
+  std::array<char, kCapacity> bytes_;
   // Bytes before size_ are whole: a handler may write them out at any time.
   volatile std::sig_atomic_t size_ = 0;
 };

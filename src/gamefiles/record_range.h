@@ -6,7 +6,7 @@
 
 #include <cstdint>
 #include <span>
-#include <vector>
+#include <memory>
 
 #include "gamefiles/io_failure.h"
 #include "gamefiles/record_file.h"
@@ -31,7 +31,8 @@ class RecordRange {
   void Forget();
 
  private:
-  std::vector<std::uint8_t> bytes_;
+  // Left uninitialised: only what the read filled is ever served.
+  std::unique_ptr<std::uint8_t[]> bytes_;
   std::uint64_t first_ = 0;
   std::uint64_t count_ = 0;
   std::size_t record_size_ = 0;
