@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/posix_process_identity.h"
+#include "app/out_of_memory.h"
 #include "app/program_file.h"
 #include "app/run_driver.h"
 #include "console/ending_signals.h"
@@ -91,6 +92,7 @@ int main(int argc, char** argv) {
   const std::unique_ptr<glimrax::TextScreen> screen = MakeScreen(device);
   // Once the terminal's settings and the console's held text are known.
   glimrax::InstallEndingSignals();
+  glimrax::EndRunWhenMemoryRunsOut();
   glimrax::Console console(*screen, glimrax::KeyboardBreakFlag(), EndRunOnKeyboardBreak);
   glimrax::PosixFileSystem files{};
   glimrax::SystemClock clock;

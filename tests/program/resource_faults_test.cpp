@@ -196,6 +196,31 @@ TEST(RealFaults, TooFewFileHandlesStopTheRunAtTheOpenThatFindsNone) {
   }
 }
 
+// A data folder of 100,000 other entries costs no more memory than an empty
+// one: the listing keeps only names that could stand for a host file. With
+// the address space limited (set through prlimit) as an operator's
+// `ulimit -v 4000` does, the run still does its whole job.
+TEST(RealFaults, AFolderOfAHundredThousandOtherEntriesFitsInFourMegabytes) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizers' runtime reserves far more address space than any limit here";
+#endif
+  const TemporaryFolder folder;
+  const std::string data = folder.path() + "/data";
+  const HostData host = TwoCloaked();
+  PutHostFolder(data, host, true);
+  for (int entry = 0; entry < 100'000; ++entry) {
+    const std::string name = data + "/other-" + std::to_string(entry) + ".txt";
+    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0) << name;
+    ::close(fd);
+  }
+  const ProgramRun run =
+      RunProgram("/usr/bin/prlimit", {"--as=4096000", GLIMRAX_PROGRAM, "0", data});
+  EXPECT_EQ(run.exit_status, 0) << run.standard_error;
+  const PassProgress progress = CheckStoppedPass(data, host, true, false);
+  EXPECT_EQ(progress.records, 2);
+}
+
 // The time zone is loaded at start-up: with every file handle taken by the
 // pass, a stamp still carries the local hour, not UTC's.
 TEST(RealFaults, AStampTakenWithNoHandleLeftShowsTheLocalTime) {
