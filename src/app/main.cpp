@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "app/posix_process_identity.h"
 #include "app/out_of_memory.h"
+#include "app/posix_process_identity.h"
 #include "app/program_file.h"
 #include "app/run_driver.h"
 #include "console/ending_signals.h"

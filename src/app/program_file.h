@@ -17,6 +17,8 @@ inline constexpr char kRunningProgramPath[] = "/proc/self/exe";
 // The program's file: its path, and the file opened already for reading when
 // `fd` is not -1, which the check then reads and closes.
 struct ProgramFile {
+  // A path alone converts, as tests give one.
+  // cppcheck-suppress noExplicitConstructor
   ProgramFile(std::string file_path, int open_fd = -1)  // NOLINT(google-explicit-constructor)
       : path(std::move(file_path)), fd(open_fd) {}
 

@@ -5,8 +5,8 @@
 #pragma once
 
 #include <cstdint>
-#include <span>
 #include <memory>
+#include <span>
 
 #include "gamefiles/io_failure.h"
 #include "gamefiles/record_file.h"
