@@ -26,7 +26,8 @@ RunOutcome RefuseRun(Console& console, std::string_view message, std::string_vie
   return RunOutcome::Refused();
 }
 
-// Tests the record files in the order of the checks: a file with several
+// Tests the record files one at a time in the order of the checks, each
+// open closed again, for a run short of file handles: a file with several
 // case variants is refused where its test would stand, and the first file
 // that is not there ends the checks and the run.
 std::optional<RunOutcome> CheckRecordFiles(Console& console, FileSystem& files,
