@@ -1,6 +1,7 @@
 #include "app/cloak_failure_pass.h"
 
 #include "app/random_generator.h"
+#include "app/random_source.h"
 #include "gamefiles/event_log.h"
 #include "gamefiles/message_file.h"
 #include "gamefiles/player_record.h"
@@ -28,6 +29,7 @@ class Pass {
   IoStatus VisitPlayers(std::int16_t prob);
 
  private:
+  bool CloakFails(std::uint32_t bound);
   IoStatus FailCloak(std::uint16_t number);
 
   HostRecordFiles& files_;
@@ -38,6 +40,18 @@ class Pass {
   PlayerRecord player_;
   ShipRecord ship_;
 };
+
+// A cloaked player's two draws; equal ones are a failure.
+bool Pass::CloakFails(std::uint32_t bound) {
+  if (RandomSource* const source = environment_.independent_draws) {
+    const std::uint32_t first = DrawBelow(*source, bound);
+    return DrawBelow(*source, bound) == first;
+  }
+  generator_.StirGenerator();
+  const std::uint32_t first = generator_.DrawBelow(bound);
+  const std::uint32_t second = generator_.DrawBelow(bound);
+  return first == second;
+}
 
 // Carries out a failed cloak for one player; the records are written back
 // only once the failure is told and logged.
@@ -67,7 +81,7 @@ IoStatus Pass::VisitPlayers(std::int16_t prob) {
   // message and line and that player's records.
   Console& console = environment_.console;
   console.HoldKeyboardBreak();
-  generator_.StirGenerator();
+  if (environment_.independent_draws == nullptr) generator_.StirGenerator();
   const auto bound = static_cast<std::uint32_t>(prob);
   for (std::uint16_t number = kFirstPlayer; number <= kLastPlayer; ++number) {
     console.ActOnKeyboardBreak();
@@ -75,11 +89,7 @@ IoStatus Pass::VisitPlayers(std::int16_t prob) {
     if (!status.ok()) return status;
     status = ReadRecord(files_[HostFile::kShips], number, ship_.bytes);
     if (!status.ok()) return status;
-    if (!IsCloaked(player_)) continue;
-    generator_.StirGenerator();
-    const std::uint32_t first = generator_.DrawBelow(bound);
-    const std::uint32_t second = generator_.DrawBelow(bound);
-    if (first != second) continue;
+    if (!IsCloaked(player_) || !CloakFails(bound)) continue;
     status = FailCloak(number);
     if (!status.ok()) return status;
   }

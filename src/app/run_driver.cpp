@@ -1,5 +1,6 @@
 #include "app/run_driver.h"
 
+#include <cstring>
 #include <optional>
 
 #include "app/cloak_failure_pass.h"
@@ -45,6 +46,12 @@ RunOutcome RunGlimrax(const std::vector<std::string>& arguments, RunEnvironment&
   if (!prob) return RefuseRun(console, "Error in number.");
   const std::optional<std::string> data_path = BuildDataPath(arguments[1]);
   if (!data_path) return RefuseRun(console, "Error: the data path is too long.");
+  if (environment.independent_draws != nullptr) {
+    if (const int error = environment.independent_draws->Prepare(); error != 0) {
+      return RefuseRun(console, "Error: the system's random source cannot be read (" +
+                                    std::string(std::strerror(error)) + ").");
+    }
+  }
 
   // The log's name is settled here too, so that a log that cannot be told
   // apart from its case variants ends the run before any file is touched.

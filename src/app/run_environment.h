@@ -1,9 +1,11 @@
-// What a run works with: the files, the clock, the console and the program's
-// own file, all of them replaceable by tests.
+// What a run works with: the files, the clock, the console, the program's
+// own file and the random source of independent draws, all of them
+// replaceable by tests.
 #pragma once
 
 #include <string>
 
+#include "app/random_source.h"
 #include "console/console.h"
 #include "gamefiles/clock.h"
 #include "gamefiles/file_system.h"
@@ -15,6 +17,9 @@ struct RunEnvironment {
   Clock& clock;
   Console& console;
   std::string program_file;  // read for the integrity self-check
+  // Where each cloaked player's two draws come from when they do not come
+  // from the clock-seeded generator, the default.
+  RandomSource* independent_draws = nullptr;
 };
 
 }  // namespace glimrax

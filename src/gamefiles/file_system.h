@@ -1,6 +1,6 @@
 // The one seam between the program and the files of the data directory. Every
 // listing of the directory and every open, read, write, size query, cut,
-// create, close and lock of a host file goes through a FileSystem, so that a test
+// create (or the check that one would succeed), close and lock of a host file goes through a FileSystem, so that a test
 // can run the program on files in memory and make any single operation fail.
 #pragma once
 
@@ -56,6 +56,11 @@ class FileSystem {
   // Creates a new empty file and opens it for reading and writing. Fails
   // with EEXIST when the name is taken, so an existing file is never emptied.
   virtual OpenResult CreateNew(const std::string& name) = 0;
+
+  // Whether CreateNew(name) would create the file now, without creating it:
+  // 0 when the name is free and its directory takes new entries, else the
+  // error the create would meet (EEXIST, EACCES, EROFS, ENOENT, ...).
+  virtual int MayCreate(const std::string& name) = 0;
 
   // Reads up to `buffer.size()` bytes from `offset`, whatever an earlier call
   // did to the file position.

@@ -17,6 +17,7 @@ class FileSystemWrapper : public FileSystem {
   ListResult ListDirectory(const std::string& path) override { return target_.ListDirectory(path); }
   OpenResult OpenExisting(const std::string& name) override { return target_.OpenExisting(name); }
   OpenResult CreateNew(const std::string& name) override { return target_.CreateNew(name); }
+  int MayCreate(const std::string& name) override { return target_.MayCreate(name); }
   TransferResult ReadAt(FileHandle handle, std::uint64_t offset,
                         std::span<std::uint8_t> buffer) override {
     return target_.ReadAt(handle, offset, buffer);

@@ -10,6 +10,7 @@ class PosixFileSystem final : public FileSystem {
   ListResult ListDirectory(const std::string& path) override;
   OpenResult OpenExisting(const std::string& name) override;
   OpenResult CreateNew(const std::string& name) override;
+  int MayCreate(const std::string& name) override;
   TransferResult ReadAt(FileHandle handle, std::uint64_t offset,
                         std::span<std::uint8_t> buffer) override;
   TransferResult WriteAt(FileHandle handle, std::uint64_t offset,
