@@ -62,12 +62,12 @@ bool OccupyClosedStandardStreams() {
 int ShowInformation(const glimrax::CommandLine& command_line) {
   using Request = glimrax::CommandLine::Request;
   if (command_line.request == Request::kMisused) {
-    static_cast<void>(glimrax::WriteInformation(STDERR_FILENO,
-                                                glimrax::MisuseText(command_line.misuse)));
+    static_cast<void>(
+        glimrax::WriteInformation(STDERR_FILENO, glimrax::MisuseText(command_line.misuse)));
     return glimrax::kExitRefused;
   }
-  const std::string text = command_line.request == Request::kHelp ? glimrax::HelpText()
-                                                                  : glimrax::VersionText();
+  const std::string text =
+      command_line.request == Request::kHelp ? glimrax::HelpText() : glimrax::VersionText();
   return glimrax::WriteInformation(STDOUT_FILENO, text) ? glimrax::kExitSuccess
                                                         : glimrax::kExitRefused;
 }
@@ -95,8 +95,7 @@ int main(int argc, char** argv) {
   const glimrax::RunOptions& options = command_line.options;
   glimrax::RunEnvironment environment{
       options.dry_run ? static_cast<glimrax::FileSystem&>(dry_run_files) : real_files, clock,
-      console, glimrax::kRunningProgramPath,
-      options.independent_draws ? &system_random : nullptr};
+      console, glimrax::kRunningProgramPath, options.independent_draws ? &system_random : nullptr};
 
   const glimrax::RunOutcome outcome = glimrax::RunGlimrax(command_line.operands, environment);
   if (options.dry_run) console.ConsoleWriteLine(glimrax::kDryRunClosingLine);

@@ -23,7 +23,8 @@ void PutExtent(Extents& extents, std::uint64_t offset, std::span<const std::uint
   const std::uint64_t end = offset + bytes.size();
   std::vector<std::uint8_t> joined;
   auto first = extents.upper_bound(offset);
-  if (first != extents.begin() && std::prev(first)->first + std::prev(first)->second.size() >= offset) {
+  if (first != extents.begin() &&
+      std::prev(first)->first + std::prev(first)->second.size() >= offset) {
     --first;
   }
   auto last = first;
@@ -41,7 +42,8 @@ void PutExtent(Extents& extents, std::uint64_t offset, std::span<const std::uint
   } else {
     joined.resize(bytes.size());
   }
-  std::copy(bytes.begin(), bytes.end(), joined.begin() + static_cast<std::ptrdiff_t>(offset - start));
+  std::copy(bytes.begin(), bytes.end(),
+            joined.begin() + static_cast<std::ptrdiff_t>(offset - start));
   extents.emplace(start, std::move(joined));
 }
 

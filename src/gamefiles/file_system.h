@@ -1,7 +1,9 @@
 // The one seam between the program and the files of the data directory. Every
 // listing of the directory and every open, read, write, size query, cut,
-// create (or the check that one would succeed), close and lock of a host file goes through a FileSystem, so that a test
-// can run the program on files in memory and make any single operation fail.
+// create (or check that one would succeed), close and lock of a host file
+// goes through a FileSystem, so that a test can run the program on files in
+// memory and make any single operation fail, and a dry run can keep its
+// changes from the disk.
 #pragma once
 
 #include <cstddef>

@@ -29,17 +29,17 @@ void PutHostData(MemoryFileSystem& files, const HostData& data) {
   files.Put(MessagesName(), data.messages);
 }
 
-RunOutcome RunInProcess(const std::vector<std::string>& arguments, MemoryFileSystem& files,
-                        FixedClock& clock, Console& console) {
-  RunEnvironment environment{files, clock, console, StampedProgramFile()};
+RunOutcome RunInProcess(const std::vector<std::string>& arguments, FileSystem& files,
+                        FixedClock& clock, Console& console, RandomSource* independent_draws) {
+  RunEnvironment environment{files, clock, console, StampedProgramFile(), independent_draws};
   return RunGlimrax(arguments, environment);
 }
 
-InProcessRun RunInProcess(const std::vector<std::string>& arguments, MemoryFileSystem& files,
-                          FixedClock& clock) {
+InProcessRun RunInProcess(const std::vector<std::string>& arguments, FileSystem& files,
+                          FixedClock& clock, RandomSource* independent_draws) {
   RecordedConsole recorded;
   InProcessRun run;
-  run.outcome = RunInProcess(arguments, files, clock, recorded.console);
+  run.outcome = RunInProcess(arguments, files, clock, recorded.console, independent_draws);
   run.console_text = recorded.screen.text;
   run.glyph_attributes = recorded.screen.glyph_attributes;
   return run;
