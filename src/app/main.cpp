@@ -93,9 +93,11 @@ int main(int argc, char** argv) {
   glimrax::SystemClock clock;
   glimrax::SystemRandomSource system_random;
   const glimrax::RunOptions& options = command_line.options;
-  glimrax::RunEnvironment environment{
-      options.dry_run ? static_cast<glimrax::FileSystem&>(dry_run_files) : real_files, clock,
-      console, glimrax::kRunningProgramPath, options.independent_draws ? &system_random : nullptr};
+  // A dry run reads the real files through the layer that keeps its changes.
+  glimrax::FileSystem* files = &real_files;
+  if (options.dry_run) files = &dry_run_files;
+  glimrax::RunEnvironment environment{*files, clock, console, glimrax::kRunningProgramPath,
+                                      options.independent_draws ? &system_random : nullptr};
 
   const glimrax::RunOutcome outcome = glimrax::RunGlimrax(command_line.operands, environment);
   if (options.dry_run) console.ConsoleWriteLine(glimrax::kDryRunClosingLine);

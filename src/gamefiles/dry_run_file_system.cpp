@@ -72,7 +72,7 @@ OpenResult DryRunFileSystem::OpenExisting(const std::string& name) {
 }
 
 OpenResult DryRunFileSystem::CreateNew(const std::string& name) {
-  if (overlays_.count(name) != 0) return OpenResult{-1, EEXIST};
+  if (overlays_.contains(name)) return OpenResult{-1, EEXIST};
   const int refused = target().MayCreate(name);
   if (refused != 0) return OpenResult{-1, refused};
   overlays_[name] = Overlay{true, 0, 0, {}};
