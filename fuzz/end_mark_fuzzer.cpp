@@ -35,14 +35,17 @@ std::optional<std::size_t> FirstMark(std::span<const std::uint8_t> bytes) {
 }
 
 // The log after one more line, by the format's rule, with no cut below
-// `floor`. A mark in the line itself is written as "?", the program's way of
-// never ending the text early.
+// `floor`. A mark, CR or LF in the line itself is written as "?", the
+// program's way of never ending the text early and never letting a name end
+// a line.
 Bytes Appended(Bytes log, const std::string& line, std::size_t floor) {
   const std::size_t window_start = std::max(floor, log.size() - std::min(log.size(), kWindow));
   if (const auto mark = FirstMark(std::span(log).subspan(window_start))) {
     log.resize(window_start + *mark);
   }
-  for (const char c : line) log.push_back(c == '\x1a' ? '?' : static_cast<std::uint8_t>(c));
+  for (const char c : line) {
+    log.push_back(c == '\x1a' || c == '\r' || c == '\n' ? '?' : static_cast<std::uint8_t>(c));
+  }
   log.push_back('\r');
   log.push_back('\n');
   return log;
@@ -66,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       std::string(kDataPath) + std::string(glimrax::FactsOf(glimrax::HostFile::kEventLog).name);
   files.Put(name, log);
   glimrax::testing::RecordedConsole recorded;
-  glimrax::LogRun run;
+  glimrax::LogRun run{glimrax::testing::MemoryFileSystem::kPutPermissions};
   for (const std::string& line : {first_line, second_line}) {
     Require(glimrax::LogEvent(files, recorded.console, name, line, run).ok());
   }

@@ -83,6 +83,6 @@ void RequireOnlyConsoleControls(std::string_view terminal, std::string_view code
     }
   }
   Require(glyphs_seen == glyphs);
-  Require(bells == static_cast<std::size_t>(std::count(codes.begin(), codes.end(), '\a')));
+  Require(bells <= static_cast<std::size_t>(std::count(codes.begin(), codes.end(), '\a')));
   Require(backspaces <= static_cast<std::size_t>(std::count(codes.begin(), codes.end(), '\b')));
 }

@@ -3,8 +3,9 @@
 // bytes, and odds of 0 or 1, so that every cloaked player's cloak fails. Each
 // run is held to what the file formats allow: only StatusWord and
 // CloakReserve ever change, the message file grows by whole records only,
-// the log gains exactly the failure lines, and no control byte from a file
-// reaches the terminal except as the console's own line and colour controls.
+// the log gains exactly the failure lines, every message that is not stored
+// is said on the console, and no control byte from a file reaches the
+// terminal except as the console's own line and colour controls.
 #include <fuzzer/FuzzedDataProvider.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -21,6 +22,7 @@
 
 #include "console/console.h"
 #include "console/terminal_screen.h"
+#include "gamefiles/write_remains.h"
 #include "in_process_run.h"
 #include "require.h"
 #include "terminal_output_check.h"
@@ -171,25 +173,61 @@ struct Expected {
   Bytes messages;
   std::optional<Bytes> log;
   std::vector<std::string> lines;
+  bool wrote_over_a_cut_post = false;
+  // The console lines after the odds line and the empty line below it: each
+  // failure line, after the line that says its message was not stored when
+  // it was not; a stopped run's last line, which names what failed, is not
+  // among them.
+  std::vector<std::string> console_lines;
 };
 
 // The log after one more line: the text ends at the first 0x1A among the
-// last 128 bytes; a 0x1A in the line itself goes to the file as "?".
-void AppendLogLine(Bytes& log, const std::string& line) {
-  const std::size_t window_start = log.size() - std::min<std::size_t>(log.size(), 128);
+// last 128 bytes, though never below `floor`, where the run's first line
+// began; a 0x1A, CR or LF in the line itself goes to the file as "?". (The
+// logs here are too short to end at a page boundary in a cut line.)
+void AppendLogLine(Bytes& log, const std::string& line, std::size_t floor) {
+  const std::size_t window_start =
+      std::max(floor, log.size() - std::min<std::size_t>(log.size(), 128));
   const auto mark =
       std::find(log.begin() + static_cast<std::ptrdiff_t>(window_start), log.end(), 0x1A);
   log.erase(mark, log.end());
-  for (const char c : line) log.push_back(c == '\x1a' ? '?' : static_cast<std::uint8_t>(c));
+  for (const char c : line) {
+    log.push_back(c == '\x1a' || c == '\r' || c == '\n' ? '?' : static_cast<std::uint8_t>(c));
+  }
   log.push_back('\r');
   log.push_back('\n');
 }
 
 Expected Predict(const Scenario& scenario) {
-  Expected expected{0, scenario.players, scenario.ships, scenario.messages, std::nullopt, {}};
+  Expected expected{0, scenario.players, scenario.ships, scenario.messages, std::nullopt, {}, false,
+                    {}};
   if (scenario.log_kind == Scenario::Log::kPresent) expected.log = scenario.log;
-  const bool posts =
-      scenario.messages.size() % kMessageSize == 0 && scenario.messages.size() / kMessageSize >= 3;
+  const bool whole_records = scenario.messages.size() % kMessageSize == 0;
+  const bool posts = whole_records && scenario.messages.size() / kMessageSize >= 3;
+  const std::string not_stored =
+      " was not stored in data/twsmf.dat: " +
+      std::string(whole_records ? "it holds fewer than 3 records"
+                                : "its size is not a whole number of 186-byte records") +
+      ".";
+  // What a killed post leaves, a last record zero from a page boundary inside
+  // it, is written over by the first post.
+  if (posts && scenario.messages.size() / kMessageSize > 3) {
+    const std::size_t last = scenario.messages.size() - kMessageSize;
+    const std::size_t boundary = (last / glimrax::kPageSize + 1) * glimrax::kPageSize;
+    if (boundary < scenario.messages.size()) {
+      const auto record = std::span(scenario.messages).subspan(last);
+      const auto written = record.first(boundary - last);
+      const auto zero = [](std::uint8_t byte) { return byte == 0; };
+      if (std::all_of(record.begin() + static_cast<std::ptrdiff_t>(written.size()), record.end(),
+                      zero) &&
+          (std::all_of(written.begin(), written.end(), zero) ||
+           glimrax::IsStartOfPostedRecord(written))) {
+        expected.messages.resize(last);
+        expected.wrote_over_a_cut_post = true;
+      }
+    }
+  }
+  std::optional<std::size_t> first_line_start;
   for (std::size_t number = 2; number <= 150; ++number) {
     const std::size_t player = number * kPlayerSize;
     const std::size_t ship = number * kShipSize;
@@ -218,6 +256,9 @@ Expected Predict(const Scenario& scenario) {
       record[177] = static_cast<std::uint8_t>(date.size());
       std::copy(date.begin(), date.end(), record.begin() + 178);
       expected.messages.insert(expected.messages.end(), record.begin(), record.end());
+    } else {
+      expected.console_lines.push_back("The message to player #" + std::to_string(number) +
+                                       not_stored);
     }
     if (scenario.log_kind == Scenario::Log::kReadOnly ||
         scenario.log_kind == Scenario::Log::kDirectory) {
@@ -238,8 +279,10 @@ Expected Predict(const Scenario& scenario) {
         "Player #" + std::to_string(number) + " (" + name +
         (reserve == 0 ? ") had cloaking failer" : ") had cloaking failer. Recloaked.");
     if (!expected.log) expected.log = Bytes();
-    AppendLogLine(*expected.log, line);
+    AppendLogLine(*expected.log, line, first_line_start.value_or(0));
+    if (!first_line_start) first_line_start = expected.log->size() - line.size() - 2;
     expected.lines.push_back(line);
+    expected.console_lines.push_back(line);
   }
   return expected;
 }
@@ -357,7 +400,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const Bytes& messages = files.Contents(glimrax::testing::MessagesName());
   RequireOnlyFieldChanged(scenario.players, players, kPlayerSize, kStatusOffset);
   RequireOnlyFieldChanged(scenario.ships, ships, kShipSize, kReserveOffset);
-  RequireGrewByWholeRecords(scenario.messages, messages);
+  if (!expected.wrote_over_a_cut_post) RequireGrewByWholeRecords(scenario.messages, messages);
   Require(players == expected.players);
   Require(ships == expected.ships);
   Require(messages == expected.messages);
@@ -370,13 +413,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (outcome.exit_status() == 0) Require(files.open_handles() == 0);
 
-  // After the odds line and the empty line below it come the failure lines
-  // and nothing else.
+  // After the odds line and the empty line below it come the failure lines,
+  // each after the word on its message if that was not stored, and for a
+  // stopped run the line that names what failed; nothing else.
+  std::string text = recorded.text;
+  if (outcome.exit_status() != 0) {
+    const std::size_t last = text.rfind("\r\n", text.size() - 3);
+    Require(last != std::string::npos && text.compare(last + 2, 10, "Could not ") == 0);
+    text.erase(last + 2);
+  }
   std::string tail =
       "Probability of cloak failer: " + std::to_string(scenario.prob_value) + "\r\n\r\n";
-  for (const std::string& line : expected.lines) tail += line + "\r\n";
-  Require(recorded.text.size() >= tail.size() &&
-          recorded.text.compare(recorded.text.size() - tail.size(), tail.size(), tail) == 0);
+  for (const std::string& line : expected.console_lines) tail += line + "\r\n";
+  Require(text.size() >= tail.size() &&
+          text.compare(text.size() - tail.size(), tail.size(), tail) == 0);
 
   RequireOnlyConsoleControls(ReadTerminal(terminal), recorded.text,
                              recorded.glyph_attributes.size());

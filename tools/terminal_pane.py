@@ -128,10 +128,11 @@ class Pane:
     it, in whatever colours the command left. Then it puts a '.' into the
     last column of each row in `probe_rows` (tmux shows the erased cells of a
     row only up to its last written cell) and sets the title. With `held`
-    the command waits for `release()` before it starts."""
+    the command waits for `release()` before it starts. The pane's locale is
+    `locale` (LANG, with LC_ALL and LC_CTYPE empty), whatever the caller's."""
 
     def __init__(self, command, width=80, height=25, probe_rows=(), before='', after='',
-                 held=False):
+                 held=False, locale='C.UTF-8'):
         self.dir = tempfile.mkdtemp(prefix='glimrax-pane-')
         self.socket = os.path.join(self.dir, 'tmux.socket')
         self.width, self.height = width, height
@@ -141,6 +142,7 @@ class Pane:
             line = f"{shlex.join(self.tmux_argv('wait-for', 'go'))}; {line}"
         probes = ''.join('\\033[%d;%dH.' % (row + 1, width) for row in probe_rows)
         self.tmux('new-session', '-d', '-x', str(width), '-y', str(height), '-s', 't',
+                  '-e', 'LANG=' + locale, '-e', 'LC_ALL=', '-e', 'LC_CTYPE=',
                   f"trap : INT; printf {shlex.quote(before or '')}; {line}; st=$?;"
                   f" printf {shlex.quote(after or '')}; printf '\\0337\\033[0m{probes}\\0338';"
                   f" printf '\\033]2;exit=%d\\033\\\\' $st; exec sleep 600")

@@ -1,14 +1,20 @@
 #include "app/cloak_failure_pass.h"
 
+#include "app/explanations.h"
 #include "app/random_generator.h"
 #include "app/random_source.h"
 #include "gamefiles/event_log.h"
 #include "gamefiles/message_file.h"
 #include "gamefiles/player_record.h"
+#include "gamefiles/record_range.h"
 #include "gamefiles/ship_record.h"
 
 namespace glimrax {
 namespace {
+
+// A log with several case variants and no exact name has no name: its line
+// cannot be written, as for a log that does not open.
+constexpr IoFailure kUnchosenLog{5, HostFile::kEventLog, FileOperation::kOpen};
 
 std::string FailureLine(std::uint16_t player_number, const PlayerRecord& player,
                         const CloakFailureTexts& outcome) {
@@ -20,23 +26,30 @@ std::string FailureLine(std::uint16_t player_number, const PlayerRecord& player,
 // this run's first line went, and the generator.
 class Pass {
  public:
-  Pass(HostRecordFiles& files, const std::string& event_log_name, RunEnvironment& environment)
+  Pass(HostRecordFiles& files, DataFolderNames& names, RunEnvironment& environment)
       : files_(files),
-        event_log_name_(event_log_name),
+        names_(names),
         environment_(environment),
-        generator_(environment.clock) {}
+        generator_(environment.clock),
+        // A log made here must stay writable for the game and later runs, as
+        // the message file is, whatever the umask of this run.
+        log_run_(files[HostFile::kMessages].permissions) {}
 
   IoStatus VisitPlayers(std::int16_t prob);
 
  private:
   bool CloakFails(std::uint32_t bound);
+  void LoadRecordRanges();
+  void ForgetRangesThatTheLogReaches();
   IoStatus FailCloak(std::uint16_t number);
 
   HostRecordFiles& files_;
-  const std::string& event_log_name_;
+  DataFolderNames& names_;
   RunEnvironment& environment_;
   RandomGenerator generator_;
   LogRun log_run_;
+  RecordRange players_range_;
+  RecordRange ships_range_;
   PlayerRecord player_;
   ShipRecord ship_;
 };
@@ -53,6 +66,28 @@ bool Pass::CloakFails(std::uint32_t bound) {
   return first == second;
 }
 
+// The records of players 2 to 150 are read with one read per file, unless
+// another data file name reaches the same file (a hard or symbolic link):
+// a write through that name would leave stale what was read.
+void Pass::LoadRecordRanges() {
+  RecordFile& players = files_[HostFile::kPlayers];
+  RecordFile& ships = files_[HostFile::kShips];
+  const FileIdentity& messages = files_[HostFile::kMessages].identity;
+  if (players.identity != ships.identity && players.identity != messages) {
+    players_range_.Load(players, kFirstPlayer, kLastPlayer);
+  }
+  if (ships.identity != players.identity && ships.identity != messages) {
+    ships_range_.Load(ships, kFirstPlayer, kLastPlayer);
+  }
+}
+
+// The log is opened anew for every line, so any line may find it to be a
+// link to a record file.
+void Pass::ForgetRangesThatTheLogReaches() {
+  if (log_run_.log_identity == files_[HostFile::kPlayers].identity) players_range_.Forget();
+  if (log_run_.log_identity == files_[HostFile::kShips].identity) ships_range_.Forget();
+}
+
 // Carries out a failed cloak for one player; the records are written back
 // only once the failure is told and logged.
 IoStatus Pass::FailCloak(std::uint16_t number) {
@@ -65,11 +100,22 @@ IoStatus Pass::FailCloak(std::uint16_t number) {
     SetCloakReserve(ship_, static_cast<std::int16_t>(reserve - 1));
   }
   // A message that cannot be stored does not stop the run: the failure has
-  // happened, so it is still logged and written back.
-  static_cast<void>(PostMessage(files_[HostFile::kMessages], environment_.clock, outcome.message,
-                                static_cast<std::int16_t>(number), kCloakFailureSender));
-  IoStatus status = LogEvent(environment_.files, environment_.console, event_log_name_,
+  // happened, so it is still logged and written back. The operator is told,
+  // since the player never will be.
+  RecordFile& messages = files_[HostFile::kMessages];
+  const PostResult post = PostMessage(messages, environment_.clock, outcome.message,
+                                      static_cast<std::int16_t>(number), kCloakFailureSender);
+  if (!post.stored()) {
+    environment_.console.ConsoleWriteLine(
+        UnstoredMessageExplanation(post, static_cast<std::int16_t>(number), messages.name));
+  }
+  // The log's name needs the folder's listing only now, when a line must be
+  // written; an empty one has several case variants to choose from.
+  const std::string& event_log_name = names_.Lookup().names[HostFile::kEventLog];
+  if (event_log_name.empty()) return kUnchosenLog;
+  IoStatus status = LogEvent(environment_.files, environment_.console, event_log_name,
                              FailureLine(number, player_, outcome), log_run_);
+  ForgetRangesThatTheLogReaches();
   if (!status.ok()) return status;
   status = WriteRecord(files_[HostFile::kPlayers], number, player_.bytes);
   if (!status.ok()) return status;
@@ -81,13 +127,14 @@ IoStatus Pass::VisitPlayers(std::int16_t prob) {
   // message and line and that player's records.
   Console& console = environment_.console;
   console.HoldKeyboardBreak();
+  LoadRecordRanges();
   if (environment_.independent_draws == nullptr) generator_.StirGenerator();
   const auto bound = static_cast<std::uint32_t>(prob);
   for (std::uint16_t number = kFirstPlayer; number <= kLastPlayer; ++number) {
     console.ActOnKeyboardBreak();
-    IoStatus status = ReadRecord(files_[HostFile::kPlayers], number, player_.bytes);
+    IoStatus status = players_range_.Read(files_[HostFile::kPlayers], number, player_.bytes);
     if (!status.ok()) return status;
-    status = ReadRecord(files_[HostFile::kShips], number, ship_.bytes);
+    status = ships_range_.Read(files_[HostFile::kShips], number, ship_.bytes);
     if (!status.ok()) return status;
     if (!IsCloaked(player_) || !CloakFails(bound)) continue;
     status = FailCloak(number);
@@ -99,9 +146,9 @@ IoStatus Pass::VisitPlayers(std::int16_t prob) {
 
 }  // namespace
 
-RunOutcome CloakFailurePass(std::int16_t prob, HostRecordFiles& files,
-                            const std::string& event_log_name, RunEnvironment& environment) {
-  IoStatus status = Pass(files, event_log_name, environment).VisitPlayers(prob);
+RunOutcome CloakFailurePass(std::int16_t prob, HostRecordFiles& files, DataFolderNames& names,
+                            RunEnvironment& environment) {
+  IoStatus status = Pass(files, names, environment).VisitPlayers(prob);
   if (status.ok()) status = files.CloseAll();
   if (!status.ok()) return RunOutcome::StoppedBy(status.failure());
   return RunOutcome::Completed();

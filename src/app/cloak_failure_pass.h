@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "app/data_file_names.h"
 #include "app/host_record_files.h"
 #include "app/run_environment.h"
 #include "app/run_outcome.h"
@@ -16,9 +17,11 @@ namespace glimrax {
 // failure. A failure drops the cloak (no reserve) or spends one reserve unit
 // (the player stays cloaked), and is then told to the player, logged, and
 // written back, in that order. A negative reserve makes a failure do nothing.
-// The lines go to the log `event_log_name`; the pass closes `files` at its end.
+// The lines go to the log of `names`, looked up at the first failure; a log
+// with several case variants and no exact name stops the run as a log that
+// does not open. The pass closes `files` at its end.
 // REQUIRES: prob >= 0.
-RunOutcome CloakFailurePass(std::int16_t prob, HostRecordFiles& files,
-                            const std::string& event_log_name, RunEnvironment& environment);
+RunOutcome CloakFailurePass(std::int16_t prob, HostRecordFiles& files, DataFolderNames& names,
+                            RunEnvironment& environment);
 
 }  // namespace glimrax

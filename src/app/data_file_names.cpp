@@ -21,6 +21,8 @@ bool SameButForCase(std::string_view a, std::string_view b) {
          });
 }
 
+}  // namespace
+
 std::string AmbiguityMessage(std::string_view wanted, const std::vector<std::string>& variants) {
   std::string message = "Error: several files match " + std::string(wanted) + ": ";
   const std::size_t named = std::min(variants.size(), kVariantsNamed);
@@ -33,8 +35,6 @@ std::string AmbiguityMessage(std::string_view wanted, const std::vector<std::str
   }
   return message + ".";
 }
-
-}  // namespace
 
 DataFileName MatchDataFileName(std::string_view wanted, std::span<const std::string> entries) {
   std::vector<std::string> variants;
@@ -49,22 +49,34 @@ DataFileName MatchDataFileName(std::string_view wanted, std::span<const std::str
 }
 
 HostFileLookup FindHostFileNames(FileSystem& files, const std::string& data_path) {
-  ListResult listed = files.ListDirectory(data_path);
+  // Only names that could stand for a host file are kept.
+  ListResult listed = files.ListDirectory(data_path, [](std::string_view name) {
+    return std::any_of(kHostFiles.begin(), kHostFiles.end(), [name](const HostFileFacts& facts) {
+      return SameButForCase(name, facts.name);
+    });
+  });
   if (listed.error != 0) listed.names.clear();
 
   HostFileLookup lookup;
-  // In the order in which the files are tested, so that the first one named
-  // in a message is the first one the run would have met.
-  for (const HostFile file : InCheckOrder()) {
-    const std::string_view wanted = FactsOf(file).name;
-    DataFileName match = MatchDataFileName(wanted, listed.names);
-    if (!match.ambiguous.empty()) {
-      lookup.ambiguity = AmbiguityMessage(wanted, match.ambiguous);
-      return lookup;
+  lookup.listing_error = listed.error;
+  for (const HostFileFacts& facts : kHostFiles) {
+    DataFileName match = MatchDataFileName(facts.name, listed.names);
+    if (match.ambiguous.empty()) {
+      lookup.names[facts.file] = data_path + match.name;
+    } else {
+      lookup.ambiguous[IndexOf(facts.file)] = std::move(match.ambiguous);
     }
-    lookup.names[file] = data_path + match.name;
   }
   return lookup;
+}
+
+std::string DataFolderNames::ExactName(HostFile file) const {
+  return data_path_ + std::string(FactsOf(file).name);
+}
+
+const HostFileLookup& DataFolderNames::Lookup() {
+  if (!lookup_) lookup_ = FindHostFileNames(files_, data_path_);
+  return *lookup_;
 }
 
 }  // namespace glimrax

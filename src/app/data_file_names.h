@@ -5,9 +5,11 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "gamefiles/file_system.h"
@@ -31,7 +33,9 @@ struct DataFileName {
 // an entry is (a plain file, a directory) is left to the open.
 DataFileName MatchDataFileName(std::string_view wanted, std::span<const std::string> entries);
 
-// The full names under which the run opens the host files.
+// The full names under which the run opens the host files; empty for a file
+// that has several case variants and no exact name, which the run cannot
+// open since it will not guess.
 class HostFileNames {
  public:
   const std::string& operator[](HostFile file) const { return names_[IndexOf(file)]; }
@@ -43,9 +47,17 @@ class HostFileNames {
 
 struct HostFileLookup {
   HostFileNames names;
-  // When a file has several case variants and is not there under its exact
-  // name, the one-line message that names them; else empty.
-  std::string ambiguity;
+  // For each host file, by IndexOf: its case variants, sorted, when it has
+  // several and is not there under its exact name; else empty. Each file's
+  // ambiguity counts only where the run would open that file.
+  std::array<std::vector<std::string>, kHostFileCount> ambiguous;
+  // Why the directory could not be listed (0 when it could): a directory that
+  // is missing or no directory at all explains a file not found in it.
+  int listing_error = 0;
+
+  const std::vector<std::string>& AmbiguousVariants(HostFile file) const {
+    return ambiguous[IndexOf(file)];
+  }
 };
 
 // The names of the four host files in `data_path` (which ends in "/"), from
@@ -54,5 +66,30 @@ struct HostFileLookup {
 // same number of bytes, so a name stays within the length that `data_path`
 // was built for.
 HostFileLookup FindHostFileNames(FileSystem& files, const std::string& data_path);
+
+// The lookup of the host files' names in one data folder, made when first
+// asked for and then kept for the run: a run whose files are all there under
+// their exact names never lists the folder.
+class DataFolderNames {
+ public:
+  DataFolderNames(FileSystem& files, std::string data_path)
+      : files_(files), data_path_(std::move(data_path)) {}
+
+  const std::string& data_path() const { return data_path_; }
+  // The name under which the run opens `file` when nothing has needed the
+  // listing: the host game's own spelling.
+  std::string ExactName(HostFile file) const;
+  // Lists the folder, the first time only.
+  const HostFileLookup& Lookup();
+
+ private:
+  FileSystem& files_;
+  std::string data_path_;
+  std::optional<HostFileLookup> lookup_;
+};
+
+// "Error: several files match `wanted`: " and the first few of `variants`,
+// with the count of the rest: one line, however many there are.
+std::string AmbiguityMessage(std::string_view wanted, const std::vector<std::string>& variants);
 
 }  // namespace glimrax

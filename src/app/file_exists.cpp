@@ -9,4 +9,10 @@ bool FileExists(FileSystem& files, const std::string& name) {
   return files.Close(opened.handle) == 0;
 }
 
+int OpenRefusal(FileSystem& files, const std::string& name) {
+  const OpenResult opened = files.OpenExisting(name);
+  if (opened.error != 0) return opened.error;
+  return files.Close(opened.handle);
+}
+
 }  // namespace glimrax

@@ -12,4 +12,9 @@ namespace glimrax {
 // and closes again. Leaves no file open and reports nothing.
 bool FileExists(FileSystem& files, const std::string& name);
 
+// Why FileExists said no to `name`, for the operator: the system's error
+// number of a fresh open, or of the close after it; 0 when both succeed now.
+// Leaves no file open.
+int OpenRefusal(FileSystem& files, const std::string& name);
+
 }  // namespace glimrax

@@ -1,8 +1,11 @@
 // The program's entry point: sets up the console and the real file system,
 // runs the program, and alone ends the process.
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <csignal>
 #include <memory>
 #include <string>
@@ -10,9 +13,12 @@
 
 #include "app/command_line.h"
 #include "app/help_and_version.h"
+#include "app/out_of_memory.h"
+#include "app/posix_process_identity.h"
 #include "app/program_file.h"
 #include "app/run_driver.h"
 #include "app/system_random_source.h"
+#include "console/ending_signals.h"
 #include "console/keyboard_break.h"
 #include "console/plain_screen.h"
 #include "console/terminal_screen.h"
@@ -30,9 +36,12 @@ namespace {
 
 std::unique_ptr<glimrax::TextScreen> MakeScreen(const glimrax::ConsoleDevice& device) {
   if (device.is_terminal) {
-    return std::make_unique<glimrax::TerminalScreen>(device.fd, device.columns);
+    return std::make_unique<glimrax::TerminalScreen>(
+        device.fd, device.columns, glimrax::TerminalStyle{device.sequences, device.utf8});
   }
-  return std::make_unique<glimrax::PlainScreen>(device.fd);
+  auto plain = std::make_unique<glimrax::PlainScreen>(device.fd);
+  plain->KeepForEndingSignals();
+  return plain;
 }
 
 // Started with a standard stream closed, the program would give its number
@@ -42,6 +51,15 @@ std::unique_ptr<glimrax::TextScreen> MakeScreen(const glimrax::ConsoleDevice& de
 // opened for reading, which no write reaches. Where neither opens, the run
 // cannot keep its files apart from its streams and does not start.
 bool OccupyClosedStandardStreams() {
+  // One call tells whether any of the three is closed: it comes back marked
+  // invalid. Usually none is, and nothing more is needed.
+  std::array<pollfd, 3> streams{
+      {{STDIN_FILENO, 0, 0}, {STDOUT_FILENO, 0, 0}, {STDERR_FILENO, 0, 0}}};
+  if (::poll(streams.data(), streams.size(), 0) >= 0 &&
+      std::none_of(streams.begin(), streams.end(),
+                   [](const pollfd& stream) { return (stream.revents & POLLNVAL) != 0; })) {
+    return true;
+  }
   for (;;) {
     int fd = ::open("/dev/null", O_RDWR);
     if (fd < 0) fd = ::open("/", O_RDONLY | O_DIRECTORY);
@@ -75,7 +93,15 @@ int ShowInformation(const glimrax::CommandLine& command_line) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (!OccupyClosedStandardStreams()) return glimrax::kExitRefused;
+  // The program's file, which the self-check reads, is the run's first open:
+  // it gets the lowest free number, so a number above 2 tells without a call
+  // of its own that no standard stream is closed.
+  int program_fd = ::open(glimrax::kRunningProgramPath, O_RDONLY | O_CLOEXEC);
+  if (program_fd >= 0 && program_fd <= STDERR_FILENO) {
+    ::close(program_fd);
+    program_fd = -1;
+  }
+  if (program_fd < 0 && !OccupyClosedStandardStreams()) return glimrax::kExitRefused;
   const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
   const glimrax::CommandLine command_line = glimrax::ReadCommandLine(arguments);
   if (command_line.request != glimrax::CommandLine::Request::kRun) {
@@ -87,17 +113,23 @@ int main(int argc, char** argv) {
   glimrax::InstallKeyboardBreak();
   const glimrax::ConsoleDevice device = glimrax::OpenConsoleDevice();
   const std::unique_ptr<glimrax::TextScreen> screen = MakeScreen(device);
+  // Once the terminal's settings and the console's held text are known.
+  glimrax::InstallEndingSignals();
+  glimrax::EndRunWhenMemoryRunsOut();
   glimrax::Console console(*screen, glimrax::KeyboardBreakFlag(), EndRunOnKeyboardBreak);
-  glimrax::PosixFileSystem real_files;
+  glimrax::PosixFileSystem real_files{};
   glimrax::DryRunFileSystem dry_run_files(real_files);
   glimrax::SystemClock clock;
+  glimrax::PosixProcessIdentity identity;
   glimrax::SystemRandomSource system_random;
   const glimrax::RunOptions& options = command_line.options;
   // A dry run reads the real files through the layer that keeps its changes.
   glimrax::FileSystem* files = &real_files;
   if (options.dry_run) files = &dry_run_files;
-  glimrax::RunEnvironment environment{*files, clock, console, glimrax::kRunningProgramPath,
-                                      options.independent_draws ? &system_random : nullptr};
+  glimrax::RunEnvironment environment{
+      *files,   clock,
+      console,  glimrax::ProgramFile(glimrax::kRunningProgramPath, program_fd),
+      identity, options.independent_draws ? &system_random : nullptr};
 
   const glimrax::RunOutcome outcome = glimrax::RunGlimrax(command_line.operands, environment);
   if (options.dry_run) console.ConsoleWriteLine(glimrax::kDryRunClosingLine);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 
 #include "app/integrity_stamp.h"
 
@@ -13,8 +14,20 @@ namespace glimrax {
 // it was started from.
 inline constexpr char kRunningProgramPath[] = "/proc/self/exe";
 
-// Checks the stamp of the file at `path`, reading it in pieces of a fixed
-// size, so that the check needs the same room whatever the file's size.
-IntegrityVerdict CheckProgramFile(const std::string& path);
+// The program's file: its path, and the file opened already for reading when
+// `fd` is not -1, which the check then reads and closes.
+struct ProgramFile {
+  // A path alone converts, as tests give one.
+  // cppcheck-suppress noExplicitConstructor
+  ProgramFile(std::string file_path, int open_fd = -1)  // NOLINT(google-explicit-constructor)
+      : path(std::move(file_path)), fd(open_fd) {}
+
+  std::string path;
+  int fd;
+};
+
+// Checks the stamp of the program file, in one read where it fits the room
+// kept for that, else in pieces of that size.
+IntegrityVerdict CheckProgramFile(const ProgramFile& file);
 
 }  // namespace glimrax

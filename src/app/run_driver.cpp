@@ -1,11 +1,15 @@
 #include "app/run_driver.h"
 
+#include <cerrno>
 #include <cstring>
 #include <optional>
+#include <vector>
 
 #include "app/cloak_failure_pass.h"
 #include "app/data_file_names.h"
+#include "app/data_folder_access.h"
 #include "app/data_path.h"
+#include "app/explanations.h"
 #include "app/file_exists.h"
 #include "app/folder_lock.h"
 #include "app/host_record_files.h"
@@ -16,18 +20,101 @@ namespace glimrax {
 namespace {
 
 // A usage or data error: its message as one console line in the colours in
-// force, and the run goes no further.
-RunOutcome RefuseRun(Console& console, std::string_view message) {
+// force, then what the operator should look at, and the run goes no further.
+RunOutcome RefuseRun(Console& console, std::string_view message, std::string_view explanation) {
   console.ConsoleWriteLine(message);
+  console.ConsoleWriteLine(explanation);
   return RunOutcome::Refused();
 }
 
-// The first record file, in the order of the checks, that is not there.
-std::optional<HostFile> FirstMissingRecordFile(FileSystem& files, const HostFileNames& names) {
+// Tests the record files in the order of the checks: a file with several
+// case variants is refused where its test would stand, and the first file
+// that is not there ends the checks and the run.
+std::optional<RunOutcome> CheckRecordFiles(Console& console, FileSystem& files,
+                                           const HostFileLookup& lookup,
+                                           const std::string& data_path) {
   for (const HostFile file : InCheckOrder()) {
-    if (IsRecordFile(FactsOf(file)) && !FileExists(files, names[file])) return file;
+    const HostFileFacts& facts = FactsOf(file);
+    if (!IsRecordFile(facts)) continue;
+    const std::vector<std::string>& variants = lookup.AmbiguousVariants(file);
+    if (!variants.empty()) {
+      return RefuseRun(console, AmbiguityMessage(facts.name, variants),
+                       AmbiguityExplanation(facts.name, data_path));
+    }
+    const std::string& name = lookup.names[file];
+    if (!FileExists(files, name)) {
+      return RefuseRun(
+          console, facts.missing_message,
+          MissingFileExplanation(name, OpenRefusal(files, name), data_path, lookup.listing_error));
+    }
   }
   return std::nullopt;
+}
+
+// Checks the record files in the order of the checks and opens each one
+// that is there, which then stays open for the pass: its check is its open.
+// A file that is not there under its exact name is looked for in other
+// letter case, the folder listed then, and its ambiguity counts at its own
+// check. With too few file handles for all three at once, the files are
+// checked again one at a time and opened in the order of their numbers, so
+// that the run stops where a run that holds no file between its checks does.
+std::optional<RunOutcome> CheckAndOpenRecordFiles(Console& console, FileSystem& fs,
+                                                  DataFolderNames& names, HostRecordFiles& files) {
+  std::vector<HostFile> opened_files;
+  const auto close_opened = [&] {
+    for (const HostFile file : opened_files) static_cast<void>(CloseRecordFile(files[file]));
+  };
+  for (const HostFile file : InCheckOrder()) {
+    const HostFileFacts& facts = FactsOf(file);
+    if (!IsRecordFile(facts)) continue;
+    std::string name = names.ExactName(file);
+    IoStatus opened = OpenRecordFile(fs, file, name, files[file]);
+    if (!opened.ok() && opened.failure().system_error == ENOENT) {
+      const HostFileLookup& lookup = names.Lookup();
+      const std::vector<std::string>& variants = lookup.AmbiguousVariants(file);
+      if (!variants.empty()) {
+        close_opened();
+        return RefuseRun(console, AmbiguityMessage(facts.name, variants),
+                         AmbiguityExplanation(facts.name, names.data_path()));
+      }
+      if (lookup.names[file] != name) {
+        name = lookup.names[file];
+        opened = OpenRecordFile(fs, file, name, files[file]);
+      }
+    }
+    if (!opened.ok()) {
+      close_opened();
+      const int error = opened.failure().system_error;
+      if ((error == EMFILE || error == ENFILE) && !opened_files.empty()) {
+        const HostFileLookup& lookup = names.Lookup();
+        if (auto refused = CheckRecordFiles(console, fs, lookup, names.data_path())) return refused;
+        const IoStatus reopened = files.OpenAll(fs, lookup.names);
+        if (!reopened.ok()) return RunOutcome::StoppedBy(reopened.failure());
+        return std::nullopt;
+      }
+      return RefuseRun(
+          console, facts.missing_message,
+          MissingFileExplanation(name, error, names.data_path(), names.Lookup().listing_error));
+    }
+    opened_files.push_back(file);
+  }
+  return std::nullopt;
+}
+
+// A stopped run says, before its error line, which file and operation failed.
+RunOutcome ExplainStop(Console& console, const RunOutcome& outcome, DataFolderNames& names) {
+  if (!outcome.failure()) return outcome;
+  const IoFailure& failure = *outcome.failure();
+  const HostFileLookup& lookup = names.Lookup();
+  const std::string& data_path = names.data_path();
+  const std::vector<std::string>& variants = lookup.AmbiguousVariants(failure.file);
+  if (variants.empty()) {
+    console.ConsoleWriteLine(StopExplanation(failure, lookup.names[failure.file]));
+  } else {
+    console.ConsoleWriteLine(
+        UnchosenLogExplanation(FactsOf(failure.file).name, data_path, variants));
+  }
+  return outcome;
 }
 
 }  // namespace
@@ -40,34 +127,38 @@ RunOutcome RunGlimrax(const std::vector<std::string>& arguments, RunEnvironment&
 
   // An empty data directory argument would name the root directory.
   if (arguments.size() < 2 || arguments[1].empty()) {
-    return RefuseRun(console, "Calling Syntax: GLIMRAX prob datapath");
+    return RefuseRun(console, "Calling Syntax: GLIMRAX prob datapath", kCallingSyntaxExplanation);
   }
   const std::optional<std::int16_t> prob = ParseProb(arguments[0]);
-  if (!prob) return RefuseRun(console, "Error in number.");
+  if (!prob) return RefuseRun(console, "Error in number.", kProbExplanation);
   const std::optional<std::string> data_path = BuildDataPath(arguments[1]);
-  if (!data_path) return RefuseRun(console, "Error: the data path is too long.");
+  if (!data_path) {
+    return RefuseRun(console, "Error: the data path is too long.",
+                     DataPathTooLongExplanation(WithFinalSeparator(arguments[1])));
+  }
   if (environment.independent_draws != nullptr) {
     if (const int error = environment.independent_draws->Prepare(); error != 0) {
-      return RefuseRun(console, "Error: the system's random source cannot be read (" +
-                                    std::string(std::strerror(error)) + ").");
+      return RefuseRun(console,
+                       "Error: the system's random source cannot be read (" +
+                           std::string(std::strerror(error)) + ").",
+                       kRandomSourceExplanation);
     }
   }
-
-  // The log's name is settled here too, so that a log that cannot be told
-  // apart from its case variants ends the run before any file is touched.
-  const HostFileLookup lookup = FindHostFileNames(environment.files, *data_path);
-  if (!lookup.ambiguity.empty()) return RefuseRun(console, lookup.ambiguity);
-  const HostFileNames& names = lookup.names;
-
-  if (const std::optional<HostFile> missing = FirstMissingRecordFile(environment.files, names)) {
-    return RefuseRun(console, FactsOf(*missing).missing_message);
+  // Before the folder is listed: the listing would already be root's.
+  if (const std::optional<RunOutcome> ended = SettleDataFolderAccess(*data_path, environment)) {
+    return *ended;
   }
 
+  DataFolderNames names(environment.files, *data_path);
   HostRecordFiles files;
-  const IoStatus opened = files.OpenAll(environment.files, names);
-  if (!opened.ok()) return RunOutcome::StoppedBy(opened.failure());
+  if (const std::optional<RunOutcome> ended =
+          CheckAndOpenRecordFiles(console, environment.files, names, files)) {
+    return ExplainStop(console, *ended, names);
+  }
   const FolderLock lock = LockDataFolder(files[FolderLockFile()], environment);
-  if (lock.outcome == FolderLock::Outcome::kFailed) return RunOutcome::StoppedBy(lock.failure);
+  if (lock.outcome == FolderLock::Outcome::kFailed) {
+    return ExplainStop(console, RunOutcome::StoppedBy(lock.failure), names);
+  }
   if (lock.outcome == FolderLock::Outcome::kGaveUp) {
     console.ConsoleWriteLine("Error: the data folder is still locked after " +
                              std::to_string(kLockWaitLimitSeconds) +
@@ -76,10 +167,12 @@ RunOutcome RunGlimrax(const std::vector<std::string>& arguments, RunEnvironment&
   }
 
   ShowOdds(console, *prob);
-  if (*prob < 0) return RefuseRun(console, "Error: the probability must not be negative.");
+  if (*prob < 0) {
+    return RefuseRun(console, "Error: the probability must not be negative.", kProbExplanation);
+  }
   StartPassColours(console);
 
-  return CloakFailurePass(*prob, files, names[HostFile::kEventLog], environment);
+  return ExplainStop(console, CloakFailurePass(*prob, files, names, environment), names);
 }
 
 }  // namespace glimrax

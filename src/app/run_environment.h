@@ -1,10 +1,12 @@
 // What a run works with: the files, the clock, the console, the program's
-// own file and the random source of independent draws, all of them
-// replaceable by tests.
+// own file, the identity of its process and the random source of
+// independent draws, all of them replaceable by tests.
 #pragma once
 
 #include <string>
 
+#include "app/process_identity.h"
+#include "app/program_file.h"
 #include "app/random_source.h"
 #include "console/console.h"
 #include "gamefiles/clock.h"
@@ -16,7 +18,8 @@ struct RunEnvironment {
   FileSystem& files;
   Clock& clock;
   Console& console;
-  std::string program_file;  // read for the integrity self-check
+  ProgramFile program_file;  // read for the integrity self-check
+  ProcessIdentity& identity;
   // Where each cloaked player's two draws come from when they do not come
   // from the clock-seeded generator, the default.
   RandomSource* independent_draws = nullptr;

@@ -12,6 +12,10 @@ int RunOutcome::exit_status() const {
       return kExitRefused;
     case End::kFolderBusy:
       return kExitFolderBusy;
+    case End::kIdentityNotTaken:
+      return kExitIdentityNotTaken;
+    case End::kFolderOpenToOthers:
+      return kExitFolderOpenToOthers;
     case End::kStopped:
       return failure_->code;
   }

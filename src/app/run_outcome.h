@@ -16,6 +16,11 @@ inline constexpr int kExitRefused = 1;
 // As sysexits' EX_TEMPFAIL: nothing was done, and a later run may succeed.
 inline constexpr int kExitFolderBusy = 75;
 inline constexpr int kExitKeyboardBreak = 255;
+// Statuses of their own for a run that ends over its data folder's owner,
+// beyond every system error number and every 128 + a signal's number, so
+// that a script tells them from all else.
+inline constexpr int kExitIdentityNotTaken = 200;
+inline constexpr int kExitFolderOpenToOthers = 201;
 
 class RunOutcome {
  public:
@@ -26,6 +31,12 @@ class RunOutcome {
   // Another run, or a script, held the data folder's lock for longer than a
   // run waits; nothing was changed.
   static RunOutcome FolderBusy() { return RunOutcome(End::kFolderBusy, std::nullopt); }
+  // Root could not take the identity of the data folder's owner.
+  static RunOutcome IdentityNotTaken() { return RunOutcome(End::kIdentityNotTaken, std::nullopt); }
+  // Root was given a folder of its own that others may write.
+  static RunOutcome FolderOpenToOthers() {
+    return RunOutcome(End::kFolderOpenToOthers, std::nullopt);
+  }
   // A file operation failed; its code is the exit status.
   static RunOutcome StoppedBy(const IoFailure& failure) {
     return RunOutcome(End::kStopped, failure);
@@ -36,7 +47,14 @@ class RunOutcome {
   const std::optional<IoFailure>& failure() const { return failure_; }
 
  private:
-  enum class End { kCompleted, kRefused, kFolderBusy, kStopped };
+  enum class End {
+    kCompleted,
+    kRefused,
+    kFolderBusy,
+    kIdentityNotTaken,
+    kFolderOpenToOthers,
+    kStopped,
+  };
 
   RunOutcome(End end, std::optional<IoFailure> failure) : end_(end), failure_(failure) {}
 

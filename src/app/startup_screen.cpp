@@ -27,19 +27,28 @@ void ShowBanner(Console& console) {
   console.ConsoleWriteLine("");
 }
 
-bool CheckOwnIntegrity(Console& console, const std::string& program_file) {
+bool CheckOwnIntegrity(Console& console, const ProgramFile& program_file) {
+  // Each warning is followed by what the operator can do about it.
+  constexpr std::string_view kInstallAgain =
+      "Install the program again as it was built; a stripped or otherwise changed copy always "
+      "fails this check.";
   switch (CheckProgramFile(program_file)) {
     case IntegrityVerdict::kIntact:
       console.ConsoleWriteLine("Integrity check: program file intact.");
       return true;
     case IntegrityVerdict::kUnstamped:
       console.ConsoleWriteLine("Warning: integrity check failed, the program file has no stamp.");
+      console.ConsoleWriteLine(kInstallAgain);
       return false;
     case IntegrityVerdict::kChanged:
       console.ConsoleWriteLine("Warning: integrity check failed, the program file has changed.");
+      console.ConsoleWriteLine(kInstallAgain);
       return false;
     case IntegrityVerdict::kUnreadable:
       console.ConsoleWriteLine("Warning: integrity check failed, the program file cannot be read.");
+      console.ConsoleWriteLine(
+          "The program reads its own file at every start: make it readable for the user who "
+          "runs it.");
       return false;
   }
   return false;

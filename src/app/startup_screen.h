@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "app/program_file.h"
 #include "console/console.h"
 
 namespace glimrax {
@@ -15,7 +16,7 @@ void ShowBanner(Console& console);
 
 // Runs the self-check of `program_file` and shows its outcome; true when the
 // program may go on.
-bool CheckOwnIntegrity(Console& console, const std::string& program_file);
+bool CheckOwnIntegrity(Console& console, const ProgramFile& program_file);
 
 // "Probability of cloak failer: " and `prob`, in light red and white.
 void ShowOdds(Console& console, std::int16_t prob);

@@ -86,4 +86,9 @@ std::string_view GlyphUtf8(std::uint8_t code) {
   return std::string_view(glyph.bytes.data(), glyph.length);
 }
 
+std::string_view GlyphAscii(std::uint8_t code) {
+  const std::string_view glyph = GlyphUtf8(code);
+  return glyph.size() == 1 ? glyph : "?";
+}
+
 }  // namespace glimrax

@@ -10,4 +10,8 @@ namespace glimrax {
 // The glyph of `code` in UTF-8: one to three bytes, never a control byte.
 std::string_view GlyphUtf8(std::uint8_t code);
 
+// The glyph of `code` for a terminal that takes ASCII only: the glyph itself
+// when it is printable ASCII, else "?". Never a byte from 0x80 up.
+std::string_view GlyphAscii(std::uint8_t code);
+
 }  // namespace glimrax

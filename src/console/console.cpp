@@ -82,4 +82,11 @@ void Console::ConsoleWriteLine(std::string_view text) {
 
 void Console::ConsoleWriteLine(int number) { ConsoleWriteLine(std::to_string(number)); }
 
+void Console::ConsoleWriteLineOfGlyphs(std::string_view text) {
+  for (const char character : text)
+    screen_.PutGlyph(static_cast<std::uint8_t>(character), attribute_);
+  EndLine();
+  EndOfWrite();
+}
+
 }  // namespace glimrax

@@ -32,6 +32,10 @@ class Console {
   void ConsoleWrite(int number);
   void ConsoleWriteLine(std::string_view text);
   void ConsoleWriteLine(int number);
+  // Writes every code of `text` as its glyph, the console's control codes
+  // included, and ends the line: for text from the host files, such as a
+  // player's name, which must never act on the screen.
+  void ConsoleWriteLineOfGlyphs(std::string_view text);
 
   // Puts all text written so far on the screen; the run driver flushes the
   // console before the run ends.

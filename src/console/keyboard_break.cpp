@@ -12,14 +12,18 @@ void NoteBreak(int /*signal_number*/) { g_break_requested = 1; }
 void InstallKeyboardBreak() {
   ::signal(SIGPIPE, SIG_IGN);
 
-  struct sigaction current {};
-  ::sigaction(SIGINT, nullptr, &current);
-  if (current.sa_handler != SIG_IGN) {
-    struct sigaction action {};
-    action.sa_handler = NoteBreak;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    ::sigaction(SIGINT, &action, nullptr);
+  // One call sets the handler and tells what stood before it. A run started
+  // with the break ignored (in the background of a script) ignores it
+  // again, and a break that came meanwhile is forgotten.
+  struct sigaction action {};
+  action.sa_handler = NoteBreak;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  struct sigaction before {};
+  ::sigaction(SIGINT, &action, &before);
+  if (before.sa_handler == SIG_IGN) {
+    ::sigaction(SIGINT, &before, nullptr);
+    g_break_requested = 0;
   }
   sigset_t interrupt;
   sigemptyset(&interrupt);

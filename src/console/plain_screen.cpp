@@ -1,7 +1,6 @@
 #include "console/plain_screen.h"
 
 #include "console/code_page_437.h"
-#include "console/write_all.h"
 
 namespace glimrax {
 namespace {
@@ -11,21 +10,18 @@ constexpr std::size_t kHeldBytes = 4096;
 
 }  // namespace
 
-PlainScreen::PlainScreen(int fd) : fd_(fd) {}
+PlainScreen::PlainScreen(int fd) : held_(fd) {}
 
 void PlainScreen::PutGlyph(std::uint8_t code, TextAttribute /*attribute*/) {
-  pending_ += GlyphUtf8(code);
+  held_.Add(GlyphUtf8(code));
 }
 
-void PlainScreen::LineFeed(TextAttribute /*attribute*/) { pending_ += '\n'; }
+void PlainScreen::LineFeed(TextAttribute /*attribute*/) { held_.Add("\n"); }
 
 void PlainScreen::Present() {
-  if (pending_.size() >= kHeldBytes) Flush();
+  if (held_.size() >= kHeldBytes) Flush();
 }
 
-void PlainScreen::Flush() {
-  WriteAll(fd_, pending_);
-  pending_.clear();
-}
+void PlainScreen::Flush() { held_.WriteOut(); }
 
 }  // namespace glimrax

@@ -1,11 +1,11 @@
 // The text screen when there is no terminal (cron, a pipe, a new session):
 // plain UTF-8 glyphs and newlines on a stream, with no control sequence at
 // all. Carriage returns, beeps and backspaces leave no trace. The text goes
-// out a page at a time and when the console is flushed.
+// out a page at a time, when the console is flushed, and when a terminating
+// signal ends the run.
 #pragma once
 
-#include <string>
-
+#include "console/held_text.h"
 #include "console/text_screen.h"
 
 namespace glimrax {
@@ -23,9 +23,11 @@ class PlainScreen final : public TextScreen {
   void Flush() override;
   void DiscardTypedAhead() override {}
 
+  // The text that a terminating signal writes out before the run ends.
+  void KeepForEndingSignals() { held_.KeepForEndingSignals(); }
+
  private:
-  int fd_;
-  std::string pending_;
+  HeldText held_;
 };
 
 }  // namespace glimrax

@@ -31,10 +31,11 @@ std::string SgrSequence(TextAttribute attribute) {
   return sequence;
 }
 
-TerminalScreen::TerminalScreen(int fd, int width) : fd_(fd), width_(width > 0 ? width : 80) {}
+TerminalScreen::TerminalScreen(int fd, int width, TerminalStyle style)
+    : fd_(fd), width_(width > 0 ? width : 80), style_(style) {}
 
 void TerminalScreen::UseAttribute(TextAttribute attribute) {
-  if (attribute_sent_ && sent_attribute_ == attribute) return;
+  if (!style_.sequences || (attribute_sent_ && sent_attribute_ == attribute)) return;
   pending_ += SgrSequence(attribute);
   sent_attribute_ = attribute;
   attribute_sent_ = true;
@@ -42,10 +43,10 @@ void TerminalScreen::UseAttribute(TextAttribute attribute) {
 
 void TerminalScreen::PutGlyph(std::uint8_t code, TextAttribute attribute) {
   UseAttribute(attribute);
-  pending_ += GlyphUtf8(code);
+  pending_ += style_.utf8 ? GlyphUtf8(code) : GlyphAscii(code);
   if (++column_ == width_) {
     pending_ += '\r';
-    pending_ += kIndex;
+    pending_ += style_.sequences ? kIndex : "\n";
     column_ = 0;
   }
 }
@@ -57,7 +58,7 @@ void TerminalScreen::CarriageReturn() {
 
 void TerminalScreen::LineFeed(TextAttribute attribute) {
   UseAttribute(attribute);  // a scroll fills the new row with this background
-  pending_ += kIndex;
+  pending_ += style_.sequences ? kIndex : "\n";
 }
 
 void TerminalScreen::Backspace() {

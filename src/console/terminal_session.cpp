@@ -1,12 +1,16 @@
 #include "console/terminal_session.h"
 
-#include <fcntl.h>
+#include <langinfo.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
-#include <array>
+#include <clocale>
 #include <csignal>
+#include <cstdlib>
+#include <string>
+#include <string_view>
 
 namespace glimrax {
 namespace {
@@ -15,62 +19,84 @@ constexpr char kResetColours[] = "\x1b[0m";
 
 // Set once before any handler can run; read by RestoreTerminal only.
 int g_terminal_fd = -1;
+bool g_reset_colours = false;
 bool g_settings_saved = false;
 termios g_saved_settings{};
 volatile std::sig_atomic_t g_restored = 0;
 
-constexpr std::array<int, 3> kTerminatingSignals = {SIGTERM, SIGHUP, SIGQUIT};
-
-void RestoreAndDie(int signal_number) {
-  RestoreTerminal();
-  ::signal(signal_number, SIG_DFL);
-  ::raise(signal_number);
+// no-color.org: set and not empty.
+bool OperatorWantsPlainText() {
+  const char* const no_color = std::getenv("NO_COLOR");
+  const char* const term = std::getenv("TERM");
+  return (no_color != nullptr && *no_color != '\0') ||
+         (term != nullptr && std::string_view(term) == "dumb");
 }
 
-void RestoreOnTerminatingSignals() {
-  for (const int signal_number : kTerminatingSignals) {
-    struct sigaction current {};
-    ::sigaction(signal_number, nullptr, &current);
-    if (current.sa_handler == SIG_IGN) continue;
-    struct sigaction action {};
-    action.sa_handler = RestoreAndDie;
-    sigemptyset(&action.sa_mask);
-    ::sigaction(signal_number, &action, nullptr);
+// The character set of the operator's locale, asked for once and put back,
+// so that nothing else in the program depends on the locale.
+bool LocaleUsesUtf8() {
+  const char* const current = std::setlocale(LC_CTYPE, nullptr);
+  const std::string program_locale = current != nullptr ? current : "C";
+  bool utf8 = false;
+  if (std::setlocale(LC_CTYPE, "") != nullptr) {
+    utf8 = std::string_view(::nl_langinfo(CODESET)) == "UTF-8";
   }
+  std::setlocale(LC_CTYPE, program_locale.c_str());
+  return utf8;
 }
 
 }  // namespace
 
 ConsoleDevice OpenConsoleDevice() {
-  const int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return ConsoleDevice{};
+  ConsoleDevice device;
+  if (::isatty(device.fd) == 0) return device;
 
-  ConsoleDevice device{fd, true, 80};
+  device.is_terminal = true;
+  device.sequences = !OperatorWantsPlainText();
+  device.utf8 = LocaleUsesUtf8();
   winsize size{};
-  if (::ioctl(fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) device.columns = size.ws_col;
+  if (::ioctl(device.fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) device.columns = size.ws_col;
 
-  g_terminal_fd = fd;
+  g_terminal_fd = device.fd;
+  g_reset_colours = device.sequences;
   // A background job leaves the settings to the job in the foreground: the
   // terminal would stop it with SIGTTOU for the attempt.
   termios settings{};
-  if (HoldsTerminalForeground(fd) && ::tcgetattr(fd, &settings) == 0) {
+  if (HoldsTerminalForeground(device.fd) && ::tcgetattr(device.fd, &settings) == 0) {
     g_saved_settings = settings;
     g_settings_saved = true;
     settings.c_lflag &= ~static_cast<tcflag_t>(ECHOCTL);
-    ::tcsetattr(fd, TCSANOW, &settings);
+    ::tcsetattr(device.fd, TCSANOW, &settings);
   }
-  RestoreOnTerminatingSignals();
   return device;
 }
 
 bool HoldsTerminalForeground(int fd) { return ::tcgetpgrp(fd) == ::getpgrp(); }
 
-void RestoreTerminal() {
+namespace {
+
+void Restore(bool may_wait) {
   if (g_terminal_fd < 0 || g_restored != 0) return;
   g_restored = 1;
-  [[maybe_unused]] const ssize_t ignored =
-      ::write(g_terminal_fd, kResetColours, sizeof kResetColours - 1);
-  if (g_settings_saved) ::tcsetattr(g_terminal_fd, TCSANOW, &g_saved_settings);
+  // A terminal whose output is stopped (Ctrl-S) takes nothing: at a signal
+  // the reset is left out rather than waited for.
+  pollfd room{g_terminal_fd, POLLOUT, 0};
+  if (g_reset_colours && (may_wait || ::poll(&room, 1, 0) == 1)) {
+    [[maybe_unused]] const ssize_t ignored =
+        ::write(g_terminal_fd, kResetColours, sizeof kResetColours - 1);
+  }
+  // A run put into the background since it started would be stopped by the
+  // terminal (SIGTTOU) for the attempt, for good; the settings belong to the
+  // job in the foreground by then.
+  if (g_settings_saved && HoldsTerminalForeground(g_terminal_fd)) {
+    ::tcsetattr(g_terminal_fd, TCSANOW, &g_saved_settings);
+  }
 }
+
+}  // namespace
+
+void RestoreTerminal() { Restore(true); }
+
+void RestoreTerminalAtSignal() { Restore(false); }
 
 }  // namespace glimrax

@@ -1,9 +1,12 @@
 #include "gamefiles/clock.h"
 
+#include <algorithm>
+
 namespace glimrax {
 namespace {
 
 constexpr long kNanosecondsPerHundredth = 10'000'000;
+constexpr int kLastSecondOfMinute = 59;
 
 timespec ReadSystemClock() {
   timespec now{};
@@ -19,6 +22,13 @@ std::uint32_t HundredthsOfDay(const LocalDateTime& moment) {
 }
 
 std::uint32_t Clock::HundredthsOfDay() { return glimrax::HundredthsOfDay(Now()); }
+
+LocalTimeConverter::LocalTimeConverter() {
+  // The zone's file is read now, while file handles are free: glibc reads it
+  // at the first conversion otherwise, and falls back to UTC, without a
+  // word, when no handle is left by then.
+  ::tzset();
+}
 
 std::uint64_t Clock::ElapsedMicros() {
   timespec now{};
@@ -38,8 +48,11 @@ void Clock::SleepForMicros(std::uint64_t micros) {
 void LocalTimeConverter::Convert(time_t second) {
   std::tm local{};
   ::localtime_r(&second, &local);
+  // A zone that counts leap seconds (right/...) names one as second 60; the
+  // host game's stamps and the generator's seed know seconds 0 to 59.
+  const int seconds = std::min(local.tm_sec, kLastSecondOfMinute);
   converted_ = LocalDateTime{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
-                             local.tm_hour,        local.tm_min,     local.tm_sec};
+                             local.tm_hour,        local.tm_min,     seconds};
   hundredths_of_day_ = glimrax::HundredthsOfDay(converted_);
   converted_second_ = second;
 }

@@ -45,6 +45,9 @@ std::uint32_t HundredthsOfDay(const LocalDateTime& moment);
 // kept conversion holds for every instant within that second.
 class LocalTimeConverter {
  public:
+  // Loads the local time zone, before the run opens any data file.
+  LocalTimeConverter();
+
   LocalDateTime At(const timespec& instant);
   std::uint32_t HundredthsOfDayAt(const timespec& instant);
 

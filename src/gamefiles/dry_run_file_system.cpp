@@ -54,29 +54,43 @@ DryRunFileSystem::OpenFile* DryRunFileSystem::Find(FileHandle handle) {
   return found == open_.end() ? nullptr : &found->second;
 }
 
-OpenResult DryRunFileSystem::Open(const std::string& name, std::optional<FileHandle> real) {
+OpenResult DryRunFileSystem::Open(const std::string& name, const OpenResult& real) {
   const FileHandle handle = next_handle_++;
-  open_[handle] = OpenFile{name, real};
-  return OpenResult{handle, 0, overlays_.at(name).size};
+  open_[handle] = OpenFile{name, real.handle};
+  return OpenResult{handle, 0, overlays_.at(name).size, real.permissions, real.identity};
+}
+
+OpenResult DryRunFileSystem::OpenCreated(const std::string& name) {
+  const FileHandle handle = next_handle_++;
+  open_[handle] = OpenFile{name, std::nullopt};
+  const Overlay& overlay = overlays_.at(name);
+  return OpenResult{handle, 0, overlay.size, overlay.permissions, overlay.identity};
 }
 
 OpenResult DryRunFileSystem::OpenExisting(const std::string& name) {
   const auto known = overlays_.find(name);
-  if (known != overlays_.end() && known->second.created) return Open(name, std::nullopt);
+  if (known != overlays_.end() && known->second.created) return OpenCreated(name);
   const OpenResult opened = target().OpenExisting(name);
   if (opened.error != 0) return opened;
   if (known == overlays_.end()) {
-    overlays_[name] = Overlay{false, opened.size, opened.size, {}};
+    Overlay& overlay = overlays_[name];
+    overlay.size = opened.size;
+    overlay.real_limit = opened.size;
   }
-  return Open(name, opened.handle);
+  return Open(name, opened);
 }
 
-OpenResult DryRunFileSystem::CreateNew(const std::string& name) {
+OpenResult DryRunFileSystem::CreateNew(const std::string& name, std::uint32_t permissions) {
   if (overlays_.contains(name)) return OpenResult{-1, EEXIST};
   const int refused = target().MayCreate(name);
   if (refused != 0) return OpenResult{-1, refused};
-  overlays_[name] = Overlay{true, 0, 0, {}};
-  return Open(name, std::nullopt);
+  Overlay& overlay = overlays_[name];
+  overlay.created = true;
+  overlay.permissions = permissions;
+  // A file of its own, as a new file on disk would be: no device numbers
+  // its files so.
+  overlay.identity = FileIdentity{~std::uint64_t{0}, ++created_files_};
+  return OpenCreated(name);
 }
 
 TransferResult DryRunFileSystem::ReadAt(FileHandle handle, std::uint64_t offset,

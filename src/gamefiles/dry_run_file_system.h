@@ -21,7 +21,7 @@ class DryRunFileSystem final : public FileSystemWrapper {
   using FileSystemWrapper::FileSystemWrapper;
 
   OpenResult OpenExisting(const std::string& name) override;
-  OpenResult CreateNew(const std::string& name) override;
+  OpenResult CreateNew(const std::string& name, std::uint32_t permissions) override;
   TransferResult ReadAt(FileHandle handle, std::uint64_t offset,
                         std::span<std::uint8_t> buffer) override;
   TransferResult WriteAt(FileHandle handle, std::uint64_t offset,
@@ -37,6 +37,9 @@ class DryRunFileSystem final : public FileSystemWrapper {
   // elsewhere below `size`.
   struct Overlay {
     bool created = false;  // there is no real file under it
+    // What opens of a created file tell; a real file's opens tell its own.
+    std::uint32_t permissions = 0;
+    FileIdentity identity{};
     std::uint64_t size = 0;
     std::uint64_t real_limit = 0;
     std::map<std::uint64_t, std::vector<std::uint8_t>> extents;  // by offset, disjoint
@@ -46,13 +49,15 @@ class DryRunFileSystem final : public FileSystemWrapper {
     std::optional<FileHandle> real;  // none for a file the run created
   };
 
-  OpenResult Open(const std::string& name, std::optional<FileHandle> real);
+  OpenResult Open(const std::string& name, const OpenResult& real);
+  OpenResult OpenCreated(const std::string& name);
   OpenFile* Find(FileHandle handle);
 
   // Kept after a close: the log is opened anew for every line.
   std::map<std::string, Overlay> overlays_;
   std::map<FileHandle, OpenFile> open_;
   FileHandle next_handle_ = 3;
+  std::uint64_t created_files_ = 0;
 };
 
 }  // namespace glimrax

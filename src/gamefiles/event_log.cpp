@@ -10,7 +10,12 @@
 namespace glimrax {
 namespace {
 
-constexpr std::uint8_t kMarkStandIn = '?';
+// What the log gets for a byte of a name that would end its text or a line.
+constexpr std::uint8_t kStandIn = '?';
+
+bool WouldEndTextOrLine(std::uint8_t byte) {
+  return byte == kEndOfFileMark || byte == '\r' || byte == '\n';
+}
 
 IoFailure LogFailure(int system_error, FileOperation operation) {
   return SystemFailure(system_error, HostFile::kEventLog, operation);
@@ -18,7 +23,9 @@ IoFailure LogFailure(int system_error, FileOperation operation) {
 
 struct OpenLog {
   FileHandle handle = -1;
+  FileIdentity identity{};
   std::uint64_t end_of_text = 0;
+  std::uint64_t line_end = 0;  // once the line is written
 };
 
 // The start of a failure line that a kill cut at the log's end, if the text
@@ -51,10 +58,17 @@ IoStatus FindCutLine(FileSystem& files, const OpenLog& log, std::uint64_t floor,
 // Finds the end of the text of the log just opened, and cuts off its end
 // mark and what follows it, or the start of a line that a kill cut. Never
 // below `floor`, where this run's first line began.
-IoStatus FindEndOfText(FileSystem& files, const OpenResult& opened, std::uint64_t floor,
+IoStatus FindEndOfText(FileSystem& files, const OpenResult& opened, const LogRun& run,
                        OpenLog& log) {
   log.handle = opened.handle;
+  log.identity = opened.identity;
   const std::uint64_t size = opened.size;
+  // A log that still ends where this run's last line ended holds nothing
+  // after the run's first line but the run's own lines, which have no mark
+  // and end in CR LF: its end is known without reading it.
+  log.end_of_text = size;
+  if (run.last_line_end == size && run.log_identity == opened.identity) return {};
+  const std::uint64_t floor = run.first_line_start.value_or(0);
   const std::uint64_t tail_start = size - std::min<std::uint64_t>(size, kEndMarkWindow);
   std::array<std::uint8_t, kEndMarkWindow> tail{};
   const auto window = std::span(tail).first(static_cast<std::size_t>(size - tail_start));
@@ -64,7 +78,6 @@ IoStatus FindEndOfText(FileSystem& files, const OpenResult& opened, std::uint64_
                                        HostFile::kEventLog, FileOperation::kRead);
   if (!read.ok()) return read;
 
-  log.end_of_text = size;
   const auto searched_from = static_cast<std::size_t>(std::max(floor, tail_start) - tail_start);
   std::optional<std::uint64_t> cut_at;
   if (searched_from <= window.size()) {
@@ -88,30 +101,33 @@ IoStatus FindEndOfText(FileSystem& files, const OpenResult& opened, std::uint64_
 // for the appending. Otherwise it is created, and only when it is missing: a
 // log that exists but does not open is opened once more, so that the failure
 // names the refused access and the file stays as it was.
-IoStatus OpenOrCreate(FileSystem& files, const std::string& name, std::uint64_t floor,
-                      OpenLog& log) {
+IoStatus OpenOrCreate(FileSystem& files, const std::string& name, const LogRun& run, OpenLog& log) {
   const OpenResult opened = files.OpenExisting(name);
-  if (opened.error == 0) return FindEndOfText(files, opened, floor, log);
-  const OpenResult created = files.CreateNew(name);
+  if (opened.error == 0) return FindEndOfText(files, opened, run, log);
+  const OpenResult created = files.CreateNew(name, run.new_log_permissions);
   if (created.error == EEXIST) {
     const OpenResult reopened = files.OpenExisting(name);
     if (reopened.error != 0) return LogFailure(reopened.error, FileOperation::kOpen);
-    return FindEndOfText(files, reopened, floor, log);
+    return FindEndOfText(files, reopened, run, log);
   }
   if (created.error != 0) return LogFailure(created.error, FileOperation::kCreate);
   log.handle = created.handle;
+  log.identity = created.identity;
   return {};
 }
 
-IoStatus AppendLine(FileSystem& files, const OpenLog& log, std::string_view line) {
+IoStatus AppendLine(FileSystem& files, OpenLog& log, std::string_view line) {
   std::vector<std::uint8_t> bytes(line.begin(), line.end());
-  std::replace(bytes.begin(), bytes.end(), kEndOfFileMark, kMarkStandIn);
+  // Only the line's own CR LF may end it: a name with a line end in it would
+  // put a forged line of its own making into the log.
+  std::replace_if(bytes.begin(), bytes.end(), WouldEndTextOrLine, kStandIn);
   bytes.push_back('\r');
   bytes.push_back('\n');
   const IoStatus written = TransferStatus(files.WriteAt(log.handle, log.end_of_text, bytes),
                                           bytes.size(), HostFile::kEventLog, FileOperation::kWrite);
   // Earlier lines stay; the part of this one that got in comes out again.
   if (!written.ok()) static_cast<void>(files.Truncate(log.handle, log.end_of_text));
+  log.line_end = log.end_of_text + bytes.size();
   return written;
 }
 
@@ -126,14 +142,19 @@ std::optional<std::size_t> FindEndMark(std::span<const std::uint8_t> tail) {
 IoStatus LogEvent(FileSystem& files, Console& console, const std::string& name,
                   std::string_view line, LogRun& run) {
   OpenLog log;
-  IoStatus status = OpenOrCreate(files, name, run.first_line_start.value_or(0), log);
+  IoStatus status = OpenOrCreate(files, name, run, log);
+  run.log_identity = log.identity;
+  run.last_line_end.reset();
   if (status.ok()) status = AppendLine(files, log, line);
-  if (status.ok() && !run.first_line_start) run.first_line_start = log.end_of_text;
+  if (status.ok()) {
+    if (!run.first_line_start) run.first_line_start = log.end_of_text;
+    run.last_line_end = log.line_end;
+  }
   if (!status.ok()) {
     if (log.handle >= 0) static_cast<void>(files.Close(log.handle));
     return status;
   }
-  console.ConsoleWriteLine(line);
+  console.ConsoleWriteLineOfGlyphs(line);
   const int closed = files.Close(log.handle);
   if (closed != 0) return LogFailure(closed, FileOperation::kClose);
   return {};

@@ -19,12 +19,21 @@ inline constexpr std::uint8_t kEndOfFileMark = 0x1A;
 inline constexpr std::size_t kEndMarkWindow = 128;
 inline constexpr std::size_t kLongestLogLine = 255;
 
-// What a run knows of the log from one of its lines to the next: where its
-// first line began. No later line of the run cuts the log below that point,
-// so a mark that the first cut brought into the last 128 bytes cannot make a
-// later line erase the run's own lines.
+// What a run knows of the log from one of its lines to the next: the
+// permission bits that a log it creates gets (the message file's, so that
+// the game and later runs can write it whatever this run's umask), and where
+// its first line began. No later line of the run cuts the log below that
+// point, so a mark that the first cut brought into the last 128 bytes cannot
+// make a later line erase the run's own lines.
 struct LogRun {
+  explicit LogRun(std::uint32_t permissions) : new_log_permissions(permissions) {}
+
+  std::uint32_t new_log_permissions;
   std::optional<std::uint64_t> first_line_start;
+  // The file that the last line went to, whatever name reached it, and the
+  // end of that line in it.
+  FileIdentity log_identity{};
+  std::optional<std::uint64_t> last_line_end;
 };
 
 // Where the first end mark lies in `tail`, the last bytes of the log (at most
@@ -32,14 +41,17 @@ struct LogRun {
 std::optional<std::size_t> FindEndMark(std::span<const std::uint8_t> tail);
 
 // Appends `line` and CR LF to the log file `name`, creating the log when
-// it does not exist, and echoes the line on the console in the colours in
-// force. The log is opened and closed anew for each line. An existing log is
-// never emptied or replaced, and a line that cannot be written whole is cut
-// off again. Last bytes that cannot be read whole fail with 100 and change
-// nothing. A 0x1A in the line goes to the file as "?", so that it can never
-// end the log's text. A log whose text ends, at a page boundary, in the first
-// part of a failure line (what a kill in the middle of its write leaves) has
-// that part removed first, so that the new line starts a line of its own.
+// it does not exist (with the run's permission bits), and echoes the line on
+// the console in the colours in force. The log is opened and closed anew for
+// each line. An existing log is never emptied or replaced, and a line that
+// cannot be written whole is cut off again. Last bytes that cannot be read
+// whole fail with 100 and change nothing. A 0x1A, CR or LF in the line (from
+// a player's name) goes to the file as "?", so that it can never end the
+// log's text or a line; on the console every byte of the line shows as its
+// glyph, so that none acts there. A log whose text ends, at a page boundary,
+// in the first part of a failure line (what a kill in the middle of its write
+// leaves) has that part removed first, so that the new line starts a line of
+// its own.
 IoStatus LogEvent(FileSystem& files, Console& console, const std::string& name,
                   std::string_view line, LogRun& run);
 

@@ -1,15 +1,17 @@
 // The one seam between the program and the files of the data directory. Every
-// listing of the directory and every open, read, write, size query, cut,
-// create (or check that one would succeed), close and lock of a host file
-// goes through a FileSystem, so that a test can run the program on files in
-// memory and make any single operation fail, and a dry run can keep its
-// changes from the disk.
+// look at the directory itself, every listing of it and every open, read,
+// write, size query, cut, create (or check that one would succeed), close
+// and lock of a host file goes through a FileSystem, so that a test can run
+// the program on files in memory and make any single operation fail, and a
+// dry run can keep its changes from the disk.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace glimrax {
@@ -19,11 +21,24 @@ using FileHandle = int;
 
 // A call's outcome: `error` is 0 on success, else the system error number.
 // `size` is the file's size at the moment it was opened: the open has to
-// look at the file anyway, and the log needs its size at once.
+// look at the file anyway, and the log needs its size at once. So does a log
+// that the run creates: it takes the message file's `permissions`, the nine
+// bits that say who may read and write a file.
+// Which file an open reached, whatever name reached it: two names that are
+// links to one file give the same identity.
+struct FileIdentity {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+
+  friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+};
+
 struct OpenResult {
   FileHandle handle = -1;
   int error = 0;
   std::uint64_t size = 0;
+  std::uint32_t permissions = 0;
+  FileIdentity identity{};
 };
 
 // `count` bytes moved; fewer than asked with `error` 0 means the end of the
@@ -38,6 +53,15 @@ struct SizeResult {
   int error = 0;
 };
 
+// Who owns a directory and may write it: its owner's user and group ids and
+// its permission bits, the sticky bit (01000) among them.
+struct FolderResult {
+  std::uint32_t owner = 0;
+  std::uint32_t group = 0;
+  std::uint32_t mode = 0;
+  int error = 0;
+};
+
 struct ListResult {
   std::vector<std::string> names;
   int error = 0;
@@ -47,17 +71,32 @@ class FileSystem {
  public:
   virtual ~FileSystem() = default;
 
-  // The names of the entries of the directory `path`, in no particular order,
-  // without "." and "..". On a failure the names read so far mean nothing.
-  virtual ListResult ListDirectory(const std::string& path) = 0;
+  // The owner and permission bits of the directory `path`, looked at before
+  // any entry of it is used. A link to a directory is followed: the path is
+  // the operator's own. A path that is no directory fails with ENOTDIR.
+  virtual FolderResult ExamineFolder(const std::string& path) = 0;
+
+  // From this call on, OpenExisting refuses a name that is a symbolic link,
+  // with ELOOP: in a directory that others may write, a link could be any
+  // of theirs, aimed at a file of the running user's.
+  virtual void FollowNoLinks() = 0;
+
+  // The names of the entries of the directory `path` for which `wanted` is
+  // true, in no particular order, without "." and "..": a folder of any
+  // size costs only the memory of the names kept. On a failure the names
+  // read so far mean nothing.
+  virtual ListResult ListDirectory(const std::string& path,
+                                   const std::function<bool(std::string_view)>& wanted) = 0;
 
   // Opens an existing file for reading and writing; never creates, truncates
   // or locks it.
   virtual OpenResult OpenExisting(const std::string& name) = 0;
 
-  // Creates a new empty file and opens it for reading and writing. Fails
-  // with EEXIST when the name is taken, so an existing file is never emptied.
-  virtual OpenResult CreateNew(const std::string& name) = 0;
+  // Creates a new empty file with exactly the permission bits `permissions`,
+  // whatever the umask, and opens it for reading and writing. Fails with
+  // EEXIST when the name is taken (also by a link), so an existing file is
+  // never emptied.
+  virtual OpenResult CreateNew(const std::string& name, std::uint32_t permissions) = 0;
 
   // Whether CreateNew(name) would create the file now, without creating it:
   // 0 when the name is free and its directory takes new entries, else the

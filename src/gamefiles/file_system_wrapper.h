@@ -14,9 +14,18 @@ class FileSystemWrapper : public FileSystem {
 
   FileSystem& target() const { return target_; }
 
-  ListResult ListDirectory(const std::string& path) override { return target_.ListDirectory(path); }
+  FolderResult ExamineFolder(const std::string& path) override {
+    return target_.ExamineFolder(path);
+  }
+  void FollowNoLinks() override { target_.FollowNoLinks(); }
+  ListResult ListDirectory(const std::string& path,
+                           const std::function<bool(std::string_view)>& wanted) override {
+    return target_.ListDirectory(path, wanted);
+  }
   OpenResult OpenExisting(const std::string& name) override { return target_.OpenExisting(name); }
-  OpenResult CreateNew(const std::string& name) override { return target_.CreateNew(name); }
+  OpenResult CreateNew(const std::string& name, std::uint32_t permissions) override {
+    return target_.CreateNew(name, permissions);
+  }
   int MayCreate(const std::string& name) override { return target_.MayCreate(name); }
   TransferResult ReadAt(FileHandle handle, std::uint64_t offset,
                         std::span<std::uint8_t> buffer) override {

@@ -6,12 +6,14 @@ namespace glimrax {
 namespace {
 
 // The exit statuses that mean something other than a system error's number:
-// a refusal (1), a data folder locked for too long (75), a keyboard break
-// (255), and the codes of the host game's platform.
+// a refusal (1), a data folder locked for too long (75), the ends of a run
+// over its data folder's owner (200, 201; app/run_outcome.h), a run out of
+// memory (202; app/out_of_memory.h), a keyboard
+// break (255), and the codes of the host game's platform.
 bool IsOwnStatus(int code) {
   return code == 1 || (code >= 2 && code <= 5) || code == 75 || code == kShortReadCode ||
          code == kShortWriteCode || (code >= kWriteProtectedCode && code <= kGeneralFailureCode) ||
-         code == 255;
+         code == 200 || code == 201 || code == 202 || code == 255;
 }
 
 }  // namespace
@@ -50,7 +52,7 @@ int CodeForSystemError(int system_error) {
 }
 
 IoFailure SystemFailure(int system_error, HostFile file, FileOperation operation) {
-  return IoFailure{CodeForSystemError(system_error), file, operation};
+  return IoFailure{CodeForSystemError(system_error), file, operation, system_error};
 }
 
 IoStatus TransferStatus(const TransferResult& transfer, std::size_t wanted, HostFile file,

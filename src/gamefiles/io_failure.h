@@ -31,8 +31,16 @@ struct IoFailure {
   int code;
   HostFile file;
   FileOperation operation;
+  // The system's own error number behind `code`, for the words that explain
+  // the failure to the operator; 0 when the program found the failure itself
+  // (a short read or write).
+  int system_error = 0;
 
-  friend bool operator==(const IoFailure&, const IoFailure&) = default;
+  // The code and the place are what a run reports and a script sees; the
+  // system's number only explains them.
+  friend bool operator==(const IoFailure& a, const IoFailure& b) {
+    return a.code == b.code && a.file == b.file && a.operation == b.operation;
+  }
 };
 
 // Success, or the failure that ended an operation.
@@ -59,7 +67,7 @@ inline constexpr int kGeneralFailureCode = 162;
 // Maps a system error number to the code that operators' scripts test: the
 // numbering of the platform the host game comes from, where it has one. Any
 // other error keeps its own number, unless that number is one of the codes
-// above or 1, 75 or 255 (statuses of their own): a status must never say
+// above or 1, 75, 200, 201 or 255 (statuses of their own): a status must never say
 // "short read" or "usage error" for an error that was something else, so
 // those errors show as 162, the device's general failure.
 int CodeForSystemError(int system_error);

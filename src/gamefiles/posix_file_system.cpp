@@ -7,17 +7,16 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 
 namespace glimrax {
 namespace {
 
-constexpr mode_t kNewFileMode = 0666;  // narrowed by the operator's umask
+constexpr mode_t kPermissionBits = 0777;
 
-OpenResult OpenWithFlags(const std::string& name, int flags) {
+OpenResult OpenWithFlags(const std::string& name, int flags, mode_t new_file_mode = 0) {
   int fd;
   do {
-    fd = ::open(name.c_str(), flags | O_RDWR | O_CLOEXEC | O_NOCTTY, kNewFileMode);
+    fd = ::open(name.c_str(), flags | O_RDWR | O_CLOEXEC | O_NOCTTY, new_file_mode);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return OpenResult{-1, errno};
   // open() refuses a directory opened for writing with EISDIR, but would open
@@ -33,12 +32,22 @@ OpenResult OpenWithFlags(const std::string& name, int flags) {
     ::close(fd);
     return OpenResult{-1, error};
   }
-  return OpenResult{fd, 0, static_cast<std::uint64_t>(info.st_size)};
+  return OpenResult{fd, 0, static_cast<std::uint64_t>(info.st_size), info.st_mode & kPermissionBits,
+                    FileIdentity{static_cast<std::uint64_t>(info.st_dev),
+                                 static_cast<std::uint64_t>(info.st_ino)}};
 }
 
 }  // namespace
 
-ListResult PosixFileSystem::ListDirectory(const std::string& path) {
+FolderResult PosixFileSystem::ExamineFolder(const std::string& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return FolderResult{0, 0, 0, errno};
+  if (!S_ISDIR(info.st_mode)) return FolderResult{0, 0, 0, ENOTDIR};
+  return FolderResult{info.st_uid, info.st_gid, info.st_mode & 07777, 0};
+}
+
+ListResult PosixFileSystem::ListDirectory(const std::string& path,
+                                          const std::function<bool(std::string_view)>& wanted) {
   ListResult listed;
   DIR* const directory = ::opendir(path.c_str());
   if (directory == nullptr) {
@@ -53,9 +62,8 @@ ListResult PosixFileSystem::ListDirectory(const std::string& path) {
       listed.error = errno;
       break;
     }
-    if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) {
-      listed.names.emplace_back(entry->d_name);
-    }
+    const std::string_view name = entry->d_name;
+    if (name != "." && name != ".." && wanted(name)) listed.names.emplace_back(name);
   }
   // Nothing was written through the directory, so a failed close loses nothing.
   static_cast<void>(::closedir(directory));
@@ -65,11 +73,23 @@ ListResult PosixFileSystem::ListDirectory(const std::string& path) {
 OpenResult PosixFileSystem::OpenExisting(const std::string& name) {
   // O_NONBLOCK keeps the open of a FIFO from waiting for a writer; it changes
   // nothing for a plain file.
-  return OpenWithFlags(name, O_NONBLOCK);
+  return OpenWithFlags(name, O_NONBLOCK | (follow_links_ ? 0 : O_NOFOLLOW));
 }
 
-OpenResult PosixFileSystem::CreateNew(const std::string& name) {
-  return OpenWithFlags(name, O_CREAT | O_EXCL);
+OpenResult PosixFileSystem::CreateNew(const std::string& name, std::uint32_t permissions) {
+  const auto wanted = static_cast<mode_t>(permissions & kPermissionBits);
+  OpenResult created = OpenWithFlags(name, O_CREAT | O_EXCL, wanted);
+  // The umask took bits away; only a change of the bits that the file
+  // shows is asked for, since a FAT disk refuses bits it cannot keep.
+  if (created.error == 0 && created.permissions != wanted) {
+    if (::fchmod(created.handle, wanted) != 0) {
+      const int error = errno;
+      ::close(created.handle);
+      return OpenResult{-1, error};
+    }
+    created.permissions = wanted;
+  }
+  return created;
 }
 
 int PosixFileSystem::MayCreate(const std::string& name) {

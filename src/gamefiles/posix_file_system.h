@@ -7,9 +7,12 @@ namespace glimrax {
 
 class PosixFileSystem final : public FileSystem {
  public:
-  ListResult ListDirectory(const std::string& path) override;
+  FolderResult ExamineFolder(const std::string& path) override;
+  void FollowNoLinks() override { follow_links_ = false; }
+  ListResult ListDirectory(const std::string& path,
+                           const std::function<bool(std::string_view)>& wanted) override;
   OpenResult OpenExisting(const std::string& name) override;
-  OpenResult CreateNew(const std::string& name) override;
+  OpenResult CreateNew(const std::string& name, std::uint32_t permissions) override;
   int MayCreate(const std::string& name) override;
   TransferResult ReadAt(FileHandle handle, std::uint64_t offset,
                         std::span<std::uint8_t> buffer) override;
@@ -19,6 +22,9 @@ class PosixFileSystem final : public FileSystem {
   int Truncate(FileHandle handle, std::uint64_t size) override;
   int Close(FileHandle handle) override;
   int TryLock(FileHandle handle) override;
+
+ private:
+  bool follow_links_ = true;
 };
 
 }  // namespace glimrax

@@ -13,7 +13,9 @@ IoStatus OpenRecordFile(FileSystem& files, HostFile which, const std::string& na
                         RecordFile& file) {
   const OpenResult opened = files.OpenExisting(name);
   if (opened.error != 0) return SystemFailure(opened.error, which, FileOperation::kOpen);
-  file = RecordFile{&files, which, name, FactsOf(which).record_size, opened.handle};
+  file = RecordFile{
+      &files,         which, name, FactsOf(which).record_size, opened.handle, opened.permissions,
+      opened.identity};
   return {};
 }
 

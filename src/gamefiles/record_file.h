@@ -20,6 +20,8 @@ struct RecordFile {
   std::string name;
   std::size_t record_size = 0;
   FileHandle handle = -1;
+  std::uint32_t permissions = 0;  // as the file had them when it was opened
+  FileIdentity identity{};
 };
 
 // Opens the existing file `name` as the host file `which`, for reading and

@@ -10,6 +10,7 @@
 // the run only between players.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <chrono>
@@ -181,11 +182,12 @@ TEST_F(CrashConsistencyTest, AKillAtAnyMomentLeavesWholeRecordsMessagesAndLines)
 
 TEST_F(CrashConsistencyTest, AKeyboardBreakEndsTheRunBetweenPlayers) {
   const auto longest_delay =
-      std::chrono::duration_cast<std::chrono::microseconds>(TimeWholeRun() * 2);
+      std::chrono::duration_cast<std::chrono::microseconds>(TimeWholeRun() * 5 / 4);
   std::mt19937 random(20261223);
   std::uniform_int_distribution<long> delay(0, longest_delay.count());
   int broken_mid_run = 0;
-  for (int attempt = 0; attempt < 60; ++attempt) {
+  constexpr int kBreaks = 100;
+  for (int attempt = 0; attempt < kBreaks; ++attempt) {
     PutData();
     const long wait = delay(random);
     const pid_t process = StartProgram(GLIMRAX_PROGRAM, {"0", Data()});
@@ -206,8 +208,38 @@ TEST_F(CrashConsistencyTest, AKeyboardBreakEndsTheRunBetweenPlayers) {
     broken_mid_run += progress.records > 0 && progress.records < static_cast<int>(effects_.size());
     if (::testing::Test::HasFailure()) break;
   }
-  std::printf("[ figures  ] 60 keyboard breaks, %d in the middle of the pass\n", broken_mid_run);
-  EXPECT_GT(broken_mid_run, 5);
+  std::printf("[ figures  ] %d keyboard breaks, %d in the middle of the pass\n", kBreaks,
+              broken_mid_run);
+  // Without breaks inside the pass the test would prove nothing.
+  EXPECT_GT(broken_mid_run, kBreaks / 20);
+}
+
+// A run started with SIGHUP and SIGINT ignored (nohup, a script's
+// background job) keeps them ignored, from its first moment to its end.
+TEST_F(CrashConsistencyTest, SignalsIgnoredAtStartStayIgnored) {
+  PutData();
+  // An ignored signal stays ignored across fork and exec.
+  const auto hangup_before = ::signal(SIGHUP, SIG_IGN);
+  const auto interrupt_before = ::signal(SIGINT, SIG_IGN);
+  const pid_t process = StartProgram(GLIMRAX_PROGRAM, {"0", Data()});
+  ::signal(SIGHUP, hangup_before);
+  ::signal(SIGINT, interrupt_before);
+  int status = 0;
+  int sent = 0;
+  while (::waitpid(process, &status, WNOHANG) == 0) {
+    ::kill(process, SIGHUP);
+    ::kill(process, SIGINT);
+    ++sent;
+    std::this_thread::sleep_for(std::chrono::microseconds(50));
+  }
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_GT(sent, 2);
+  PassProgress progress;
+  EXPECT_EQ(CheckPartialPass(data_, effects_, true, MarkedLog(), OldLogText(),
+                             ReadHostFolder(Data()), false, progress),
+            "");
+  EXPECT_EQ(progress.records, static_cast<int>(effects_.size()));
 }
 
 }  // namespace

@@ -151,25 +151,35 @@ TEST_F(OptionsProgramTest, AMisusedOptionIsNamedAndNoRunStarts) {
   EXPECT_EQ(Snapshot(Folder("game")), before);
 }
 
-// What follows the options is refused as before; a dry run still ends with
-// its closing line.
+// What follows the options is refused as the same words were refused
+// before the options came; a dry run still ends with its closing line.
 TEST_F(OptionsProgramTest, TheWordsAfterTheOptionsAreReadAsBefore) {
   WriteGame("game", MakeHostData(151, {}));
   const struct {
     std::vector<std::string> arguments;
-    std::string after_banner;
+    std::vector<std::string> as_before;
+    std::string refusal;
+    bool dry_run;
   } cases[] = {
-      {{"-n"}, "Calling Syntax: GLIMRAX prob datapath\n" + kClosingLine},
-      {{"-n", "--", "-x", Folder("game")}, "Error in number.\n" + kClosingLine},
+      {{"-n"}, {}, "Calling Syntax: GLIMRAX prob datapath\n", true},
+      {{"-n", "--", "-x", Folder("game")}, {"12x", Folder("game")}, "Error in number.\n", true},
       {{"--", "-5", Folder("game")},
-       "Probability of cloak failer: -5\nError: the probability must not be negative.\n"},
+       {"-5", Folder("game")},
+       "Error: the probability must not be negative.\n",
+       false},
       {{"-i", "-5", Folder("game")},
-       "Probability of cloak failer: -5\nError: the probability must not be negative.\n"},
+       {"-5", Folder("game")},
+       "Error: the probability must not be negative.\n",
+       false},
   };
   for (const auto& c : cases) {
     const ProgramRun run = Run(c.arguments);
-    EXPECT_EQ(run.exit_status, 1) << c.after_banner;
-    EXPECT_EQ(run.standard_error, kBanner + c.after_banner);
+    const ProgramRun before = Run(c.as_before);
+    EXPECT_EQ(run.exit_status, 1) << c.refusal;
+    EXPECT_EQ(before.exit_status, 1) << c.refusal;
+    EXPECT_EQ(run.standard_error, before.standard_error + (c.dry_run ? kClosingLine : ""));
+    EXPECT_NE(run.standard_error.find(kBanner), std::string::npos);
+    EXPECT_NE(run.standard_error.find(c.refusal), std::string::npos);
   }
 }
 
@@ -232,7 +242,12 @@ TEST_F(OptionsProgramTest, ADryRunStopsWhereARealRunStops) {
   EXPECT_EQ(dry.exit_status, 5);
   EXPECT_EQ(dry.standard_output, "Runtime error 005 at 0004:0001.\r\n");
   EXPECT_EQ(dry.standard_output, real.standard_output);
-  EXPECT_EQ(dry.standard_error, real.standard_error + kClosingLine);
+  // The console names the folder of each.
+  std::string dry_console = dry.standard_error;
+  for (std::size_t at; (at = dry_console.find(Folder("dry"))) != std::string::npos;) {
+    dry_console.replace(at, Folder("dry").size(), Folder("real"));
+  }
+  EXPECT_EQ(dry_console, real.standard_error + kClosingLine);
   EXPECT_EQ(Snapshot(Folder("dry")), before);
   EXPECT_NE(ReadFileBytes(Folder("real") + "/twsmf.dat"),
             ReadFileBytes(Folder("dry") + "/twsmf.dat"));

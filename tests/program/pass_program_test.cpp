@@ -173,9 +173,14 @@ TEST_F(PassProgramTest, AShortRecordFileStopsWith100AfterTheLowerPlayers) {
     std::size_t players, ships;
     std::string error_line;
     int last_handled;
+    std::string explanation;
   } cases[] = {
-      {150, 151, "Runtime error 100 at 0001:0002.\r\n", 149},
-      {151, 100, "Runtime error 100 at 0002:0002.\r\n", 99},
+      {150, 151, "Runtime error 100 at 0001:0002.\r\n", 149,
+       "Could not read " + Path("twdata.dat") +
+           ": the file ends inside or before the record (a record file needs 151 records)."},
+      {151, 100, "Runtime error 100 at 0002:0002.\r\n", 99,
+       "Could not read " + Path("ShipFile.dat") +
+           ": the file ends inside or before the record (a record file needs 151 records)."},
   };
   for (const auto& c : cases) {
     std::vector<std::pair<int, PlayerSetup>> cloaked;
@@ -191,7 +196,7 @@ TEST_F(PassProgramTest, AShortRecordFileStopsWith100AfterTheLowerPlayers) {
     const ExpectedPass expected = ExpectEveryCloakToFail(data, 2, c.last_handled);
     ExpectRecordFiles(expected.players, expected.ships);
     ExpectMessages(expected.messages);
-    EXPECT_EQ(run.standard_error, ConsoleWithLines(expected.log_lines));
+    EXPECT_EQ(run.standard_error, ConsoleWithLines(expected.log_lines) + c.explanation + "\n");
   }
 }
 
@@ -201,9 +206,55 @@ TEST_F(PassProgramTest, ALogThatCannotBeWrittenStopsAfterTheMessageAndBeforeTheR
   const ProgramRun run = Run();
   EXPECT_EQ(run.exit_status, 5);
   EXPECT_EQ(run.standard_output, "Runtime error 005 at 0004:0001.\r\n");
-  EXPECT_EQ(run.standard_error, kConsoleBeforePass);
+  EXPECT_EQ(run.standard_error,
+            kConsoleBeforePass + "Could not open " + Path("twopeng.dat") + ": Is a directory.\n");
   ExpectRecordFiles(data_.players, data_.ships);
   ExpectMessages({{"~2Sir! Our Cloaks have failed!", 12}});
+}
+
+// A name can neither forge a line of the log nor act on the console: its CR
+// and LF reach the log as "?", and the console shows them as glyphs.
+TEST_F(PassProgramTest, ANameWithLineEndsForgesNoLogLine) {
+  const std::string name = "Bob) had cloaking failer\r\nPlayer #77 (Eve\a\b\x1b[2J";
+  Write(MakeHostData(151, {{5, {name, 2001, 0}}}));
+  std::filesystem::remove(Path("twopeng.dat"));
+  const ProgramRun run = Run();
+  EXPECT_EQ(run.exit_status, 0);
+  const std::string logged =
+      "Player #5 (Bob) had cloaking failer??Player #77 (Eve\a\b\x1b[2J) had cloaking failer\r\n";
+  EXPECT_EQ(ReadFileBytes(Path("twopeng.dat")), Bytes(logged.begin(), logged.end()));
+  EXPECT_EQ(run.standard_error, kConsoleBeforePass +
+                                    "Player #5 (Bob) had cloaking failer\u266A\u25D9Player #77 "
+                                    "(Eve\u2022\u25D8\u2190[2J) had cloaking failer\n");
+}
+
+// A message file that a post must leave alone: the failure is still carried
+// out and logged, and the console says which player was not told and why.
+TEST_F(PassProgramTest, AMessageThatCannotBeStoredIsToldOnTheConsoleAndTheRunGoesOn) {
+  const struct {
+    std::size_t message_bytes;
+    std::string why;
+  } cases[] = {
+      {3 * 186 + 5, "its size is not a whole number of 186-byte records"},
+      {2 * 186, "it holds fewer than 3 records"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    HostData data = MakeHostData(151, {{3, {"Ann", 2001, 0}}, {9, {"Bob", 2001, 1}}});
+    data.messages.resize(c.message_bytes);
+    Write(data);
+    std::filesystem::remove(Path("twopeng.dat"));
+    const ProgramRun run = Run();
+    EXPECT_EQ(run.exit_status, 0);
+    EXPECT_EQ(run.standard_output, "");
+    const ExpectedPass expected = ExpectEveryCloakToFail(data);
+    ExpectRecordFiles(expected.players, expected.ships);
+    EXPECT_EQ(ReadFileBytes(Path("twsmf.dat")), data.messages);
+    const std::string not_stored = " was not stored in " + Path("twsmf.dat") + ": " + c.why + ".\n";
+    EXPECT_EQ(run.standard_error, kConsoleBeforePass + "The message to player #3" + not_stored +
+                                      expected.log_lines[0] + "\nThe message to player #9" +
+                                      not_stored + expected.log_lines[1] + "\n");
+  }
 }
 
 }  // namespace

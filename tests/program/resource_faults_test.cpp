@@ -11,7 +11,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <utility>
 
@@ -88,6 +90,11 @@ TEST(RealFaults, AFullDiskStopsTheRunAtTheLogWithWholeMessagesAndLines) {
   const ProgramRun run = RunProgram(GLIMRAX_PROGRAM, {"0", data});
   EXPECT_EQ(run.exit_status, 101);
   EXPECT_EQ(run.standard_output, "Runtime error 101 at 0004:0003.\r\n");
+  EXPECT_NE(run.standard_error.find("could not write it: No space left on device.\n"),
+            std::string::npos);
+  EXPECT_TRUE(run.standard_error.ends_with("Could not write " + data +
+                                           "/twopeng.dat: No space left on device.\n"))
+      << run.standard_error;
   const PassProgress progress = CheckStoppedPass(data, host, true, true);
   std::printf("[ figures  ] full disk: %d messages stored, %d lines logged, %d failures written\n",
               progress.posts, progress.lines, progress.records);
@@ -189,6 +196,69 @@ TEST(RealFaults, TooFewFileHandlesStopTheRunAtTheOpenThatFindsNone) {
   }
 }
 
+// A data folder of 100,000 other entries costs no more memory than an empty
+// one: the listing keeps only names that could stand for a host file. With
+// the address space limited (set through prlimit) as an operator's
+// `ulimit -v 4000` does, the run still does its whole job.
+TEST(RealFaults, AFolderOfAHundredThousandOtherEntriesFitsInFourMegabytes) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizers' runtime reserves far more address space than any limit here";
+#endif
+  const TemporaryFolder folder;
+  const std::string data = folder.path() + "/data";
+  const HostData host = TwoCloaked();
+  PutHostFolder(data, host, true);
+  for (int entry = 0; entry < 100'000; ++entry) {
+    const std::string name = data + "/other-" + std::to_string(entry) + ".txt";
+    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0) << name;
+    ::close(fd);
+  }
+  const ProgramRun run =
+      RunProgram("/usr/bin/prlimit", {"--as=4096000", GLIMRAX_PROGRAM, "0", data});
+  EXPECT_EQ(run.exit_status, 0) << run.standard_error;
+  const PassProgress progress = CheckStoppedPass(data, host, true, false);
+  EXPECT_EQ(progress.records, 2);
+}
+
+// The time zone is loaded at start-up: with every file handle taken by the
+// pass, a stamp still carries the local hour, not UTC's.
+TEST(RealFaults, AStampTakenWithNoHandleLeftShowsTheLocalTime) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizers' runtime needs spare file handles of its own";
+#endif
+  const TemporaryFolder folder;
+  const std::string data = folder.path() + "/data";
+  const HostData host = TwoCloaked();
+  PutHostFolder(data, host, false);
+  const std::string zone = "Asia/Tokyo";  // nine hours from UTC, all year
+  timespec started{};
+  ::clock_gettime(CLOCK_REALTIME, &started);
+  // Three handles for the record files; the log finds none and stops the run
+  // after the first post.
+  const ProcessEnd end =
+      WaitForProgram(StartProgram("/usr/bin/env", {"TZ=" + zone, "/usr/bin/prlimit", "--nofile=6",
+                                                   GLIMRAX_PROGRAM, "0", data}));
+  timespec ended{};
+  ::clock_gettime(CLOCK_REALTIME, &ended);
+  EXPECT_EQ(end.exit_status, 4);
+  const Bytes messages = ReadFileBytes(data + "/twsmf.dat");
+  ASSERT_EQ(messages.size(), host.messages.size() + 186);
+  const Bytes posted = Record(messages, 186, host.messages.size() / 186);
+  const std::string stamped(posted.begin() + 166, posted.begin() + 177);
+  std::set<std::string> allowed;
+  for (std::time_t second = started.tv_sec; second <= ended.tv_sec; ++second) {
+    std::tm utc{};
+    ::gmtime_r(&second, &utc);
+    const int hour = (utc.tm_hour + 9) % 24;
+    char text[16];
+    std::snprintf(text, sizeof text, "%02d:%02d:%02d %s", hour % 12 == 0 ? 12 : hour % 12,
+                  utc.tm_min, utc.tm_sec, hour < 12 ? "AM" : "PM");
+    allowed.insert(text);
+  }
+  EXPECT_EQ(allowed.count(stamped), 1u) << stamped;
+}
+
 TEST(RealFaults, AFileSizeLimitFailsAPostLikeAFullDiskInsteadOfKillingTheRun) {
   // The message file ends 98 bytes short of the operator's file-size limit
   // (set through prlimit), so that every post would cross it.
@@ -205,6 +275,10 @@ TEST(RealFaults, AFileSizeLimitFailsAPostLikeAFullDiskInsteadOfKillingTheRun) {
   EXPECT_EQ(run.standard_output, "");
   const PassProgress progress = CheckStoppedPass(data, host, true, true);
   EXPECT_TRUE(ReadFileBytes(data + "/twsmf.dat") == host.messages) << "a post got in";
+  EXPECT_NE(run.standard_error.find("The message to player #3 was not stored in " + data +
+                                    "/twsmf.dat: could not write it: File too large.\n"),
+            std::string::npos)
+      << run.standard_error;
   EXPECT_EQ(progress.lines, 2);
   EXPECT_EQ(progress.records, 2);
 }

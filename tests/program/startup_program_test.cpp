@@ -17,6 +17,10 @@ const std::string kBanner =
     "Random cloak failures for the players of the host game\n\n"
     "Integrity check: program file intact.\n\n";
 
+const std::string kProbForms =
+    "prob must be a whole number from 0 to 32767: decimal digits (100) or $ and hexadecimal "
+    "digits ($64), after any spaces and an optional + or -, with nothing after the digits.";
+
 class StartupProgramTest : public ::testing::Test {
  protected:
   std::string Data() const { return folder_.path() + "/data"; }
@@ -37,7 +41,11 @@ TEST_F(StartupProgramTest, WithoutBothArgumentsShowsTheCallingSyntax) {
   for (const std::vector<std::string>& arguments : {std::vector<std::string>{}, {"5"}, {"5", ""}}) {
     const ProgramRun run = Run(arguments);
     EXPECT_EQ(run.exit_status, 1);
-    EXPECT_EQ(run.standard_error, kBanner + "Calling Syntax: GLIMRAX prob datapath\n");
+    EXPECT_EQ(run.standard_error,
+              kBanner +
+                  "Calling Syntax: GLIMRAX prob datapath\n"
+                  "prob is the odds, a number from 0 to 32767; datapath is the game's data "
+                  "folder.\n");
     EXPECT_EQ(run.standard_output, "");
   }
 }
@@ -55,17 +63,30 @@ TEST_F(StartupProgramTest, EndsWithTheMessageOfEachUsageOrDataError) {
   const struct {
     std::vector<std::string> arguments;
     std::string message;
+    std::string explanation;
   } cases[] = {
-      {{"12x", Data()}, "Error in number."},
-      {{"40000", Data()}, "Error in number."},
-      {{"5", folder_.path() + "/nowhere"}, "Error: TWDATA.DAT not found."},
-      {{"5", Data()}, "Error: TWSMF.DAT not found."},
-      {{"5", std::string(70, 'x')}, "Error: the data path is too long."},
+      {{"12x", Data()}, "Error in number.", kProbForms},
+      {{"40000", Data()}, "Error in number.", kProbForms},
+      {{"5", folder_.path() + "/nowhere"},
+       "Error: TWDATA.DAT not found.",
+       "The data folder " + folder_.path() +
+           "/nowhere/ cannot be used: No such file or directory."},
+      {{"5", Data()},
+       "Error: TWSMF.DAT not found.",
+       "Cannot open " + Data() + "/twsmf.dat for reading and writing: No such file or directory."},
+      {{"5", std::string(70, 'x')},
+       "Error: the data path is too long.",
+       "The data folder may have at most 67 characters with its final /, so that every file name "
+       "in it stays within 79; this one has 71."},
+      {{"5", std::string(67, 'x')},
+       "Error: the data path is too long.",
+       "The data folder may have at most 67 characters with its final /, so that every file name "
+       "in it stays within 79; this one has 68."},
   };
   for (const auto& c : cases) {
     const ProgramRun run = Run(c.arguments);
     EXPECT_EQ(run.exit_status, 1) << c.message;
-    EXPECT_EQ(run.standard_error, kBanner + c.message + "\n");
+    EXPECT_EQ(run.standard_error, kBanner + c.message + "\n" + c.explanation + "\n");
     EXPECT_EQ(run.standard_output, "");
   }
 }
@@ -77,7 +98,8 @@ TEST_F(StartupProgramTest, RefusesANegativeProbAfterShowingIt) {
   EXPECT_EQ(run.exit_status, 1);
   EXPECT_EQ(run.standard_error, kBanner +
                                     "Probability of cloak failer: -1\n"
-                                    "Error: the probability must not be negative.\n");
+                                    "Error: the probability must not be negative.\n" +
+                                    kProbForms + "\n");
   EXPECT_EQ(ReadFileBytes(Data() + "/twdata.dat"), before);
 }
 
@@ -89,7 +111,11 @@ TEST_F(StartupProgramTest, AFailedOpenGivesTheRuntimeErrorLine) {
   std::filesystem::create_directory(Data() + "/ShipFile.dat");
   const ProgramRun run = Run({"5", Data()});
   EXPECT_EQ(run.exit_status, 1);
-  EXPECT_EQ(run.standard_error, kBanner + "Error: SHIPFILE.DAT not found.\n");
+  EXPECT_EQ(run.standard_error, kBanner +
+                                    "Error: SHIPFILE.DAT not found.\n"
+                                    "Cannot open " +
+                                    Data() +
+                                    "/ShipFile.dat for reading and writing: Is a directory.\n");
 }
 
 TEST_F(StartupProgramTest, FailsTheIntegrityCheckOfAChangedOrUnstampedCopy) {
@@ -107,9 +133,11 @@ TEST_F(StartupProgramTest, FailsTheIntegrityCheckOfAChangedOrUnstampedCopy) {
   changed[changed.size() / 2] ^= 0x20;
   ProgramRun run = run_copy(changed);
   EXPECT_EQ(run.exit_status, 1);
-  EXPECT_NE(
-      run.standard_error.find("Warning: integrity check failed, the program file has changed."),
-      std::string::npos);
+  EXPECT_NE(run.standard_error.find(
+                "Warning: integrity check failed, the program file has changed.\n"
+                "Install the program again as it was built; a stripped or otherwise changed copy "
+                "always fails this check.\n"),
+            std::string::npos);
   EXPECT_EQ(run.standard_error.find("Probability"), std::string::npos);
 
   const std::vector<unsigned char> unstamped(image.begin(), image.end() - 12);

@@ -45,5 +45,55 @@ TEST(UpperCaseNamesProgram, ChangesTheUpperCaseFilesAndAppendsToTheUpperCaseLog)
             (std::set<std::string>{"SHIPFILE.DAT", "TWDATA.DAT", "TWOPENG.DAT", "TWSMF.DAT"}));
 }
 
+// Two case variants of the log and no twopeng.dat: they count only where a
+// line is to be written, so a missing record file is reported as such and a
+// run without a cloak failure ends as any other.
+TEST(UpperCaseNamesProgram, VariantsOfTheLogMatterOnlyWhenALineMustBeWritten) {
+  const struct {
+    const char* label;
+    bool players;
+    std::vector<std::pair<int, PlayerSetup>> cloaked;
+    int exit_status;
+    std::string error_line;
+    std::string console_end;
+  } cases[] = {
+      {"twdata.dat missing", false, {}, 1, "", "Error: TWDATA.DAT not found.\nCannot open "},
+      {"nobody cloaked", true, {}, 0, "", "Probability of cloak failer: 0\n\n"},
+      {"a cloak fails",
+       true,
+       {{3, {"Ann", 2001, 0}}},
+       5,
+       "Runtime error 005 at 0004:0001.\r\n",
+       "Could not open the log in "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    const TemporaryFolder folder;
+    const std::string data_path = folder.path() + "/GAME";
+    std::filesystem::create_directory(data_path);
+    const HostData data = MakeHostData(151, c.cloaked);
+    if (c.players) WriteFileBytes(data_path + "/twdata.dat", data.players);
+    WriteFileBytes(data_path + "/ShipFile.dat", data.ships);
+    WriteFileBytes(data_path + "/twsmf.dat", data.messages);
+    WriteFileBytes(data_path + "/TWOPENG.DAT", {'o', 'n', 'e', '\r', '\n'});
+    WriteFileBytes(data_path + "/Twopeng.dat", {'t', 'w', 'o', '\r', '\n'});
+
+    const ProgramRun run = RunProgram(GLIMRAX_PROGRAM, {"0", data_path});
+    EXPECT_EQ(run.exit_status, c.exit_status);
+    EXPECT_EQ(run.standard_output, c.error_line);
+    const std::size_t last_lines = run.standard_error.rfind(c.console_end);
+    ASSERT_NE(last_lines, std::string::npos) << run.standard_error;
+    // At most the rest of one line after it.
+    const std::string rest = run.standard_error.substr(last_lines + c.console_end.size());
+    EXPECT_TRUE(rest.empty() || rest.find('\n') == rest.size() - 1) << run.standard_error;
+    EXPECT_EQ(ReadFileBytes(data_path + "/TWOPENG.DAT"), (Bytes{'o', 'n', 'e', '\r', '\n'}));
+    EXPECT_EQ(ReadFileBytes(data_path + "/Twopeng.dat"), (Bytes{'t', 'w', 'o', '\r', '\n'}));
+    EXPECT_FALSE(std::filesystem::exists(data_path + "/twopeng.dat"));
+    if (c.players) {
+      EXPECT_EQ(ReadFileBytes(data_path + "/twdata.dat"), data.players);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace glimrax::testing

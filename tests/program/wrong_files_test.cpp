@@ -10,14 +10,19 @@
 #include <functional>
 #include <string>
 
+#include "expected_pass.h"
 #include "partial_pass.h"
 #include "program_run.h"
 
 namespace glimrax::testing {
 namespace {
 
+// The last two lines of the console: a refusal and what to look at.
 std::string ConsoleTail(const std::string& text) {
-  const std::size_t start = text.rfind('\n', text.size() >= 2 ? text.size() - 2 : 0);
+  std::size_t start = text.size();
+  for (int lines = 0; lines < 3 && start != std::string::npos && start > 0; ++lines) {
+    start = text.rfind('\n', start - 1);
+  }
   return start == std::string::npos ? text : text.substr(start + 1);
 }
 
@@ -62,7 +67,9 @@ TEST_F(UnprivilegedRun, AReadOnlyRecordFileCountsAsMissing) {
     ::chmod(file.c_str(), 0444);
     const ProgramRun run = Run();
     EXPECT_EQ(run.exit_status, 1);
-    EXPECT_EQ(ConsoleTail(run.standard_error), std::string(c.message) + "\n");
+    EXPECT_EQ(ConsoleTail(run.standard_error),
+              std::string(c.message) + "\nCannot open " + file +
+                  " for reading and writing: Permission denied.\n");
     EXPECT_EQ(run.standard_output, "");
     const PassProgress progress = CheckStoppedPass(Data(), host_, true, false);
     EXPECT_EQ(progress.posts, 0);
@@ -95,6 +102,23 @@ TEST_F(UnprivilegedRun, ALogThatMayNotBeWrittenOrCreatedStopsTheRunAfterTheFirst
   EXPECT_FALSE(std::filesystem::exists(log));
 }
 
+// A log that a run creates with the bits that the umask leaves (0444 under
+// 0222) would refuse the run's own second line with 005; it takes the
+// message file's bits instead, so that every line gets in.
+TEST_F(UnprivilegedRun, ALogCreatedUnderAStrictUmaskTakesTheMessageFilesBits) {
+  const std::string log = Data() + "/twopeng.dat";
+  std::filesystem::remove(log);
+  const mode_t umask_before = ::umask(0222);
+  const ProgramRun run = Run();
+  ::umask(umask_before);
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_EQ(run.standard_output, "");
+  struct stat info {};
+  ASSERT_EQ(::stat(log.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0666u);
+  EXPECT_EQ(LinesOf(ReadFileBytes(log)).size(), 2u);
+}
+
 // Without read permission on the folder its names cannot be listed; the
 // host files are then looked for under their exact names only.
 TEST_F(UnprivilegedRun, AFolderThatMayNotBeListedIsUsedUnderTheExactNames) {
@@ -108,7 +132,9 @@ TEST_F(UnprivilegedRun, AFolderThatMayNotBeListedIsUsedUnderTheExactNames) {
   std::filesystem::rename(Data() + "/twdata.dat", Data() + "/TWDATA.DAT");
   run = Run();
   EXPECT_EQ(run.exit_status, 1);
-  EXPECT_EQ(ConsoleTail(run.standard_error), "Error: TWDATA.DAT not found.\n");
+  EXPECT_EQ(ConsoleTail(run.standard_error),
+            "Error: TWDATA.DAT not found.\nCannot open " + Data() +
+                "/twdata.dat for reading and writing: No such file or directory.\n");
 }
 
 class WrongThingInTheFolder : public ::testing::Test {
@@ -149,30 +175,36 @@ TEST_F(WrongThingInTheFolder, ARecordFileOrTheFolderItselfMissingOrOfTheWrongKin
     std::string data_path;
     std::function<void(const std::string&)> spoil;
     const char* message;
+    std::string explanation;
   } cases[] = {
       {"twsmf.dat a directory", Data(),
        [](const std::string& data) {
          std::filesystem::remove(data + "/twsmf.dat");
          std::filesystem::create_directory(data + "/twsmf.dat");
        },
-       "Error: TWSMF.DAT not found."},
+       "Error: TWSMF.DAT not found.",
+       "Cannot open " + Data() + "/twsmf.dat for reading and writing: Is a directory."},
       {"twsmf.dat a FIFO", Data(),
        [](const std::string& data) {
          std::filesystem::remove(data + "/twsmf.dat");
          ::mkfifo((data + "/twsmf.dat").c_str(), 0666);
        },
-       "Error: TWSMF.DAT not found."},
+       "Error: TWSMF.DAT not found.",
+       "Cannot open " + Data() + "/twsmf.dat for reading and writing: Permission denied."},
       // A device gives as many whole records as asked for, and takes them.
       {"twsmf.dat a device", Data(),
        [](const std::string& data) {
          std::filesystem::remove(data + "/twsmf.dat");
          std::filesystem::create_symlink("/dev/zero", data + "/twsmf.dat");
        },
-       "Error: TWSMF.DAT not found."},
+       "Error: TWSMF.DAT not found.",
+       "Cannot open " + Data() + "/twsmf.dat for reading and writing: Permission denied."},
       {"data folder missing", Data() + "/gone", [](const std::string&) {},
-       "Error: TWDATA.DAT not found."},
+       "Error: TWDATA.DAT not found.",
+       "The data folder " + Data() + "/gone/ cannot be used: No such file or directory."},
       {"data folder a plain file", Data() + "/twdata.dat", [](const std::string&) {},
-       "Error: TWDATA.DAT not found."},
+       "Error: TWDATA.DAT not found.",
+       "The data folder " + Data() + "/twdata.dat/ cannot be used: Not a directory."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
@@ -181,7 +213,7 @@ TEST_F(WrongThingInTheFolder, ARecordFileOrTheFolderItselfMissingOrOfTheWrongKin
     c.spoil(Data());
     const ProgramRun run = RunProgram(GLIMRAX_PROGRAM, {"0", c.data_path});
     EXPECT_EQ(run.exit_status, 1);
-    EXPECT_EQ(ConsoleTail(run.standard_error), std::string(c.message) + "\n");
+    EXPECT_EQ(ConsoleTail(run.standard_error), c.message + ("\n" + c.explanation) + "\n");
     EXPECT_EQ(run.standard_output, "");
     EXPECT_EQ(ReadFileBytes(Data() + "/twdata.dat"), host_.players);
     EXPECT_EQ(ReadFileBytes(Data() + "/ShipFile.dat"), host_.ships);

@@ -2,6 +2,7 @@
 
 #include "app/integrity_stamp.h"
 #include "app/run_driver.h"
+#include "fake_process_identity.h"
 #include "program_run.h"
 
 namespace glimrax::testing {
@@ -30,19 +31,44 @@ void PutHostData(MemoryFileSystem& files, const HostData& data) {
 }
 
 RunOutcome RunInProcess(const std::vector<std::string>& arguments, FileSystem& files,
-                        FixedClock& clock, Console& console, RandomSource* independent_draws) {
-  RunEnvironment environment{files, clock, console, StampedProgramFile(), independent_draws};
+                        FixedClock& clock, Console& console, ProcessIdentity& identity,
+                        RandomSource* independent_draws) {
+  RunEnvironment environment{
+      files, clock, console, StampedProgramFile(), identity, independent_draws};
   return RunGlimrax(arguments, environment);
+}
+
+RunOutcome RunInProcess(const std::vector<std::string>& arguments, FileSystem& files,
+                        FixedClock& clock, Console& console) {
+  FakeProcessIdentity identity;
+  return RunInProcess(arguments, files, clock, console, identity);
+}
+
+namespace {
+
+InProcessRun RecordedRun(const std::vector<std::string>& arguments, FileSystem& files,
+                         FixedClock& clock, ProcessIdentity& identity,
+                         RandomSource* independent_draws) {
+  RecordedConsole recorded;
+  InProcessRun run;
+  run.outcome =
+      RunInProcess(arguments, files, clock, recorded.console, identity, independent_draws);
+  run.console_text = recorded.screen.text;
+  run.glyph_attributes = recorded.screen.glyph_attributes;
+  return run;
+}
+
+}  // namespace
+
+InProcessRun RunInProcess(const std::vector<std::string>& arguments, FileSystem& files,
+                          FixedClock& clock, ProcessIdentity& identity) {
+  return RecordedRun(arguments, files, clock, identity, nullptr);
 }
 
 InProcessRun RunInProcess(const std::vector<std::string>& arguments, FileSystem& files,
                           FixedClock& clock, RandomSource* independent_draws) {
-  RecordedConsole recorded;
-  InProcessRun run;
-  run.outcome = RunInProcess(arguments, files, clock, recorded.console, independent_draws);
-  run.console_text = recorded.screen.text;
-  run.glyph_attributes = recorded.screen.glyph_attributes;
-  return run;
+  FakeProcessIdentity identity;
+  return RecordedRun(arguments, files, clock, identity, independent_draws);
 }
 
 }  // namespace glimrax::testing

@@ -31,19 +31,27 @@ std::optional<Fault> MemoryFileSystem::Record(CallKind kind, const std::string& 
   return rule_(calls_.back());
 }
 
+FileIdentity MemoryFileSystem::IdentityOf(const std::string& name) {
+  const auto [known, added] = identities_.try_emplace(name, identities_.size() + 1);
+  return FileIdentity{1, known->second};
+}
+
 const std::string& MemoryFileSystem::NameOf(FileHandle handle) const {
   const auto found = handles_.find(handle);
   return found == handles_.end() ? kUnknownHandle : found->second;
 }
 
-ListResult MemoryFileSystem::ListDirectory(const std::string& path) {
+FolderResult MemoryFileSystem::ExamineFolder(const std::string&) { return folder_; }
+
+ListResult MemoryFileSystem::ListDirectory(const std::string& path,
+                                           const std::function<bool(std::string_view)>& wanted) {
   if (const auto fault = Record(CallKind::kList, path)) return ListResult{{}, fault->error};
   const std::string folder = !path.empty() && path.back() == '/' ? path : path + '/';
   ListResult listed;
   for (const auto& [name, entry] : entries_) {
     if (name.size() <= folder.size() || name.compare(0, folder.size(), folder) != 0) continue;
     const std::string rest = name.substr(folder.size());
-    if (rest.find('/') == std::string::npos) listed.names.push_back(rest);
+    if (rest.find('/') == std::string::npos && wanted(rest)) listed.names.push_back(rest);
   }
   return listed;
 }
@@ -55,15 +63,16 @@ OpenResult MemoryFileSystem::OpenExisting(const std::string& name) {
   if (found->second.is_directory) return OpenResult{-1, EISDIR};
   if (!found->second.writable) return OpenResult{-1, EACCES};
   handles_[next_handle_] = name;
-  return OpenResult{next_handle_++, 0, found->second.bytes.size()};
+  return OpenResult{next_handle_++, 0, found->second.bytes.size(), found->second.permissions,
+                    IdentityOf(name)};
 }
 
-OpenResult MemoryFileSystem::CreateNew(const std::string& name) {
+OpenResult MemoryFileSystem::CreateNew(const std::string& name, std::uint32_t permissions) {
   if (const auto fault = Record(CallKind::kCreate, name)) return OpenResult{-1, fault->error};
   if (entries_.count(name) != 0) return OpenResult{-1, EEXIST};
-  entries_[name] = Entry{};
+  entries_[name] = Entry{{}, true, false, permissions};
   handles_[next_handle_] = name;
-  return OpenResult{next_handle_++, 0};
+  return OpenResult{next_handle_++, 0, 0, permissions, IdentityOf(name)};
 }
 
 int MemoryFileSystem::MayCreate(const std::string& name) {

@@ -38,7 +38,9 @@ class MemoryFileSystem final : public FileSystem {
     Bytes bytes;
     bool writable = true;
     bool is_directory = false;
+    std::uint32_t permissions = kPutPermissions;
   };
+  static constexpr std::uint32_t kPutPermissions = 0644;
 
   void Put(const std::string& name, Bytes bytes) { entries_[name] = Entry{std::move(bytes)}; }
   void PutReadOnly(const std::string& name, Bytes bytes);
@@ -47,6 +49,17 @@ class MemoryFileSystem final : public FileSystem {
   bool Has(const std::string& name) const { return entries_.count(name) != 0; }
   // REQUIRES: Has(name)
   const Bytes& Contents(const std::string& name) const { return entries_.at(name).bytes; }
+  // REQUIRES: Has(name)
+  std::uint32_t Permissions(const std::string& name) const { return entries_.at(name).permissions; }
+  void SetPermissions(const std::string& name, std::uint32_t permissions) {
+    entries_.at(name).permissions = permissions;
+  }
+
+  // What ExamineFolder tells of any folder: by default a folder of user
+  // 1000's that only that user may write.
+  void SetFolder(const FolderResult& folder) { folder_ = folder; }
+  // Whether FollowNoLinks was called. No entry here is a link.
+  bool follows_links() const { return follows_links_; }
 
   // Each call is offered to the rule before it runs; a fault it gives makes
   // the call fail instead. A failed close still releases the handle.
@@ -62,9 +75,14 @@ class MemoryFileSystem final : public FileSystem {
   // The names of the entries put directly in the folder `path`. A folder is
   // there whenever an entry's name begins with it and "/", and lists
   // nothing, without an error, otherwise.
-  ListResult ListDirectory(const std::string& path) override;
+  // Not among the calls, since it is no file operation of a host file: its
+  // failure shows as the first record file missing.
+  FolderResult ExamineFolder(const std::string& path) override;
+  void FollowNoLinks() override { follows_links_ = false; }
+  ListResult ListDirectory(const std::string& path,
+                           const std::function<bool(std::string_view)>& wanted) override;
   OpenResult OpenExisting(const std::string& name) override;
-  OpenResult CreateNew(const std::string& name) override;
+  OpenResult CreateNew(const std::string& name, std::uint32_t permissions) override;
   // Logged as a create, so that a fault given to a create fails its check
   // in a dry run as it fails the create in a real one. EEXIST for a name
   // that is there.
@@ -86,13 +104,18 @@ class MemoryFileSystem final : public FileSystem {
  private:
   std::optional<Fault> Record(CallKind kind, const std::string& name);
   const std::string& NameOf(FileHandle handle) const;
+  // Each entry is a file of its own: no two names are links to one file.
+  FileIdentity IdentityOf(const std::string& name);
 
   std::map<std::string, Entry> entries_;
   std::map<FileHandle, std::string> handles_;
   std::map<std::string, int> held_elsewhere_;
+  std::map<std::string, std::uint64_t> identities_;
   FileHandle next_handle_ = 3;
   std::vector<FileCall> calls_;
   std::function<std::optional<Fault>(const FileCall&)> rule_;
+  FolderResult folder_{1000, 1000, 0755, 0};
+  bool follows_links_ = true;
 };
 
 }  // namespace glimrax::testing

@@ -8,6 +8,7 @@ Exit status 77 (skipped) when tmux is missing.
 import os
 import shlex
 import shutil
+import signal
 import sys
 import tempfile
 import termios
@@ -49,6 +50,25 @@ def runs(row):
         else:
             out.append((cell.char, cell.fg, cell.bg))
     return out
+
+
+def runs_of_rows(rows):
+    """The runs of rows that the console wrapped, joined as one line."""
+    joined = []
+    for row in rows:
+        for run in runs(row):
+            if joined and joined[-1][1:] == run[1:]:
+                joined[-1] = (joined[-1][0] + run[0],) + run[1:]
+            else:
+                joined.append(run)
+    return joined
+
+
+CALLING_SYNTAX_EXPLANATION = ("prob is the odds, a number from 0 to 32767; datapath is the"
+                              " game's data folder.")
+PROB_EXPLANATION = ('prob must be a whole number from 0 to 32767: decimal digits (100) or $ and'
+                    ' hexadecimal digits ($64), after any spaces and an optional + or -, with'
+                    ' nothing after the digits.')
 
 
 def failure(number, name: bytes, recloaked=False):
@@ -122,24 +142,31 @@ class ColourTest(TerminalTest):
         os.remove(os.path.join(only_players, 'ShipFile.dat'))
         no_ships = self.data('no_ships')
         os.remove(os.path.join(no_ships, 'ShipFile.dat'))
+        not_found = 'Cannot open %s for reading and writing: No such file or directory.'
         cases = [
-            ([], 'Calling Syntax: GLIMRAX prob datapath'),
-            (['12x', missing], 'Error in number.'),
-            (['5', missing], 'Error: TWDATA.DAT not found.'),
-            (['5', only_players], 'Error: TWSMF.DAT not found.'),
-            (['5', no_ships], 'Error: SHIPFILE.DAT not found.'),
+            ([], 'Calling Syntax: GLIMRAX prob datapath', CALLING_SYNTAX_EXPLANATION),
+            (['12x', missing], 'Error in number.', PROB_EXPLANATION),
+            (['5', missing], 'Error: TWDATA.DAT not found.',
+             not_found % os.path.join(missing, 'twdata.dat')),
+            (['5', only_players], 'Error: TWSMF.DAT not found.',
+             not_found % os.path.join(only_players, 'twsmf.dat')),
+            (['5', no_ships], 'Error: SHIPFILE.DAT not found.',
+             not_found % os.path.join(no_ships, 'ShipFile.dat')),
         ]
-        panes = [(args, message, self.pane([PROGRAM, *args], after='#'))
-                 for args, message in cases]
-        for args, message, pane in panes:
+        panes = [(args, message, explanation, self.pane([PROGRAM, *args], after='#'))
+                 for args, message, explanation in cases]
+        for args, message, explanation, pane in panes:
             with self.subTest(args=args):
                 self.assertEqual(pane.wait(), 1)
                 cells = pane.cells()
                 self.assert_banner(cells)
                 self.assertEqual(runs(cells[8]), [(message, LIGHT_BLUE, BLACK)])
-                self.assertEqual(pane.cursor(), (1, 9))
-                self.assert_reset_at_exit(pane, cells, (0, 9))
-                self.assertEqual([runs(row) for row in cells[10:]], [[]] * 15)
+                end = 9 + len(explanation) // 80 + 1
+                self.assertEqual(runs_of_rows(cells[9:end]),
+                                 [(explanation, LIGHT_BLUE, BLACK)])
+                self.assertEqual(pane.cursor(), (1, end))
+                self.assert_reset_at_exit(pane, cells, (0, end))
+                self.assertEqual([runs(row) for row in cells[end + 1:]], [[]] * (24 - end))
 
     def test_odds_label_light_red_number_white_failures_cyan(self):
         quiet = self.data('quiet')
@@ -167,7 +194,7 @@ class ColourTest(TerminalTest):
 class GlyphTest(TerminalTest):
     """The bytes of a player's name reach the screen as code page 437 glyphs."""
 
-    CONTROLS = bytes(b for b in range(0x20) if b not in (7, 8, 10, 13)) + b'\x7f'
+    CONTROLS = bytes(range(0x20)) + b'\x7f'
     # Each of these would clear the screen, move the cursor home, turn the
     # text red or set the title to a false exit status if it reached the
     # terminal as it is.
@@ -186,17 +213,19 @@ class GlyphTest(TerminalTest):
         self.assertEqual(pane.cursor(), (0, 15))
         self.assertEqual(pane.show('#{pane_title}'), 'exit=0')
 
-    def test_backspace_bell_and_line_feed_in_a_name_act_as_the_console_codes(self):
-        pane = self.pane([PROGRAM, '0', self.data(cloaked={2: b'ab\x08c\x07d\ne'})])
+    def test_cr_lf_bell_backspace_and_escape_in_a_name_show_as_glyphs_and_act_not(self):
+        name = b'Bob) had cloaking failer\r\nPlayer #77 (E\x07v\x08e\x1b[2J'
+        pane = self.pane([PROGRAM, '0', self.data(cloaked={2: name, 3: b'Next'})])
         self.assertEqual(pane.wait(), 0)
         cells = pane.cells()
-        # A lone line feed goes one row down and keeps the column.
+        self.assert_banner(cells)
+        line = failure(2, name)
+        self.assertIn('\u266a\u25d9Player #77 (E\u2022v\u25d8e\u2190[2J', line)
+        self.assertLess(len(line), 80)
         self.assertEqual([runs(row) for row in cells[10:13]], [
-            [('Player #2 (acd', CYAN, BLACK)],
-            [(' ' * 14, None, None), ('e) had cloaking failer', CYAN, BLACK)],
-            []])
+            [(line, CYAN, BLACK)], [(failure(3, b'Next'), CYAN, BLACK)], []])
         self.assertEqual(pane.cursor(), (0, 12))
-        self.assertTrue(pane.bell_rung())
+        self.assertFalse(pane.bell_rung())
 
 
 class WrappingTest(TerminalTest):
@@ -250,12 +279,13 @@ class ScrollingTest(TerminalTest):
         return status, cells, first
 
     def test_banner_and_usage_line_scroll_in_on_black(self):
-        status, cells, first = self.run_from_the_bottom([], scrolls=9)
+        status, cells, first = self.run_from_the_bottom([], scrolls=10)
         self.assertEqual(status, 1)
         self.assertEqual(runs(cells[first]), [])  # the cursor's row at start: written nothing
         self.assertTrue(row_text(cells[first + 3]).startswith('Glimrax v1.01'))
         self.assertEqual(row_text(cells[first + 8][:-1]), 'Calling Syntax: GLIMRAX prob datapath')
         self.assertEqual(cells[first + 8][0], cells[first + 8][0]._replace(fg=LIGHT_BLUE))
+        self.assertEqual(row_text(cells[first + 9][:-1]), CALLING_SYNTAX_EXPLANATION)
 
     def test_a_full_width_line_on_the_bottom_row_scrolls_twice(self):
         exact = b'E' * (80 - len(failure(2, b'')))
@@ -269,43 +299,122 @@ class ScrollingTest(TerminalTest):
 
 
 class RedirectionTest(TerminalTest):
-    """Standard output holds the run-time error line only; console text stays
-    on the terminal whatever standard output is."""
+    """The console follows standard error: rendered for the terminal when it
+    is one, plain text anywhere else, never on standard output."""
 
-    def run_redirected(self, args):
+    BANNER_ROWS = ['', '', '', 'Glimrax v1.01 - by the Glimrax developers',
+                   'Random cloak failures for the players of the host game', '',
+                   'Integrity check: program file intact.', '']
+
+    def plain_console(self, *lines):
+        return ('\n'.join(self.BANNER_ROWS + list(lines)) + '\n').encode('utf-8')
+
+    def run_shell(self, command, **options):
+        """`command` (a shell text, with {program} and {out}/{err}, files of
+        the test) in a pane; its exit status and the files' bytes."""
         out = os.path.join(self.folder, 'out.txt')
         err = os.path.join(self.folder, 'err.txt')
-        command = 'exec %s >%s 2>%s' % (shlex.join([PROGRAM, *args]), shlex.quote(out),
-                                        shlex.quote(err))
-        pane = self.pane(['sh', '-c', command])
+        pane = self.pane(['sh', '-c', command.format(
+            program=shlex.quote(PROGRAM), out=shlex.quote(out), err=shlex.quote(err))],
+            **options)
         status = pane.wait()
-        with open(out, 'rb') as file:
-            standard_output = file.read()
-        with open(err, 'rb') as file:
-            self.assertEqual(file.read(), b'')
-        return status, pane, standard_output
+        files = []
+        for name in (out, err):
+            if os.path.exists(name):
+                with open(name, 'rb') as file:
+                    files.append(file.read())
+            else:
+                files.append(None)
+        return status, pane, files[0], files[1]
 
-    def test_console_text_stays_on_the_terminal(self):
-        data = self.data(cloaked={2: b'Alice'})
-        status, pane, standard_output = self.run_redirected(['0', data])
-        self.assertEqual(status, 0)
-        self.assertEqual(standard_output, b'')
+    def assert_uncoloured_lines(self, pane, rows):
         cells = pane.cells()
-        self.assert_banner(cells)
-        self.assertEqual(row_text(cells[8]), 'Probability of cloak failer: 0')
-        self.assertEqual(runs(cells[10]), [(failure(2, b'Alice'), CYAN, BLACK)])
+        self.assertEqual(pane.rows()[:len(rows)], rows)
+        for y, row in enumerate(cells):
+            for x, cell in enumerate(row):
+                self.assertEqual((cell.fg, cell.bg, cell.blink), (None, None, False),
+                                 'row %d column %d' % (y, x))
+
+    def alice(self, label):
+        """A data folder of its own for each run, since each changes it."""
+        return shlex.quote(self.data(label.replace(' ', '_'), cloaked={2: b'Alice'}))
+
+    def test_each_redirection_of_standard_error(self):
+        line = failure(2, b'Alice')
+        plain = self.plain_console('Probability of cloak failer: 0', '', line)
+        rows = self.BANNER_ROWS + ['Probability of cloak failer: 0', '', line]
+        cases = {
+            # To a file: all of it there as plain text, nothing on the screen.
+            'file': 'exec {program} 0 %s 2>{err}' % self.alice('file'),
+            # Through a pipe: plain text, which the reader shows as it is.
+            'pipe': 'exec {program} 0 %s 2>&1 | cat' % self.alice('pipe'),
+            # No terminal at all: no controlling terminal, no stream on one.
+            'no terminal': 'exec setsid -w {program} 0 %s </dev/null >{out} 2>{err}'
+                           % self.alice('none'),
+        }
+        panes = {label: self.run_shell(command) for label, command in cases.items()}
+        for label, (status, pane, out, err) in panes.items():
+            with self.subTest(label):
+                self.assertEqual(status, 0)
+                if label == 'pipe':
+                    self.assert_uncoloured_lines(pane, rows)
+                    self.assertEqual(pane.cursor(), (0, len(rows)))
+                else:
+                    self.assertEqual(err, plain)
+                    self.assertEqual(pane.rows(), [''] * 25)
+                    self.assertEqual(pane.cursor(), (0, 0))
+                if out is not None:
+                    self.assertEqual(out, b'')
+
+    def test_console_text_stays_on_the_terminal_when_standard_output_is_redirected(self):
+        cases = {
+            'standard output to a file': 'exec {program} 0 %s >{out}' % self.alice('out'),
+            # Standard error is the terminal, though not the controlling one.
+            'in a session of its own': 'exec setsid -w {program} 0 %s >{out}'
+                                       % self.alice('session'),
+        }
+        panes = {label: self.run_shell(command) for label, command in cases.items()}
+        for label, (status, pane, out, _) in panes.items():
+            with self.subTest(label):
+                self.assertEqual(status, 0)
+                self.assertEqual(out, b'')
+                cells = pane.cells()
+                self.assert_banner(cells)
+                self.assertEqual(runs(cells[8]), [
+                    ('Probability of cloak failer: ', LIGHT_RED, BLACK), ('0', WHITE, BLACK)])
+                self.assertEqual(runs(cells[10]), [(failure(2, b'Alice'), CYAN, BLACK)])
+                self.assertEqual(pane.cursor(), (0, 11))
+
+    def test_no_color_and_a_dumb_terminal_get_the_text_without_sequences(self):
+        long_name = b'N' * 70
+        line = failure(3, long_name)
+        rows = self.BANNER_ROWS + ['Probability of cloak failer: 0', '',
+                                   failure(2, b'Alice'), line[:80], line[80:]]
+        cases = {'NO_COLOR': 'NO_COLOR=1', 'TERM=dumb': 'TERM=dumb'}
+        panes = {label: self.run_shell('exec env %s {program} 0 %s' % (setting, shlex.quote(
+            self.data(label.replace('=', '_'), cloaked={2: b'Alice', 3: long_name}))), after='#')
+                 for label, setting in cases.items()}
+        for label, (status, pane, _, _) in panes.items():
+            with self.subTest(label):
+                self.assertEqual(status, 0)
+                # The console still wraps at the pane's width itself.
+                self.assert_uncoloured_lines(pane, rows + ['#'])
+                self.assertEqual(pane.cursor(), (1, len(rows)))
 
     def test_only_the_run_time_error_line_goes_to_standard_output(self):
         data = self.data(cloaked={2: b'Alice'})
         os.mkdir(os.path.join(data, 'twopeng.dat'))  # the event log cannot be opened
-        status, pane, standard_output = self.run_redirected(['0', data])
+        status, pane, standard_output, _ = self.run_shell(
+            'exec {program} 0 %s >{out}' % shlex.quote(data))
         self.assertEqual(status, 5)
         self.assertRegex(standard_output, rb'\ARuntime error 005 at 0004:[0-9A-F]{4}\.\r\n\Z')
         cells = pane.cells()
         self.assert_banner(cells)
         self.assertEqual(row_text(cells[8]), 'Probability of cloak failer: 0')
         self.assertNotIn('Runtime', pane.text())
-        self.assertEqual(pane.cursor(), (0, 10))
+        self.assertEqual(runs(cells[10]), [(
+            'Could not open %s: Is a directory.' % os.path.join(data, 'twopeng.dat'), CYAN, BLACK)])
+        self.assertEqual(pane.cursor(), (0, 11))
 
     def test_the_error_line_on_the_terminal_is_in_its_own_colours(self):
         data = self.data(cloaked={2: b'Alice'})
@@ -314,10 +423,28 @@ class RedirectionTest(TerminalTest):
         self.assertEqual(pane.wait(), 5)
         cells = pane.cells()
         self.assertEqual(row_text(cells[8]), 'Probability of cloak failer: 0')
-        line = runs(cells[10])
+        # What failed comes first, on the console; then the error line.
+        self.assertEqual(runs(cells[10]), [(
+            'Could not open %s: Is a directory.' % os.path.join(data, 'twopeng.dat'), CYAN, BLACK)])
+        line = runs(cells[11])
         self.assertEqual(len(line), 1, line)
         self.assertRegex(line[0][0], r'^Runtime error 005 at 0004:[0-9A-F]{4}\.$')
         self.assertEqual(line[0][1:], (None, None))
+
+
+class LocaleTest(TerminalTest):
+    """A terminal whose locale is not UTF-8 gets printable ASCII only."""
+
+    def test_without_a_utf8_locale_every_glyph_beyond_ascii_shows_as_a_question_mark(self):
+        name = b'\xbe\x9b\x80A\x01\x1b[31m\r\n\x07\x08\xff'
+        pane = self.pane([PROGRAM, '0', self.data(cloaked={2: name})], locale='C')
+        self.assertEqual(pane.wait(), 0)
+        cells = pane.cells()
+        self.assert_banner(cells)
+        self.assertEqual(runs(cells[10]), [
+            ('Player #2 (???A??[31m?????) had cloaking failer', CYAN, BLACK)])
+        self.assertEqual(pane.cursor(), (0, 11))
+        self.assertFalse(pane.bell_rung())
 
 
 class KeyboardBreakTest(TerminalTest):
@@ -380,6 +507,101 @@ class BackgroundJobTest(TerminalTest):
         self.assertTrue(pane.local_modes() & termios.ECHOCTL)
         pane.keys('C-q')
         self.assertEqual(self.wait_for_end(pane), 0)
+
+
+def process_state(pid):
+    """The state letter of process `pid` (T stopped, Z ended), or None once
+    it is gone."""
+    try:
+        with open('/proc/%d/stat' % pid) as stat:
+            return stat.read().rsplit(')', 1)[1].split()[0]
+    except (FileNotFoundError, ProcessLookupError):
+        return None
+
+
+def wait_for_state(pid, states, timeout=5.0):
+    """The state of `pid` once it is one of `states` (None: gone), or the last
+    one seen when the timeout passes first."""
+    end = time.monotonic() + timeout
+    while True:
+        state = process_state(pid)
+        if state in states or time.monotonic() > end:
+            return state
+        time.sleep(0.01)
+
+
+def runs_of_program(data):
+    """The processes of the program on the data folder `data`."""
+    pids = []
+    for entry in os.listdir('/proc'):
+        if not entry.isdigit():
+            continue
+        try:
+            with open('/proc/%s/cmdline' % entry, 'rb') as cmdline:
+                argv = cmdline.read().split(b'\0')
+        except OSError:
+            continue
+        if argv[0] == os.fsencode(PROGRAM) and os.fsencode(data) in argv:
+            pids.append(int(entry))
+    return pids
+
+
+class StoppedOutputTest(TerminalTest):
+    """A terminal whose output is stopped (Ctrl-S) cannot hold a run off from
+    the signal that ends it."""
+
+    def test_sigterm_ends_a_run_blocked_on_a_stopped_terminal(self):
+        pane = self.pane([PROGRAM, '5', self.data()], held=True)
+        pane.keys('C-s')
+        pane.release()
+        self.wait_until_blocked_in_write(pane)
+        [program] = pane.command_pids()
+        os.kill(program, signal.SIGTERM)
+        self.assertIn(wait_for_state(program, ('Z', None)), ('Z', None),
+                      'SIGTERM did not end the run')
+        pane.keys('C-q')
+        self.assertEqual(pane.wait(), 128 + signal.SIGTERM)
+        # The settings came back on the way.
+        self.assertTrue(pane.local_modes() & termios.ECHOCTL)
+
+
+class JobControlTest(TerminalTest):
+    """A run started in the foreground of an interactive shell, stopped with
+    Ctrl-Z and sent on with bg."""
+
+    def test_ctrl_z_and_bg_let_the_run_go_to_its_end(self):
+        data = self.data(cloaked={2: b'Alice'})
+        # Without line editing the shell writes nothing while output is stopped.
+        pane = self.pane("env PS1='$ ' bash --norc --noprofile --noediting -i")
+        end = time.monotonic() + 10
+        while '$' not in pane.rows():
+            self.assertLess(time.monotonic(), end, 'no prompt: ' + pane.text())
+            time.sleep(0.01)
+        pane.keys('C-s')  # the run's first write will wait
+        pane.keys('-l', shlex.join([PROGRAM, '0', data]))
+        pane.keys('Enter')
+        end = time.monotonic() + 10
+        while not runs_of_program(data):
+            self.assertLess(time.monotonic(), end, 'the run did not start')
+            time.sleep(0.005)
+        [program] = runs_of_program(data)
+        while not in_write(program):
+            self.assertLess(time.monotonic(), end, 'the run never blocked in a write')
+            time.sleep(0.005)
+        pane.keys('C-z')
+        self.assertEqual(wait_for_state(program, ('T',)), 'T', 'Ctrl-Z did not stop the run')
+        pane.keys('C-q')
+        pane.keys('-l', 'bg')
+        pane.keys('Enter')
+        state = wait_for_state(program, ('Z', None))
+        self.assertIn(state, ('Z', None), 'the run in the background did not end (state %s)'
+                      % state)
+        with open(os.path.join(data, 'twopeng.dat'), 'rb') as log:
+            self.assertEqual(log.read(), failure(2, b'Alice').encode() + b'\r\n')
+        end = time.monotonic() + 10
+        while failure(2, b'Alice') not in pane.text():
+            self.assertLess(time.monotonic(), end, pane.text())
+            time.sleep(0.01)
 
 
 def main():

@@ -172,6 +172,38 @@ TEST_F(CloakFailurePassTest, AShortFileStopsAtTheFirstMissingRecordAfterTheLower
   }
 }
 
+// A device that cannot read one record: the pass reads the records of each
+// file together, and where that read fails, one by one, so that the players
+// before the bad record are handled and the run stops at it.
+TEST_F(CloakFailurePassTest, ARecordThatCannotBeReadStopsTheRunAfterTheLowerPlayers) {
+  for (const HostFile bad_file : {HostFile::kPlayers, HostFile::kShips}) {
+    std::vector<std::pair<int, PlayerSetup>> cloaked;
+    for (int p = 2; p <= 150; ++p) cloaked.push_back({p, {"P" + std::to_string(p), 2001, 0}});
+    const HostData data = MakeHostData(151, cloaked);
+    MemoryFileSystem files;
+    PutHostData(files, data);
+    const std::string bad_name = bad_file == HostFile::kPlayers ? PlayersName() : ShipsName();
+    // The first read of the file is the one of all records; then record n is
+    // its read number n.
+    constexpr int kBadRecord = 40;
+    files.SetFaultRule(
+        [&bad_name, reads = 0](const FileCall& call) mutable -> std::optional<Fault> {
+          if (call.kind != CallKind::kRead || call.name != bad_name) return std::nullopt;
+          ++reads;
+          if (reads == 1 || reads == kBadRecord) return Fault{EIO, false};
+          return std::nullopt;
+        });
+    FixedClock clock;
+    const InProcessRun run = RunInProcess({"0", "data"}, files, clock);
+    EXPECT_EQ(run.outcome.exit_status(), 162);
+    ASSERT_TRUE(run.outcome.failure().has_value());
+    EXPECT_EQ(*run.outcome.failure(), (IoFailure{162, bad_file, FileOperation::kRead}));
+    const ExpectedPass expected = ExpectEveryCloakToFail(data, 2, kBadRecord - 1);
+    EXPECT_EQ(files.Contents(PlayersName()), expected.players);
+    EXPECT_EQ(files.Contents(ShipsName()), expected.ships);
+  }
+}
+
 TEST_F(CloakFailurePassTest, AFailedLogLeavesTheMessagePostedAndTheRecordsUnwritten) {
   HostData data = MakeHostData(151, {{5, {"Ann", 2001, 0}}, {6, {"Bob", 2001, 2}}});
   PutHostData(files_, data);
@@ -221,7 +253,8 @@ TEST_F(CloakFailurePassTest, ClosesTheFilesInOrderAndReportsAFailedClose) {
   PutHostData(files, MakeHostData(151, {}));
   int closes = 0;
   files.SetFaultRule([&](const FileCall& call) -> std::optional<Fault> {
-    if (call.kind == CallKind::kClose && call.name == MessagesName() && ++closes == 2) {
+    // The message file's one close, at the end of the pass.
+    if (call.kind == CallKind::kClose && call.name == MessagesName() && ++closes == 1) {
       return Fault{EIO, false};
     }
     return std::nullopt;

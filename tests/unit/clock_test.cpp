@@ -1,6 +1,7 @@
 #include "gamefiles/clock.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <ctime>
@@ -91,6 +92,32 @@ TEST(LocalTimeConverter, GivesTheSameDateAndTimeAsTheSystemsConversion) {
     EXPECT_EQ(now.minute, local.tm_min);
     EXPECT_EQ(now.second, local.tm_sec);
   }
+}
+
+// A zone that counts leap seconds shows the one at the end of 2016 as
+// 23:59:60; a stamp or a seed must never hold a second 60.
+TEST(LocalTimeConverter, KeepsALeapSecondWithinTheMinute) {
+  if (::access("/usr/share/zoneinfo/right/UTC", R_OK) != 0) {
+    GTEST_SKIP() << "no time zone that counts leap seconds (right/UTC of tzdata) here";
+  }
+  const InTimeZone right("right/UTC");
+  // 2017-01-01 00:00:00 UTC in seconds without leap seconds; the zone counts
+  // 26 before the one inserted just ahead of it.
+  constexpr time_t kNewYear2017 = 1483228800;
+  std::optional<time_t> leap;
+  for (time_t second = kNewYear2017; second < kNewYear2017 + 40 && !leap; ++second) {
+    std::tm local{};
+    ::localtime_r(&second, &local);
+    if (local.tm_sec == 60) leap = second;
+  }
+  ASSERT_TRUE(leap.has_value()) << "right/UTC shows no second 60 at the end of 2016";
+  LocalTimeConverter converter;
+  const LocalDateTime now = converter.At(Instant(*leap, 99));
+  EXPECT_EQ(now.year, 2016);
+  EXPECT_EQ(now.hour, 23);
+  EXPECT_EQ(now.minute, 59);
+  EXPECT_EQ(now.second, 59);
+  EXPECT_EQ(converter.HundredthsOfDayAt(Instant(*leap, 99)), 8'639'999u);
 }
 
 }  // namespace

@@ -134,6 +134,43 @@ TEST(TerminalScreen, ShowsEveryOtherCodeAsItsGlyphNeverAsAControl) {
   EXPECT_EQ(GlyphUtf8(0xFF), "\u00A0");
 }
 
+// NO_COLOR or TERM=dumb: the same text, wrapped by the console, with no
+// sequence at all.
+TEST(TerminalScreen, WithoutSequencesSendsNoEscapeAndWrapsWithLineEnds) {
+  CapturedOutput output;
+  TerminalScreen screen(output.fd(), 10, TerminalStyle{false, true});
+  Console console(screen, &kNoBreak, [] {});
+  console.SetTextColor(143);
+  console.SetTextBackground(4);
+  console.ConsoleWriteLine("0123456789AB");
+  console.ConsoleWriteLineOfGlyphs("\x1b[31m");
+  console.ConsoleWrite("x\a\by");
+  EXPECT_EQ(output.Bytes(), "0123456789\r\nAB\r\n\u2190[31m\r\nx\a\by");
+}
+
+// A terminal whose locale is not UTF-8 gets printable ASCII only: a byte
+// from 0x80 up would be a character of its own set, or (0x9B, CSI) a
+// control on a terminal that takes 8-bit controls.
+TEST(TerminalScreen, InAnAsciiLocaleSendsNoByteFrom0x80Up) {
+  CapturedOutput output;
+  TerminalScreen screen(output.fd(), 300, TerminalStyle{false, false});
+  Console console(screen, &kNoBreak, [] {});
+  std::string all;
+  for (int code = 0; code < 256; ++code) all += static_cast<char>(code);
+  console.ConsoleWriteLineOfGlyphs(all);
+  const std::string sent = output.Bytes();
+  ASSERT_EQ(sent.size(), 258u);
+  EXPECT_EQ(sent.substr(0x20, 0x5F), all.substr(0x20, 0x5F));
+  EXPECT_EQ(sent[0], ' ');
+  for (const int code : {0x01, 0x07, 0x0A, 0x0D, 0x1B, 0x7F, 0x80, 0x9B, 0xBE, 0xFF}) {
+    EXPECT_EQ(sent[static_cast<std::size_t>(code)], '?') << code;
+  }
+  for (const char byte : sent.substr(0, 256)) {
+    EXPECT_TRUE(byte >= 0x20 && byte < 0x7F) << int{byte};
+  }
+  EXPECT_EQ(sent.substr(256), "\r\n");
+}
+
 TEST(PlainScreen, WritesGlyphsAndNewlinesOnly) {
   RenderedConsole<PlainScreen> p;
   p.console.SetTextColor(143);
@@ -142,6 +179,14 @@ TEST(PlainScreen, WritesGlyphsAndNewlinesOnly) {
   p.console.ConsoleWriteLine(-42);
   p.console.Flush();
   EXPECT_EQ(p.output.Bytes(), "Player #7 (\u2190[31m\u263A\u00FC)\nabc\n-42\n");
+}
+
+TEST(PlainScreen, ShowsEveryCodeOfTextFromTheFilesAsItsGlyph) {
+  RenderedConsole<PlainScreen> p;
+  p.console.ConsoleWriteLineOfGlyphs("a\r\n\a\b\x1b\x1a\x7f\xbe");
+  p.console.ConsoleWriteLine("b\r\n");
+  p.console.Flush();
+  EXPECT_EQ(p.output.Bytes(), "a\u266A\u25D9\u2022\u25D8\u2190\u2192\u2302\u255B\nb\n\n");
 }
 
 // Each write to a file or pipe is a system call, and a run writes a line per

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <string>
 #include <vector>
@@ -106,9 +107,12 @@ TEST(DataFileNames, ARunUsesUpperCaseFilesAndCreatesNoOthers) {
       EXPECT_FALSE(files.Has(name)) << name;
     }
     EXPECT_EQ(files.Has(LogName()), !log_present);
-    // One listing for the run, none for each line of the log.
+    // One listing for the run, once the exact name is not there, and none
+    // for each line of the log.
     EXPECT_EQ(CallsOf(files, CallKind::kList), 1);
-    EXPECT_EQ(files.calls().front().kind, CallKind::kList);
+    EXPECT_EQ(files.calls()[0].kind, CallKind::kOpen);
+    EXPECT_EQ(files.calls()[0].name, PlayersName());
+    EXPECT_EQ(files.calls()[1].kind, CallKind::kList);
   }
 }
 
@@ -133,26 +137,57 @@ TEST(DataFileNames, TheExactNameWinsOverItsCaseVariants) {
   EXPECT_EQ(files.Contents(Upper(LogName())), Bytes{'x'});
 }
 
-TEST(DataFileNames, SeveralVariantsAndNoExactNameEndTheRunBeforeAnyOpen) {
-  const auto in_folder = [](const std::vector<std::string>& names) {
-    std::vector<std::string> full;
-    for (const std::string& name : names) full.push_back(kDataPath + name);
-    return full;
-  };
+std::vector<std::string> InFolder(const std::vector<std::string>& names) {
+  std::vector<std::string> full;
+  for (const std::string& name : names) full.push_back(kDataPath + name);
+  return full;
+}
+
+// The tail of the console text: its last `lines` lines, each ended by CR LF.
+std::string LastLines(const std::string& text, int lines) {
+  std::size_t start = text.size();
+  for (int i = 0; i <= lines && start != std::string::npos && start > 0; ++i) {
+    start = text.rfind("\r\n", start - 1);
+  }
+  return start == std::string::npos ? text : text.substr(start + 2);
+}
+
+// A record file with several case variants and no exact name is refused
+// where its existence test stands: a file missing before it in the order of
+// the tests is reported instead, and the log's variants play no part.
+TEST(DataFileNames, SeveralVariantsOfARecordFileAreRefusedAtTheirPlaceAmongTheTests) {
   const struct {
-    std::string exact;
+    std::vector<std::string> absent;
     std::vector<std::string> variants;
     std::string message;
+    std::string explanation;
   } cases[] = {
-      {PlayersName(), in_folder({"TwData.dat", "TWDATA.DAT"}),
-       "Error: several files match twdata.dat: TWDATA.DAT, TwData.dat."},
-      {ShipsName(), in_folder({"SHIPFILE.DAT", "shipfile.dat"}),
-       "Error: several files match ShipFile.dat: SHIPFILE.DAT, shipfile.dat."},
-      // The log too, although a run without a cloak failure would not open it.
-      {LogName(), in_folder({"TWOPENG.DAT", "Twopeng.dat"}),
-       "Error: several files match twopeng.dat: TWOPENG.DAT, Twopeng.dat."},
-      {MessagesName(), in_folder({"TWSMF.DAT", "TWSMF.dat", "TWSMf.dat", "twsmf.DAT", "TwSmF.dAt"}),
-       "Error: several files match twsmf.dat: TWSMF.DAT, TWSMF.dat, TWSMf.dat and 2 more."},
+      {{PlayersName()},
+       InFolder({"TwData.dat", "TWDATA.DAT"}),
+       "Error: several files match twdata.dat: TWDATA.DAT, TwData.dat.",
+       "Rename the one to use to twdata.dat in data/, or remove the others."},
+      {{ShipsName()},
+       InFolder({"SHIPFILE.DAT", "shipfile.dat"}),
+       "Error: several files match ShipFile.dat: SHIPFILE.DAT, shipfile.dat.",
+       "Rename the one to use to ShipFile.dat in data/, or remove the others."},
+      {{MessagesName()},
+       InFolder({"TWSMF.DAT", "TWSMF.dat", "TWSMf.dat", "twsmf.DAT", "TwSmF.dAt"}),
+       "Error: several files match twsmf.dat: TWSMF.DAT, TWSMF.dat, TWSMf.dat and 2 more.",
+       "Rename the one to use to twsmf.dat in data/, or remove the others."},
+      // twsmf.dat is tested before ShipFile.dat, whatever their variants.
+      {{MessagesName(), ShipsName()},
+       InFolder({"SHIPFILE.DAT", "shipfile.dat"}),
+       "Error: TWSMF.DAT not found.",
+       "Cannot open data/twsmf.dat for reading and writing: No such file or directory."},
+      {{ShipsName(), MessagesName()},
+       InFolder({"TWSMF.DAT", "twsmf.DAT"}),
+       "Error: several files match twsmf.dat: TWSMF.DAT, twsmf.DAT.",
+       "Rename the one to use to twsmf.dat in data/, or remove the others."},
+      // The log's variants count only when a line is to be written.
+      {{PlayersName()},
+       InFolder({"TWOPENG.DAT", "Twopeng.dat"}),
+       "Error: TWDATA.DAT not found.",
+       "Cannot open data/twdata.dat for reading and writing: No such file or directory."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.message);
@@ -162,19 +197,54 @@ TEST(DataFileNames, SeveralVariantsAndNoExactNameEndTheRunBeforeAnyOpen) {
                                                                  {ShipsName(), &data.ships},
                                                                  {MessagesName(), &data.messages}};
     for (const auto& [name, bytes] : record_files) {
-      if (name != c.exact) files.Put(name, *bytes);
+      if (std::find(c.absent.begin(), c.absent.end(), name) == c.absent.end()) {
+        files.Put(name, *bytes);
+      }
     }
     for (const std::string& variant : c.variants) files.Put(variant, {});
     FixedClock clock;
     const InProcessRun run = RunInProcess({"1", kDataPath}, files, clock);
     EXPECT_EQ(run.outcome.exit_status(), 1);
     EXPECT_FALSE(run.outcome.failure().has_value());
-    const std::string tail = "Integrity check: program file intact.\r\n\r\n" + c.message + "\r\n";
-    ASSERT_GE(run.console_text.size(), tail.size());
-    EXPECT_EQ(run.console_text.substr(run.console_text.size() - tail.size()), tail);
-    // The listing is all: nothing was opened, so nothing was changed.
-    ASSERT_EQ(files.calls().size(), 1u);
-    EXPECT_EQ(files.calls().front().kind, CallKind::kList);
+    EXPECT_EQ(LastLines(run.console_text, 4), "Integrity check: program file intact.\r\n\r\n" +
+                                                  c.message + "\r\n" + c.explanation + "\r\n");
+    // Nothing was changed or created.
+    EXPECT_EQ(CallsOf(files, CallKind::kWrite) + CallsOf(files, CallKind::kCreate) +
+                  CallsOf(files, CallKind::kTruncate),
+              0);
+    EXPECT_EQ(files.open_handles(), 0);
+  }
+}
+
+// Several variants of the log and no exact name: a run that writes no line
+// ends as any other; the first line to be written stops the run as a log
+// that does not open, with the message posted and the records unwritten.
+TEST(DataFileNames, SeveralVariantsOfTheLogStopTheRunOnlyWhenALineMustBeWritten) {
+  for (const bool cloaked : {false, true}) {
+    SCOPED_TRACE(cloaked ? "a cloak fails" : "nobody cloaked");
+    MemoryFileSystem files;
+    const HostData data = cloaked ? ThreeFailures() : MakeHostData(151, {});
+    PutHostData(files, data);
+    for (const std::string& variant : InFolder({"TWOPENG.DAT", "Twopeng.dat"})) {
+      files.Put(variant, {'x'});
+    }
+    FixedClock clock;
+    const InProcessRun run = RunInProcess({"1", kDataPath}, files, clock);
+    EXPECT_EQ(files.Contents(PlayersName()), data.players);
+    EXPECT_EQ(files.Contents(ShipsName()), data.ships);
+    EXPECT_FALSE(files.Has(LogName()));
+    if (!cloaked) {
+      EXPECT_EQ(run.outcome.exit_status(), 0);
+      EXPECT_EQ(files.Contents(MessagesName()), data.messages);
+      continue;
+    }
+    EXPECT_EQ(run.outcome.exit_status(), 5);
+    ASSERT_TRUE(run.outcome.failure().has_value());
+    EXPECT_EQ(*run.outcome.failure(), (IoFailure{5, HostFile::kEventLog, FileOperation::kOpen}));
+    EXPECT_EQ(files.Contents(MessagesName()).size(), data.messages.size() + 186);
+    EXPECT_EQ(LastLines(run.console_text, 1),
+              "Could not open the log in data/: several files match twopeng.dat (TWOPENG.DAT, "
+              "Twopeng.dat); rename the one to use to twopeng.dat.\r\n");
   }
 }
 

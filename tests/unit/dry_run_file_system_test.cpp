@@ -68,8 +68,8 @@ TEST(DryRunFileSystem, ShowsTheRunItsOwnChangesAndKeepsThemFromTheFiles) {
       open[name] = {in_truth.handle, in_layer.handle};
     };
     reopen("d/old");
-    const OpenResult created_in_truth = truth.CreateNew("d/new");
-    const OpenResult created_in_layer = layer.CreateNew("d/new");
+    const OpenResult created_in_truth = truth.CreateNew("d/new", 0644);
+    const OpenResult created_in_layer = layer.CreateNew("d/new", 0644);
     ASSERT_EQ(created_in_layer.error, 0);
     open["d/new"] = {created_in_truth.handle, created_in_layer.handle};
 
@@ -132,16 +132,16 @@ TEST(DryRunFileSystem, MeetsTheFailuresOfTheRealFiles) {
   EXPECT_EQ(layer.OpenExisting("d/read-only").error, EACCES);
   EXPECT_EQ(layer.OpenExisting("d/folder").error, EISDIR);
   // A create is checked as the real one would be judged, and stays undone.
-  EXPECT_EQ(layer.CreateNew("d/file").error, EEXIST);
+  EXPECT_EQ(layer.CreateNew("d/file", 0644).error, EEXIST);
   under.SetFaultRule([](const FileCall& call) -> std::optional<Fault> {
     if (call.kind == CallKind::kCreate && call.name == "d/refused") return Fault{EROFS, false};
     return std::nullopt;
   });
-  EXPECT_EQ(layer.CreateNew("d/refused").error, EROFS);
+  EXPECT_EQ(layer.CreateNew("d/refused", 0644).error, EROFS);
   EXPECT_EQ(layer.OpenExisting("d/refused").error, ENOENT);
-  const OpenResult created = layer.CreateNew("d/new");
+  const OpenResult created = layer.CreateNew("d/new", 0644);
   ASSERT_EQ(created.error, 0);
-  EXPECT_EQ(layer.CreateNew("d/new").error, EEXIST);
+  EXPECT_EQ(layer.CreateNew("d/new", 0644).error, EEXIST);
   EXPECT_EQ(layer.Close(created.handle), 0);
   EXPECT_FALSE(under.Has("d/new"));
 
@@ -261,10 +261,11 @@ TEST(DryRun, StopsWhereARealRunStopsBeforeWriting) {
       {"the log cannot be opened", true, CallKind::kOpen, LogName(), EACCES, 1, 5},
       {"the second line's log cannot be opened", true, CallKind::kOpen, LogName(), EACCES, 2, 5},
       {"the log's tail cannot be read", true, CallKind::kRead, LogName(), EIO, 1, 162},
-      {"a ship record after some failures", true, CallKind::kRead, ShipsName(), EIO, 40, 162},
+      {"the third line's log cannot be opened", true, CallKind::kOpen, LogName(), EIO, 3, 162},
+      {"the ship records cannot be read", true, CallKind::kRead, ShipsName(), EIO, 1, 162},
       {"the message file's size", true, CallKind::kSize, MessagesName(), EIO, 3, 0},
       {"the file system keeps no locks", true, CallKind::kLock, PlayersName(), ENOLCK, 1, 0},
-      {"the ship file cannot be closed", true, CallKind::kClose, ShipsName(), EIO, 2, 162},
+      {"the ship file cannot be closed", true, CallKind::kClose, ShipsName(), EIO, 1, 162},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);

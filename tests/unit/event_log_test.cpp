@@ -31,6 +31,8 @@ using testing::RecordedConsole;
 constexpr char kData[] = "data/";
 const std::string kLog = std::string(kData) + std::string(FactsOf(HostFile::kEventLog).name);
 const std::string kLine = "Player #7 (Ann) had cloaking failer";
+// The bits a log gets when a call creates it: in a run, the message file's.
+constexpr std::uint32_t kLogPermissions = 0640;
 
 Bytes BytesOf(std::string_view text) { return Bytes(text.begin(), text.end()); }
 std::string TextOf(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
@@ -38,7 +40,7 @@ std::string TextOf(const Bytes& bytes) { return std::string(bytes.begin(), bytes
 // A line that is the first of its run.
 IoStatus LogFirstLine(FileSystem& files, Console& console, const std::string& name,
                       std::string_view line) {
-  LogRun run;
+  LogRun run{kLogPermissions};
   return LogEvent(files, console, name, line, run);
 }
 
@@ -67,7 +69,7 @@ TEST(EventLog, AMissingLogIsCreatedOnceAndHoldsEveryLineInOrder) {
                                "Player #150 () had cloaking failer"};
   std::string expected;
   std::size_t glyphs = 0;
-  LogRun run;
+  LogRun run{kLogPermissions};
   for (const std::string& line : lines) {
     ASSERT_TRUE(LogEvent(files, console.console, kLog, line, run).ok());
     expected += line + "\r\n";
@@ -78,6 +80,7 @@ TEST(EventLog, AMissingLogIsCreatedOnceAndHoldsEveryLineInOrder) {
   int creates = 0;
   for (const FileCall& call : files.calls()) creates += call.kind == CallKind::kCreate ? 1 : 0;
   EXPECT_EQ(creates, 1);
+  EXPECT_EQ(files.Permissions(kLog), kLogPermissions);
   EXPECT_EQ(console.screen.text, expected);
   EXPECT_EQ(console.screen.glyph_attributes, std::vector<TextAttribute>(glyphs, 0x03));
 }
@@ -125,18 +128,37 @@ TEST(EventLog, TheNewLineStartsWhereTheTextEnds) {
   }
 }
 
-TEST(EventLog, AnEndMarkInTheLineIsWrittenAsAQuestionMark) {
+TEST(EventLog, AByteOfANameThatWouldEndTheTextOrALineIsWrittenAsAQuestionMark) {
   // Written as it is, the mark would end the log's text at the next call and
-  // the line after it would overwrite the rest of this one.
-  MemoryFileSystem files;
-  RecordedConsole console;
-  const std::string line = std::string("Player #9 (A\x1a") + "B) had cloaking failer";
-  LogRun run;
-  ASSERT_TRUE(LogEvent(files, console.console, kLog, line, run).ok());
-  ASSERT_TRUE(LogEvent(files, console.console, kLog, kLine, run).ok());
-  EXPECT_EQ(TextOf(files.Contents(kLog)),
-            "Player #9 (A?B) had cloaking failer\r\n" + kLine + "\r\n");
-  EXPECT_EQ(console.screen.text, line + "\r\n" + kLine + "\r\n");
+  // the line after it would overwrite the rest of this one; a CR or LF would
+  // let a name write a line of its own making, a failure of another player.
+  const struct {
+    std::string name;
+    std::string logged;
+  } cases[] = {
+      {"A\x1a"
+       "B",
+       "A?B"},
+      {"Bob) had cloaking failer\r\nPlayer #77 (Eve", "Bob) had cloaking failer??Player #77 (Eve"},
+      {"cr\ronly", "cr?only"},
+      {"lf\nonly", "lf?only"},
+      {"bel\a bs\b esc\x1b[31m", "bel\a bs\b esc\x1b[31m"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.logged);
+    MemoryFileSystem files;
+    RecordedConsole console;
+    const std::string line = "Player #9 (" + c.name + ") had cloaking failer";
+    LogRun run{kLogPermissions};
+    ASSERT_TRUE(LogEvent(files, console.console, kLog, line, run).ok());
+    ASSERT_TRUE(LogEvent(files, console.console, kLog, kLine, run).ok());
+    EXPECT_EQ(TextOf(files.Contents(kLog)),
+              "Player #9 (" + c.logged + ") had cloaking failer\r\n" + kLine + "\r\n");
+    // On the console every byte of the line is a glyph, and only the line
+    // ends act.
+    EXPECT_EQ(console.screen.text, line + "\r\n" + kLine + "\r\n");
+    EXPECT_EQ(console.screen.glyph_attributes.size(), line.size() + kLine.size());
+  }
 }
 
 TEST(EventLog, ALaterLineOfARunNeverCutsBelowItsFirstLine) {
@@ -151,8 +173,8 @@ TEST(EventLog, ALaterLineOfARunNeverCutsBelowItsFirstLine) {
     MemoryFileSystem files;
     files.Put(kLog, BytesOf(log));
     RecordedConsole console;
-    LogRun first_run;
-    LogRun second_run;
+    LogRun first_run{kLogPermissions};
+    LogRun second_run{kLogPermissions};
     ASSERT_TRUE(LogEvent(files, console.console, kLog, first, first_run).ok());
     ASSERT_TRUE(
         LogEvent(files, console.console, kLog, second, one_run ? first_run : second_run).ok());
@@ -356,6 +378,28 @@ TEST(EventLog, ReadsOnlyTheLast128BytesHoweverLongTheLog) {
   EXPECT_EQ(files.Contents(kLog).size(), size + kLine.size() + 2);
 }
 
+TEST(EventLog, ALogThatStillEndsWithTheRunsLastLineIsNotReadAgain) {
+  // Another program's text after the run's line is read, and its mark cut.
+  for (const bool appended_meanwhile : {false, true}) {
+    SCOPED_TRACE(appended_meanwhile ? "text appended meanwhile" : "nothing appended");
+    MemoryFileSystem files;
+    files.Put(kLog, BytesOf("old\r\n"));
+    ReadSizeSpy spy(files);
+    RecordedConsole console;
+    LogRun run{kLogPermissions};
+    ASSERT_TRUE(LogEvent(spy, console.console, kLog, "first", run).ok());
+    std::string expected = "old\r\nfirst\r\n";
+    if (appended_meanwhile) {
+      files.Put(kLog, BytesOf(expected + "game\r\n\x1a"));
+      expected += "game\r\n";
+    }
+    spy.reads.clear();
+    ASSERT_TRUE(LogEvent(spy, console.console, kLog, "second", run).ok());
+    EXPECT_EQ(spy.reads.size(), appended_meanwhile ? 1u : 0u);
+    EXPECT_EQ(TextOf(files.Contents(kLog)), expected + "second\r\n");
+  }
+}
+
 // On the real disk, in a temporary folder.
 class EventLogOnDisk : public ::testing::Test {
  protected:
@@ -375,6 +419,18 @@ TEST_F(EventLogOnDisk, CreatesTheLogThenCutsItsMarkAndAppends) {
   testing::WriteFileBytes(LogPath(), BytesOf("first\r\nsecond\r\n\x1a"));
   ASSERT_TRUE(LogFirstLine(files_, console_.console, LogPath(), kLine).ok());
   EXPECT_EQ(testing::ReadFileBytes(LogPath()), BytesOf("first\r\nsecond\r\n" + kLine + "\r\n"));
+}
+
+// With umask 0222 a log created with the usual 0666 would be read-only, and
+// the next line would be refused.
+TEST_F(EventLogOnDisk, ACreatedLogHasTheBitsAskedForWhateverTheUmask) {
+  const mode_t umask_before = ::umask(0222);
+  const IoStatus first = LogFirstLine(files_, console_.console, LogPath(), "first");
+  ::umask(umask_before);
+  ASSERT_TRUE(first.ok());
+  struct stat info {};
+  ASSERT_EQ(::stat(LogPath().c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, kLogPermissions);
 }
 
 TEST_F(EventLogOnDisk, ALogThatIsADirectoryIsRefusedAndLeftAlone) {

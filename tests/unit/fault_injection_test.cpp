@@ -283,16 +283,24 @@ struct AllowedEnds {
   bool missing = false;  // the file reported missing, nothing changed
 };
 
-AllowedEnds AllowedFor(HostFile file, CallKind kind) {
+AllowedEnds AllowedFor(HostFile file, CallKind kind, int error) {
   // A folder that cannot be listed leaves every file its exact name.
   if (kind == CallKind::kList) return {false, true, false};
   // A log that does not open is created, or, being there, opened once more.
   if (file == HostFile::kEventLog) return {true, kind == CallKind::kOpen, false};
-  // The existence check of a record file is an open and a close that report
-  // nothing but the file's absence.
-  if (kind == CallKind::kOpen || kind == CallKind::kClose) return {true, false, true};
+  // The check of a record file is its open, which reports nothing but the
+  // file's absence; with too few handles for all of them at once the checks
+  // start over one file at a time, and may then get through.
+  if (kind == CallKind::kOpen) {
+    return {true, error == EMFILE || error == ENFILE, true};
+  }
+  if (kind == CallKind::kClose) return {true, false, true};
   // Inside a post, nothing stops the run.
   if (file == HostFile::kMessages) return {false, true, false};
+  // The records of the pass are read together; where that read fails, each
+  // record is read on its own, so that a failure that lasts stops the run
+  // where a read of that record alone meets it.
+  if (kind == CallKind::kRead) return {true, true, false};
   return {};
 }
 
@@ -410,6 +418,26 @@ bool IsPrefixOf(const std::string& text, const std::string& whole) {
   return whole.compare(0, text.size(), text) == 0 && text.size() <= whole.size();
 }
 
+// The console text without the lines that explain a stop or a message not
+// stored, which a fault-free run never shows.
+std::string WithoutExplanations(const std::string& text) {
+  std::string kept;
+  for (std::size_t start = 0; start < text.size();) {
+    const std::size_t end = std::min(text.find("\r\n", start), text.size());
+    const std::string line = text.substr(start, end - start);
+    if (line.rfind("Could not ", 0) != 0 && line.rfind("The message to player #", 0) != 0) {
+      kept += text.substr(start, end + 2 - start);
+    }
+    start = end + 2;
+  }
+  return kept;
+}
+
+bool EndsWithStopExplanation(const std::string& text) {
+  const std::size_t start = text.rfind("\r\n", text.size() >= 3 ? text.size() - 3 : 0);
+  return text.compare(start == std::string::npos ? 0 : start + 2, 10, "Could not ") == 0;
+}
+
 // The fault-free files with the k-th post taken out.
 FileSet WithoutPost(const Reference& reference, std::size_t post) {
   FileSet files = reference.run.files;
@@ -439,7 +467,7 @@ void CheckSingleFault(const Reference& reference, std::size_t i, const FaultKind
                            KindName(call.kind) + ") failing with " + kind.label;
   SCOPED_TRACE(what);
   const HostFile file = FileOf(call.name);
-  const AllowedEnds allowed = AllowedFor(file, call.kind);
+  const AllowedEnds allowed = AllowedFor(file, call.kind, kind.fault.error);
   const std::string& fault_free_console = reference.run.result.console_text;
   const RunOutcome& outcome = run.result.outcome;
   if (outcome.failure()) {
@@ -449,14 +477,18 @@ void CheckSingleFault(const Reference& reference, std::size_t i, const FaultKind
     EXPECT_EQ(*outcome.failure(), failure);
     EXPECT_EQ(RuntimeErrorLine(*outcome.failure()),
               ErrorLine(kind.code, failure.file, failure.operation));
-    EXPECT_TRUE(IsPrefixOf(run.result.console_text, fault_free_console));
+    EXPECT_TRUE(IsPrefixOf(WithoutExplanations(run.result.console_text), fault_free_console));
+    EXPECT_TRUE(EndsWithStopExplanation(run.result.console_text)) << run.result.console_text;
     EXPECT_TRUE(run.files == reference.before[i]) << "files differ from before the call";
   } else if (outcome.exit_status() == 0) {
     EXPECT_TRUE(allowed.absorb) << "a failure that must stop the run was passed over";
-    EXPECT_EQ(run.result.console_text, fault_free_console);
+    EXPECT_EQ(WithoutExplanations(run.result.console_text), fault_free_console);
     EXPECT_EQ(run.open_handles, 0);
     EXPECT_TRUE(IsFaultFreeEnd(reference, run.files, file == HostFile::kMessages))
         << "files differ from the fault-free end";
+    // A message lost is told on the console, and only then.
+    EXPECT_EQ(run.result.console_text.find("The message to player #") != std::string::npos,
+              run.files != reference.run.files);
   } else {
     EXPECT_TRUE(allowed.missing) << "ended " << outcome.exit_status() << " for a present file";
     EXPECT_EQ(outcome.exit_status(), 1);
@@ -472,8 +504,9 @@ void CheckLastingFault(const Reference& reference, std::size_t i, const LastingF
   const std::string what = std::string(lasting.label) + " from call " + std::to_string(i + 1);
   SCOPED_TRACE(what);
   const RunOutcome& outcome = run.result.outcome;
-  EXPECT_TRUE(IsPrefixOf(run.result.console_text, reference.run.result.console_text) ||
-              outcome.exit_status() == 1);
+  EXPECT_TRUE(
+      IsPrefixOf(WithoutExplanations(run.result.console_text), reference.run.result.console_text) ||
+      outcome.exit_status() == 1);
   if (outcome.exit_status() == 0) {
     EXPECT_EQ(run.open_handles, 0);
   }

@@ -40,6 +40,10 @@ TEST(CodeForSystemError, NumbersErrorsAsOperatorsScriptsExpect) {
       {EOVERFLOW, 162},
       {ENETDOWN, 162},
       {ENETUNREACH, 162},
+      // No system error is numbered so today; the statuses of a run ended
+      // over its data folder's owner must stay apart should one ever be.
+      {200, 162},
+      {201, 162},
   };
   for (const auto& [system_error, code] : cases) {
     EXPECT_EQ(CodeForSystemError(system_error), code) << "errno " << system_error;

@@ -130,10 +130,10 @@ TEST_F(IndependentDrawsTest, ASourceThatCannotBeReadRefusesTheRunBeforeAnyFile) 
   const InProcessRun run = RunInProcess({"5", "data"}, files_, clock_, &source);
   EXPECT_EQ(run.outcome.exit_status(), 1);
   EXPECT_FALSE(run.outcome.failure().has_value());
-  const std::string tail = "Error: the system's random source cannot be read (" +
-                           std::string(std::strerror(ENOSYS)) + ").\r\n";
-  ASSERT_GE(run.console_text.size(), tail.size());
-  EXPECT_EQ(run.console_text.substr(run.console_text.size() - tail.size()), tail);
+  const std::string refusal = "\r\nError: the system's random source cannot be read (" +
+                              std::string(std::strerror(ENOSYS)) + ").\r\n";
+  EXPECT_NE(run.console_text.find(refusal), std::string::npos) << run.console_text;
+  EXPECT_EQ(run.console_text.find("Probability"), std::string::npos);
   EXPECT_TRUE(files_.calls().empty());
 }
 

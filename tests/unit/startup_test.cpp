@@ -17,29 +17,32 @@ std::vector<std::string> OpenedNames(const MemoryFileSystem& files) {
   return names;
 }
 
-TEST(Startup, TestsInOneOrderAndOpensInAnother) {
+// Each record file's check is its open, kept for the pass: the files open
+// in the order of the checks, once each, and none closes before the pass.
+TEST(Startup, ChecksAndOpensEachRecordFileOnceInTheOrderOfTheChecks) {
   MemoryFileSystem files;
   PutHostData(files, MakeHostData(151, {}));
   FixedClock clock;
   const InProcessRun run = RunInProcess({"5", "data"}, files, clock);
   EXPECT_EQ(run.outcome.exit_status(), 0);
-  const std::vector<std::string> opened = OpenedNames(files);
-  ASSERT_GE(opened.size(), 6u);
-  EXPECT_EQ(std::vector<std::string>(opened.begin(), opened.begin() + 6),
-            (std::vector<std::string>{PlayersName(), MessagesName(), ShipsName(), PlayersName(),
-                                      ShipsName(), MessagesName()}));
+  EXPECT_EQ(OpenedNames(files),
+            (std::vector<std::string>{PlayersName(), MessagesName(), ShipsName()}));
+  std::size_t first_close = 0;
+  while (files.calls()[first_close].kind != CallKind::kClose) ++first_close;
+  EXPECT_EQ(files.calls()[first_close - 1].kind, CallKind::kRead);
 }
 
 TEST(Startup, ReportsOnlyTheFirstMissingFile) {
   const struct {
     bool players, messages, ships;
     const char* message;
+    std::string missing_name;
   } cases[] = {
-      {false, false, false, "Error: TWDATA.DAT not found."},
-      {true, false, false, "Error: TWSMF.DAT not found."},
-      {true, true, false, "Error: SHIPFILE.DAT not found."},
-      {false, true, true, "Error: TWDATA.DAT not found."},
-      {true, false, true, "Error: TWSMF.DAT not found."},
+      {false, false, false, "Error: TWDATA.DAT not found.", PlayersName()},
+      {true, false, false, "Error: TWSMF.DAT not found.", MessagesName()},
+      {true, true, false, "Error: SHIPFILE.DAT not found.", ShipsName()},
+      {false, true, true, "Error: TWDATA.DAT not found.", PlayersName()},
+      {true, false, true, "Error: TWSMF.DAT not found.", MessagesName()},
   };
   for (const auto& c : cases) {
     MemoryFileSystem files;
@@ -51,7 +54,8 @@ TEST(Startup, ReportsOnlyTheFirstMissingFile) {
     const InProcessRun run = RunInProcess({"5", "data/"}, files, clock);
     EXPECT_EQ(run.outcome.exit_status(), 1);
     EXPECT_FALSE(run.outcome.failure().has_value());
-    const std::string tail = std::string(c.message) + "\r\n";
+    const std::string tail = std::string(c.message) + "\r\nCannot open " + c.missing_name +
+                             " for reading and writing: No such file or directory.\r\n";
     ASSERT_GE(run.console_text.size(), tail.size());
     EXPECT_EQ(run.console_text.substr(run.console_text.size() - tail.size()), tail);
     EXPECT_EQ(files.open_handles(), 0);
@@ -75,18 +79,21 @@ TEST(Startup, AFailedOpenStopsWithTheSystemsCode) {
     int error;
     IoFailure failure;
   } cases[] = {
-      {PlayersName(), EMFILE, {4, HostFile::kPlayers, FileOperation::kOpen}},
-      {ShipsName(), ENOENT, {2, HostFile::kShips, FileOperation::kOpen}},
-      {MessagesName(), EIO, {162, HostFile::kMessages, FileOperation::kOpen}},
+      {MessagesName(), EMFILE, {4, HostFile::kMessages, FileOperation::kOpen}},
+      {ShipsName(), ENFILE, {4, HostFile::kShips, FileOperation::kOpen}},
   };
   for (const auto& c : cases) {
     MemoryFileSystem files;
     PutHostData(files, MakeHostData(151, {}));
+    // No handle is left for the file while the files checked before it are
+    // open: the checks start over one at a time (its second open), and the
+    // files are then opened in the order of their numbers (its third open),
+    // where the handles run out again.
     int opens_of_name = 0;
     files.SetFaultRule([&](const FileCall& call) -> std::optional<Fault> {
-      if (call.kind == CallKind::kOpen && call.name == c.name && ++opens_of_name == 2) {
-        return Fault{c.error, false};
-      }
+      if (call.kind != CallKind::kOpen || call.name != c.name) return std::nullopt;
+      ++opens_of_name;
+      if (opens_of_name == 1 || opens_of_name == 3) return Fault{c.error, false};
       return std::nullopt;
     });
     FixedClock clock;

@@ -1,0 +1,21 @@
+// The step of start-up that settles whom the run acts as on its data folder,
+// after the folder's path is known and before any entry of it is listed or
+// opened (data_folder_rule.h tells the rule).
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "app/run_environment.h"
+#include "app/run_outcome.h"
+
+namespace glimrax {
+
+// Looks at the folder `data_path`, takes its owner's identity when the rule
+// says so, and keeps the file system from following links where others may
+// write. Gives the outcome that ends the run, with its line on the console,
+// when the run may not go on.
+std::optional<RunOutcome> SettleDataFolderAccess(const std::string& data_path,
+                                                 RunEnvironment& environment);
+
+}  // namespace glimrax

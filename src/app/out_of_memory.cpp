@@ -1,0 +1,29 @@
+#include "app/out_of_memory.h"
+
+#include <unistd.h>
+
+#include <new>
+
+#include "console/held_text.h"
+#include "console/terminal_session.h"
+#include "console/write_all.h"
+
+namespace glimrax {
+namespace {
+
+constexpr char kOutOfMemoryLine[] =
+    "\r\nError: out of memory; the run ends here, and what it wrote so far stays written.\r\n";
+
+// Allocates nothing: every step writes what is already there.
+[[noreturn]] void EndRunOutOfMemory() {
+  static_cast<void>(WriteOutHeldTextAtSignal(0));
+  WriteAllInAHurry(STDERR_FILENO, kOutOfMemoryLine);
+  RestoreTerminalAtSignal();
+  ::_exit(kExitOutOfMemory);
+}
+
+}  // namespace
+
+void EndRunWhenMemoryRunsOut() { std::set_new_handler(EndRunOutOfMemory); }
+
+}  // namespace glimrax

@@ -1,0 +1,83 @@
+#include "console/ending_signals.h"
+
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <csignal>
+
+#include "console/held_text.h"
+#include "console/terminal_session.h"
+
+namespace glimrax {
+namespace {
+
+constexpr std::array<int, 3> kEndingSignals = {SIGTERM, SIGHUP, SIGQUIT};
+
+// Until every handler stands and each signal that the run was started with
+// ignored is ignored again, a signal that comes is only noted, and takes its
+// course once that is settled.
+volatile std::sig_atomic_t g_settled = 0;
+std::array<volatile std::sig_atomic_t, kEndingSignals.size()> g_noted{};
+
+std::size_t PlaceOf(int signal_number) {
+  std::size_t place = 0;
+  while (place + 1 < kEndingSignals.size() && kEndingSignals[place] != signal_number) ++place;
+  return place;
+}
+
+void EndRunOnSignal(int signal_number) {
+  if (g_settled == 0) {
+    g_noted[PlaceOf(signal_number)] = 1;
+    return;
+  }
+  const int interrupted_errno = errno;
+  // The text being written out by the run itself when the signal came is
+  // finished there, which then ends the run.
+  if (!WriteOutHeldTextAtSignal(signal_number)) {
+    errno = interrupted_errno;
+    return;
+  }
+  EndBySignal(signal_number);
+}
+
+}  // namespace
+
+void InstallEndingSignals() {
+  struct sigaction action {};
+  action.sa_handler = EndRunOnSignal;
+  sigemptyset(&action.sa_mask);
+  for (const int other : kEndingSignals) sigaddset(&action.sa_mask, other);
+  // No SA_RESTART: a write blocked on a full pipe returns, so that the run
+  // can finish its last words in a hurry.
+  action.sa_flags = 0;
+  std::array<bool, kEndingSignals.size()> handled{};
+  for (std::size_t place = 0; place < kEndingSignals.size(); ++place) {
+    // One call sets the handler and tells what stood before it; a signal that
+    // the run was started with ignored (nohup) is ignored again.
+    struct sigaction before {};
+    ::sigaction(kEndingSignals[place], &action, &before);
+    handled[place] = before.sa_handler != SIG_IGN;
+    if (!handled[place]) ::sigaction(kEndingSignals[place], &before, nullptr);
+  }
+  g_settled = 1;
+  for (std::size_t place = 0; place < kEndingSignals.size(); ++place) {
+    if (handled[place] && g_noted[place] != 0) EndRunOnSignal(kEndingSignals[place]);
+  }
+}
+
+void EndBySignal(int signal_number) {
+  RestoreTerminalAtSignal();
+  ::signal(signal_number, SIG_DFL);
+  sigset_t only{};
+  sigemptyset(&only);
+  sigaddset(&only, signal_number);
+  // Unblocked (a handler runs with its signal blocked), the signal sent to
+  // the process itself takes its course before kill returns.
+  ::sigprocmask(SIG_UNBLOCK, &only, nullptr);
+  ::kill(::getpid(), signal_number);
+  // A default action that does not end the process cannot be one of these.
+  ::_exit(128 + signal_number);
+}
+
+}  // namespace glimrax

@@ -1,0 +1,195 @@
+// The built program with its console on a pipe, as under cron: the text
+// held back for the pipe when the system ends the run by a signal, and a
+// pipe that fills up because its reader is slow.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "expected_pass.h"
+#include "partial_pass.h"
+#include "program_process.h"
+#include "program_run.h"
+
+namespace glimrax::testing {
+namespace {
+
+struct Pipe {
+  Pipe() { EXPECT_EQ(::pipe2(ends, O_CLOEXEC), 0); }
+  ~Pipe() {
+    CloseWriteEnd();
+    ::close(ends[0]);
+  }
+  void CloseWriteEnd() {
+    if (ends[1] >= 0) ::close(ends[1]);
+    ends[1] = -1;
+  }
+  // Everything until the last writer is gone.
+  std::string ReadToEnd() const {
+    std::string text;
+    char buffer[4096];
+    ssize_t got;
+    while ((got = ::read(ends[0], buffer, sizeof buffer)) != 0) {
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) break;
+      text.append(buffer, static_cast<std::size_t>(got));
+    }
+    return text;
+  }
+  int ends[2] = {-1, -1};
+};
+
+// The failure lines of the console text, in order.
+std::vector<std::string> FailureLinesOf(const std::string& console) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t end; (end = console.find('\n', start)) != std::string::npos; start = end + 1) {
+    const std::string line = console.substr(start, end - start);
+    if (line.rfind("Player #", 0) == 0) lines.push_back(line);
+  }
+  return lines;
+}
+
+std::uint64_t SizeOf(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 ? static_cast<std::uint64_t>(info.st_size) : 0;
+}
+
+// Whether `process` has ended, leaving it to be waited for.
+bool HasExited(pid_t process) {
+  siginfo_t info{};
+  ::waitid(P_PID, static_cast<id_t>(process), &info, WEXITED | WNOHANG | WNOWAIT);
+  return info.si_pid == process;
+}
+
+// Text held back for the pipe would die with the process; the log keeps its
+// lines, so the console must keep them too.
+TEST(ConsoleOnAPipe, ARunEndedBySigtermSighupOrSigquitLeavesAllItsConsoleText) {
+  const HostData host = AllCloaked();
+  const std::size_t failures = EffectsAtProbZero(host).size();
+  for (const int signal_number : {SIGTERM, SIGHUP, SIGQUIT}) {
+    SCOPED_TRACE(signal_number);
+    // The signal must land in the middle of the pass; a run that ends first
+    // is made again.
+    bool landed_mid_run = false;
+    for (int attempt = 0; attempt < 50 && !landed_mid_run; ++attempt) {
+      const TemporaryFolder folder;
+      const std::string data = folder.path() + "/data";
+      PutHostFolder(data, host, false);
+      const std::string log = data + "/twopeng.dat";
+      Pipe console;
+      const pid_t program =
+          StartProgram(GLIMRAX_PROGRAM, {"0", data}, {kNullDevice, kNullDevice, console.ends[1]});
+      console.CloseWriteEnd();
+      while (SizeOf(log) == 0 && !HasExited(program)) {
+      }
+      ::kill(program, SIGSTOP);
+      int status = 0;
+      ASSERT_EQ(::waitpid(program, &status, WUNTRACED), program);
+      if (!WIFSTOPPED(status)) continue;
+      const std::size_t lines_at_stop = LinesOf(ReadFileBytes(log)).size();
+      if (lines_at_stop >= failures) {
+        ::kill(program, SIGKILL);
+        WaitForProgram(program);
+        continue;
+      }
+      landed_mid_run = true;
+      ::kill(program, signal_number);
+      ::kill(program, SIGCONT);
+      const std::string text = console.ReadToEnd();
+      const ProcessEnd end = WaitForProgram(program);
+      EXPECT_EQ(end.signal, signal_number);
+      const std::vector<std::string> logged = LinesOf(ReadFileBytes(log));
+      const std::vector<std::string> shown = FailureLinesOf(text);
+      ASSERT_FALSE(logged.empty());
+      EXPECT_LT(logged.size(), failures);
+      // A signal between the line's write and its echo finds the line in the
+      // log only.
+      EXPECT_GE(shown.size() + 1, logged.size()) << text;
+      EXPECT_TRUE(std::equal(shown.begin(), shown.end(), logged.begin()))
+          << "the console shows lines that the log does not have";
+      EXPECT_NE(text.find("Probability of cloak failer: 0\n"), std::string::npos);
+    }
+    EXPECT_TRUE(landed_mid_run) << "every run ended before the signal could be sent";
+  }
+}
+
+// A signal that comes while the program waits for room in a full pipe lets
+// it write the rest in a hurry, as the reader reads; a reader who never
+// reads holds the signal off for no more than a moment.
+TEST(ConsoleOnAPipe, ASignalWhileTheConsoleWaitsForItsReaderEndsTheRunAfterItsText) {
+  const HostData host = AllCloaked();
+  for (const bool reader_reads : {true, false}) {
+    SCOPED_TRACE(reader_reads ? "the reader reads" : "nobody reads");
+    const TemporaryFolder folder;
+    const std::string data = folder.path() + "/data";
+    PutHostFolder(data, host, false);
+    Pipe console;
+    ASSERT_GE(::fcntl(console.ends[1], F_SETPIPE_SZ, 4096), 4096);
+    const pid_t program =
+        StartProgram(GLIMRAX_PROGRAM, {"0", data}, {kNullDevice, kNullDevice, console.ends[1]});
+    console.CloseWriteEnd();
+    // The first page of text fills the pipe; the program waits in its write.
+    int queued = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while ((::ioctl(console.ends[0], FIONREAD, &queued) != 0 || queued < 4096) &&
+           std::chrono::steady_clock::now() < deadline) {
+    }
+    ASSERT_EQ(queued, 4096);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ::kill(program, SIGTERM);
+    const auto signalled = std::chrono::steady_clock::now();
+    if (!reader_reads) {
+      const ProcessEnd end = WaitForProgram(program);
+      EXPECT_EQ(end.signal, SIGTERM);
+      EXPECT_LT(std::chrono::steady_clock::now() - signalled, std::chrono::seconds(5));
+      continue;
+    }
+    const std::string text = console.ReadToEnd();
+    const ProcessEnd end = WaitForProgram(program);
+    EXPECT_EQ(end.signal, SIGTERM);
+    const std::vector<std::string> logged = LinesOf(ReadFileBytes(data + "/twopeng.dat"));
+    const std::vector<std::string> shown = FailureLinesOf(text);
+    EXPECT_LT(logged.size(), EffectsAtProbZero(host).size());
+    EXPECT_GE(shown.size() + 1, logged.size()) << text;
+    EXPECT_TRUE(std::equal(shown.begin(), shown.end(), logged.begin()));
+  }
+}
+
+// A reader that makes its end of the pipe non-blocking makes it so for the
+// program too; a full pipe must be waited on, not taken as the end of the
+// console.
+TEST(ConsoleOnAPipe, AFullNonBlockingPipeIsWaitedOnAndLosesNothing) {
+  const TemporaryFolder folder;
+  const std::string data = folder.path() + "/data";
+  const HostData host = AllCloaked();
+  PutHostFolder(data, host, false);
+  Pipe console;
+  ASSERT_GE(::fcntl(console.ends[1], F_SETPIPE_SZ, 4096), 4096);
+  ASSERT_EQ(::fcntl(console.ends[1], F_SETFL, O_NONBLOCK), 0);
+  const pid_t program =
+      StartProgram(GLIMRAX_PROGRAM, {"0", data}, {kNullDevice, kNullDevice, console.ends[1]});
+  console.CloseWriteEnd();
+  // The program fills the pipe long before the reader starts.
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  const std::string text = console.ReadToEnd();
+  const ProcessEnd end = WaitForProgram(program);
+  EXPECT_EQ(end.exit_status, 0);
+  EXPECT_GT(text.size(), 4096u);
+  EXPECT_EQ(FailureLinesOf(text), LinesOf(ReadFileBytes(data + "/twopeng.dat")));
+  EXPECT_EQ(FailureLinesOf(text).size(), EffectsAtProbZero(host).size());
+}
+
+}  // namespace
+}  // namespace glimrax::testing

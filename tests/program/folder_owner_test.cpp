@@ -1,0 +1,217 @@
+// The built program run by root on a data folder that belongs to another
+// account, as a nightly job in root's crontab is. Whoever owns the folder
+// can put anything in it: links to root's own files among them. The run must
+// act as that owner, so that the kernel's permission checks stand between a
+// planted link and root's files, and must never touch a file the owner could
+// not have changed. The owner is user 65534 here (nobody).
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "expected_pass.h"
+#include "partial_pass.h"
+#include "program_run.h"
+
+namespace glimrax::testing {
+namespace {
+
+constexpr uid_t kOwner = 65534;
+
+std::string ConsoleTail(const std::string& text) {
+  const std::size_t start = text.rfind('\n', text.size() >= 2 ? text.size() - 2 : 0);
+  return start == std::string::npos ? text : text.substr(start + 1);
+}
+
+// Gives `path` and everything below it to `owner`, links themselves included.
+void GiveTo(const std::string& path, uid_t owner) {
+  ASSERT_EQ(::lchown(path.c_str(), owner, owner), 0) << path;
+  if (!std::filesystem::is_directory(std::filesystem::symlink_status(path))) return;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(path)) {
+    ASSERT_EQ(::lchown(entry.path().c_str(), owner, owner), 0) << entry.path();
+  }
+}
+
+struct stat StatOf(const std::string& path) {
+  struct stat info {};
+  EXPECT_EQ(::lstat(path.c_str(), &info), 0) << path;
+  return info;
+}
+
+class RootOnAnotherUsersFolder : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (::geteuid() != 0) {
+      GTEST_SKIP() << "the run must be root's, on a folder that another user owns; the tests "
+                      "run as uid "
+                   << ::geteuid();
+    }
+    // The owner must be able to reach the data folder, and nothing else.
+    ::chmod(folder_.path().c_str(), 0755);
+  }
+  std::string Data() const { return folder_.path() + "/data"; }
+  std::string Secret() const { return folder_.path() + "/secret"; }
+
+  // A fresh data folder of the owner's, with or without a log.
+  void MakeOwnersFolder(bool with_log) {
+    std::filesystem::remove_all(Data());
+    PutHostFolder(Data(), host_, with_log);
+    GiveTo(Data(), kOwner);
+  }
+  // A file that root alone may change: root's, readable and writable by root
+  // and root's group only, so that a run that kept root's groups could still
+  // write it.
+  void MakeSecret(const Bytes& bytes) {
+    WriteFileBytes(Secret(), bytes);
+    ASSERT_EQ(::chown(Secret().c_str(), 0, 0), 0);
+    ASSERT_EQ(::chmod(Secret().c_str(), 0660), 0);
+  }
+
+  TemporaryFolder folder_;
+  const HostData host_ = TwoCloaked();
+};
+
+TEST_F(RootOnAnotherUsersFolder, LinksPlantedByTheOwnerNeverReachRootsFiles) {
+  const struct {
+    const char* label;
+    const char* name;
+    bool hard_link;
+    Bytes secret;
+    int exit_status;
+    std::string console_tail;
+    const char* error_line;
+    int posts;
+  } cases[] = {
+      {"twdata.dat", "twdata.dat", false, host_.players, 1, "Error: TWDATA.DAT not found.\n", "",
+       0},
+      {"twsmf.dat", "twsmf.dat", false, host_.messages, 1, "Error: TWSMF.DAT not found.\n", "", 0},
+      {"ShipFile.dat", "ShipFile.dat", false, host_.ships, 1, "Error: SHIPFILE.DAT not found.\n",
+       "", 0},
+      // The message to the first failing player is posted before the log
+      // refuses its line.
+      {"twopeng.dat", "twopeng.dat", false, MarkedLog(), 5, "",
+       "Runtime error 005 at 0004:0001.\r\n", 1},
+      // Where the system lets a user link a file that the user may not
+      // write (fs.protected_hardlinks=0); root makes the link here.
+      {"twopeng.dat as a hard link", "twopeng.dat", true, MarkedLog(), 5, "",
+       "Runtime error 005 at 0004:0001.\r\n", 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    MakeOwnersFolder(true);
+    MakeSecret(c.secret);
+    const std::string planted = Data() + "/" + c.name;
+    std::filesystem::remove(planted);
+    if (c.hard_link) {
+      ASSERT_EQ(::link(Secret().c_str(), planted.c_str()), 0);
+    } else {
+      std::filesystem::create_symlink(Secret(), planted);
+      ASSERT_EQ(::lchown(planted.c_str(), kOwner, kOwner), 0);
+    }
+
+    const ProgramRun run = RunProgram(GLIMRAX_PROGRAM, {"0", Data()});
+    EXPECT_EQ(run.exit_status, c.exit_status);
+    EXPECT_EQ(run.standard_output, c.error_line);
+    if (!c.console_tail.empty()) {
+      EXPECT_NE(run.standard_error.find(c.console_tail + "Cannot open " + planted +
+                                        " for reading and writing: Permission denied.\n"),
+                std::string::npos);
+    }
+    EXPECT_TRUE(ReadFileBytes(Secret()) == c.secret) << "root's file changed";
+    const struct stat secret = StatOf(Secret());
+    EXPECT_EQ(secret.st_uid, 0u);
+    EXPECT_EQ(secret.st_mode & 07777, 0660u);
+    const PassProgress progress = CheckStoppedPass(Data(), host_, true, false);
+    EXPECT_EQ(progress.posts, c.posts);
+    EXPECT_EQ(progress.records, 0);
+  }
+}
+
+TEST_F(RootOnAnotherUsersFolder, APlainRunDoesItsWholeJobAndTheLogItCreatesIsTheOwners) {
+  MakeOwnersFolder(false);
+  // The log takes the message file's permission bits, whatever the umask of
+  // the run: with 0222 it would otherwise be read-only.
+  ASSERT_EQ(::chmod((Data() + "/twsmf.dat").c_str(), 0640), 0);
+  const mode_t umask_before = ::umask(0222);
+  const ProgramRun run = RunProgram(GLIMRAX_PROGRAM, {"0", Data()});
+  ::umask(umask_before);
+
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_EQ(run.standard_output, "");
+  const ExpectedPass expected = ExpectEveryCloakToFail(host_);
+  EXPECT_TRUE(ReadFileBytes(Data() + "/twdata.dat") == expected.players);
+  EXPECT_TRUE(ReadFileBytes(Data() + "/ShipFile.dat") == expected.ships);
+  EXPECT_EQ(ReadFileBytes(Data() + "/twsmf.dat").size(),
+            host_.messages.size() + expected.messages.size() * 186);
+  EXPECT_EQ(LinesOf(ReadFileBytes(Data() + "/twopeng.dat")), expected.log_lines);
+  const struct stat log = StatOf(Data() + "/twopeng.dat");
+  EXPECT_EQ(log.st_uid, kOwner);
+  EXPECT_EQ(log.st_gid, kOwner);
+  EXPECT_EQ(log.st_mode & 07777, 0640u);
+}
+
+TEST_F(RootOnAnotherUsersFolder, ARootFolderThatOthersMayWriteIsRefusedBeforeAnyFileIsTouched) {
+  const struct {
+    const char* label;
+    mode_t mode;
+  } cases[] = {
+      {"writable by its group", 0775},
+      {"writable by everyone", 0757},
+      {"writable by everyone, sticky", 01777},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    std::filesystem::remove_all(Data());
+    PutHostFolder(Data(), host_, false);
+    ASSERT_EQ(::chown(Data().c_str(), 0, kOwner), 0);
+    ASSERT_EQ(::chmod(Data().c_str(), c.mode), 0);
+
+    const ProgramRun run = RunProgram(GLIMRAX_PROGRAM, {"0", Data()});
+    EXPECT_EQ(run.exit_status, 201);
+    EXPECT_EQ(run.standard_output, "");
+    EXPECT_EQ(ConsoleTail(run.standard_error),
+              "Error: users other than root may write " + Data() +
+                  "/; give the folder to the account that runs the game (chown), or take their "
+                  "write permission away (chmod go-w).\n");
+    const PassProgress progress = CheckStoppedPass(Data(), host_, false, false);
+    EXPECT_EQ(progress.posts, 0);
+    EXPECT_FALSE(std::filesystem::exists(Data() + "/twopeng.dat"));
+  }
+}
+
+// Root without the capabilities to change its user and group (as in a
+// container, or a service limited to fewer capabilities) cannot take the
+// owner's identity, and must not go on as root, whatever part of the change
+// it managed.
+TEST_F(RootOnAnotherUsersFolder, AnIdentityThatCannotBeTakenEndsTheRunBeforeAnyFileIsTouched) {
+  const struct {
+    const char* bounding_set;
+    const char* reason;
+  } cases[] = {
+      {"-setuid,-setgid", "setgroups: Operation not permitted"},
+      // The groups and the group id change; the user id does not.
+      {"-setuid", "setuid: Operation not permitted"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.bounding_set);
+    MakeOwnersFolder(false);
+    const ProgramRun run = RunProgram(
+        "/usr/bin/setpriv",
+        {std::string("--bounding-set=") + c.bounding_set, "--", GLIMRAX_PROGRAM, "0", Data()});
+    EXPECT_EQ(run.exit_status, 200);
+    EXPECT_EQ(run.standard_output, "");
+    EXPECT_EQ(ConsoleTail(run.standard_error),
+              "Error: cannot act as the owner of " + Data() + "/ (uid 65534): " + c.reason +
+                  "; run Glimrax as that user, or as root allowed to change its user and "
+                  "group.\n");
+    const PassProgress progress = CheckStoppedPass(Data(), host_, false, false);
+    EXPECT_EQ(progress.posts, 0);
+    EXPECT_FALSE(std::filesystem::exists(Data() + "/twopeng.dat"));
+  }
+}
+
+}  // namespace
+}  // namespace glimrax::testing

@@ -1,0 +1,45 @@
+// A ProcessIdentity for runs inside the test process: it changes nothing
+// real, keeps every change asked of it, and can refuse one.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/process_identity.h"
+#include "memory_file_system.h"
+
+namespace glimrax::testing {
+
+class FakeProcessIdentity final : public ProcessIdentity {
+ public:
+  struct Request {
+    std::uint32_t user;
+    std::uint32_t group_without_account;
+    std::size_t file_calls_before;  // of `files`, when it was asked
+  };
+
+  // Runs as `user`; with a `failure`, every change is refused with it.
+  explicit FakeProcessIdentity(std::uint32_t user = 1000, std::string failure = "",
+                               const MemoryFileSystem* files = nullptr)
+      : user_(user), failure_(std::move(failure)), files_(files) {}
+
+  std::uint32_t EffectiveUser() override { return user_; }
+  IdentityChange BecomeUser(std::uint32_t user, std::uint32_t group_without_account) override {
+    requests_.push_back({user, group_without_account, files_ ? files_->calls().size() : 0});
+    if (!failure_.empty()) return IdentityChange{failure_};
+    user_ = user;
+    return {};
+  }
+
+  const std::vector<Request>& requests() const { return requests_; }
+
+ private:
+  std::uint32_t user_;
+  std::string failure_;
+  const MemoryFileSystem* files_;
+  std::vector<Request> requests_;
+};
+
+}  // namespace glimrax::testing
