@@ -28,8 +28,10 @@ std::string HelpText() {
          "and 1 make every cloak fail.\n"
          "\n"
          "Exit status: 0 the pass ran to its end; 1 a usage or data error; 75 the\n"
-         "data folder stayed locked by another run; 255 a keyboard break; any other,\n"
-         "the code of a failed file operation.\n"
+         "data folder stayed locked by another run; 200 root could not take the\n"
+         "identity of the folder's owner; 201 root's own folder may be written by\n"
+         "others; 202 memory ran out; 255 a keyboard break; any other, the code of\n"
+         "a failed file operation.\n"
          "\n"
          "Full documentation: man glimrax\n";
 }

@@ -278,11 +278,12 @@ HostData EveryPlayerCloakedWithALargeReserve() {
 // failures are binomial(149, 1/2), and five runs' binomial(745, 1/2). Every
 // failure recloaks, so each run finds all 149 cloaked. The test fails when a
 // run's count, or the total, lies outside its exact central interval: for
-// each run one of tail 1e-7 (about 42 to 107 of 149), for the total one of
-// 5e-7 (about 306 to 439 of 745, 4.9 standard deviations either side of
-// 372.5), so a correct program fails it less than once in a million runs of
-// the test. The clock-seeded draws, whose players share one or two verdicts
-// a run, give runs of 0 or 149 failures and fail it nearly always.
+// each run the one with tails of 1e-7 (42 to 107 of 149), for the total the
+// one with tails of 5e-7 (304 to 441 of 745, 5 standard deviations either
+// side of 372.5). By the union bound a correct program fails it with odds
+// below 5 * 1e-7 + 5e-7 = 1e-6. The clock-seeded draws, whose players share
+// one or two verdicts a run, give runs of 0 or 149 failures and fail it
+// nearly always.
 TEST_F(OptionsProgramTest, IndependentDrawsFailEachCloakOnItsOwn) {
   constexpr int kRuns = 5;
   constexpr int kPlayers = 149;
@@ -290,6 +291,7 @@ TEST_F(OptionsProgramTest, IndependentDrawsFailEachCloakOnItsOwn) {
   const auto [run_lo, run_hi] = CentralInterval(kPlayers, 1e-7);
   const auto [total_lo, total_hi] = CentralInterval(kRuns * kPlayers, 5e-7);
   ASSERT_EQ(std::make_pair(run_lo, run_hi), std::make_pair(42, 107));
+  ASSERT_EQ(std::make_pair(total_lo, total_hi), std::make_pair(304, 441));
   int total = 0;
   for (int run = 0; run < kRuns; ++run) {
     const int before = LogLines(Folder("game"));
