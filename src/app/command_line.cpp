@@ -1,14 +1,16 @@
 #include "app/command_line.h"
 
-#include <cctype>
 #include <string_view>
 
 namespace glimrax {
 namespace {
 
+// Letters as ASCII has them, whatever the locale.
+bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
 bool IsOption(std::string_view word) {
   if (word.size() < 2 || word[0] != '-') return false;
-  return word[1] == '-' || std::isalpha(static_cast<unsigned char>(word[1])) != 0;
+  return word[1] == '-' || IsLetter(word[1]);
 }
 
 bool IsAloneOnly(std::string_view word) {

@@ -7,12 +7,16 @@
 #include "gamefiles/dry_run_file_system.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <random>
 
 #include "expected_pass.h"
+#include "gamefiles/posix_file_system.h"
 #include "in_process_run.h"
+#include "program_run.h"
 
 namespace glimrax::testing {
 namespace {
@@ -165,6 +169,44 @@ TEST(DryRunFileSystem, MeetsTheFailuresOfTheRealFiles) {
   EXPECT_EQ(layer.Close(opened.handle), EIO);
   EXPECT_EQ(under.open_handles(), 0);
   EXPECT_EQ(layer.Close(opened.handle), EBADF);
+}
+
+// The check of a create on disk answers as the create then does, and leaves
+// no entry behind. A folder of mode 0555 stops a user but not root, and the
+// check must follow the create in both.
+TEST(PosixMayCreate, AnswersAsTheCreateWould) {
+  TemporaryFolder folder;
+  const std::string base = folder.path();
+  ASSERT_EQ(::mkdir((base + "/locked").c_str(), 0555), 0);
+  WriteFileBytes(base + "/file", {1});
+  ASSERT_EQ(::symlink((base + "/nowhere").c_str(), (base + "/dangling").c_str()), 0);
+  const struct {
+    std::string name;
+    int error;  // -1: as the create decides for this user
+  } cases[] = {
+      {base + "/new", 0},
+      {base + "/file", EEXIST},
+      {base + "/dangling", EEXIST},
+      {base + "/missing/new", ENOENT},
+      {base + "/file/new", ENOTDIR},
+      {base + "/locked/new", -1},
+  };
+  PosixFileSystem files;
+  for (const auto& c : cases) {
+    const int checked = files.MayCreate(c.name);
+    struct stat info {};
+    const bool left_alone = ::lstat(c.name.c_str(), &info) == 0;
+    if (c.error >= 0) {
+      EXPECT_EQ(checked, c.error) << c.name;
+    }
+    const OpenResult created = files.CreateNew(c.name, 0644);
+    EXPECT_EQ(checked, created.error) << c.name;
+    if (created.error == 0) {
+      EXPECT_FALSE(left_alone) << c.name;
+      EXPECT_EQ(files.Close(created.handle), 0);
+      ::unlink(c.name.c_str());
+    }
+  }
 }
 
 // A game with every outcome, an old log with an end mark, and players whose
