@@ -22,8 +22,10 @@
 
 #include "console/console.h"
 #include "console/terminal_screen.h"
+#include "gamefiles/dry_run_file_system.h"
 #include "gamefiles/write_remains.h"
 #include "in_process_run.h"
+#include "recording_screen.h"
 #include "require.h"
 #include "terminal_output_check.h"
 
@@ -348,6 +350,16 @@ class TeeScreen final : public glimrax::TextScreen {
   glimrax::TextScreen& second_;
 };
 
+// The whole of `name` as `files` show it, or nothing when it does not open.
+std::optional<Bytes> ContentsThrough(glimrax::FileSystem& files, const std::string& name) {
+  const glimrax::OpenResult opened = files.OpenExisting(name);
+  if (opened.error != 0) return std::nullopt;
+  Bytes bytes(opened.size);
+  Require(files.ReadAt(opened.handle, 0, bytes).count == bytes.size());
+  Require(files.Close(opened.handle) == 0);
+  return bytes;
+}
+
 std::string ReadTerminal(int fd) {
   std::string bytes(static_cast<std::size_t>(::lseek(fd, 0, SEEK_END)), '\0');
   Require(::pread(fd, bytes.data(), bytes.size(), 0) == static_cast<ssize_t>(bytes.size()));
@@ -364,24 +376,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const Scenario scenario = MakeScenario(input);
   const Expected expected = Predict(scenario);
 
-  glimrax::testing::MemoryFileSystem files;
-  files.Put(glimrax::testing::PlayersName(), scenario.players);
-  files.Put(glimrax::testing::ShipsName(), scenario.ships);
-  files.Put(glimrax::testing::MessagesName(), scenario.messages);
   const std::string log_name = glimrax::testing::LogName();
-  switch (scenario.log_kind) {
-    case Scenario::Log::kMissing:
-      break;
-    case Scenario::Log::kPresent:
-      files.Put(log_name, scenario.log);
-      break;
-    case Scenario::Log::kReadOnly:
-      files.PutReadOnly(log_name, scenario.log);
-      break;
-    case Scenario::Log::kDirectory:
-      files.PutDirectory(log_name);
-      break;
-  }
+  const auto put_files = [&scenario, &log_name](glimrax::testing::MemoryFileSystem& files) {
+    files.Put(glimrax::testing::PlayersName(), scenario.players);
+    files.Put(glimrax::testing::ShipsName(), scenario.ships);
+    files.Put(glimrax::testing::MessagesName(), scenario.messages);
+    switch (scenario.log_kind) {
+      case Scenario::Log::kMissing:
+        break;
+      case Scenario::Log::kPresent:
+        files.Put(log_name, scenario.log);
+        break;
+      case Scenario::Log::kReadOnly:
+        files.PutReadOnly(log_name, scenario.log);
+        break;
+      case Scenario::Log::kDirectory:
+        files.PutDirectory(log_name);
+        break;
+    }
+  };
+  glimrax::testing::MemoryFileSystem files;
+  put_files(files);
 
   glimrax::testing::RecordingScreen recorded;
   glimrax::TerminalScreen rendered(terminal, scenario.terminal_width);
@@ -430,5 +445,32 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   RequireOnlyConsoleControls(ReadTerminal(terminal), recorded.text,
                              recorded.glyph_attributes.size());
+
+  glimrax::testing::MemoryFileSystem dry_files;
+  put_files(dry_files);
+  glimrax::DryRunFileSystem layer(dry_files);
+  glimrax::testing::RecordedConsole dry_console;
+  glimrax::testing::FixedClock dry_clock;
+  const glimrax::RunOutcome dry = glimrax::testing::RunInProcess({scenario.prob, "data"}, layer,
+                                                                 dry_clock, dry_console.console);
+  Require(dry.exit_status() == outcome.exit_status() && dry.failure() == outcome.failure());
+  Require(dry_console.screen.text == recorded.text);
+  for (const std::string& name : {glimrax::testing::PlayersName(), glimrax::testing::ShipsName(),
+                                  glimrax::testing::MessagesName(), log_name}) {
+    const std::optional<Bytes> seen = ContentsThrough(layer, name);
+    if (files.Has(name) && seen) Require(*seen == files.Contents(name));
+  }
+  // A log that opens: one there or created by the run.
+  if (scenario.log_kind == Scenario::Log::kPresent ||
+      scenario.log_kind == Scenario::Log::kMissing) {
+    Require(ContentsThrough(layer, log_name).has_value() == files.Has(log_name));
+  }
+  Require(dry_files.Contents(glimrax::testing::PlayersName()) == scenario.players);
+  Require(dry_files.Contents(glimrax::testing::ShipsName()) == scenario.ships);
+  Require(dry_files.Contents(glimrax::testing::MessagesName()) == scenario.messages);
+  Require(dry_files.Has(log_name) == (scenario.log_kind != Scenario::Log::kMissing));
+  if (scenario.log_kind == Scenario::Log::kPresent) {
+    Require(dry_files.Contents(log_name) == scenario.log);
+  }
   return 0;
 }

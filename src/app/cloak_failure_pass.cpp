@@ -2,6 +2,7 @@
 
 #include "app/explanations.h"
 #include "app/random_generator.h"
+#include "app/random_source.h"
 #include "gamefiles/event_log.h"
 #include "gamefiles/message_file.h"
 #include "gamefiles/player_record.h"
@@ -37,6 +38,7 @@ class Pass {
   IoStatus VisitPlayers(std::int16_t prob);
 
  private:
+  bool CloakFails(std::uint32_t bound);
   void LoadRecordRanges();
   void ForgetRangesThatTheLogReaches();
   IoStatus FailCloak(std::uint16_t number);
@@ -51,6 +53,18 @@ class Pass {
   PlayerRecord player_;
   ShipRecord ship_;
 };
+
+// A cloaked player's two draws; equal ones are a failure.
+bool Pass::CloakFails(std::uint32_t bound) {
+  if (RandomSource* const source = environment_.independent_draws) {
+    const std::uint32_t first = DrawBelow(*source, bound);
+    return DrawBelow(*source, bound) == first;
+  }
+  generator_.StirGenerator();
+  const std::uint32_t first = generator_.DrawBelow(bound);
+  const std::uint32_t second = generator_.DrawBelow(bound);
+  return first == second;
+}
 
 // The records of players 2 to 150 are read with one read per file, unless
 // another data file name reaches the same file (a hard or symbolic link):
@@ -114,7 +128,7 @@ IoStatus Pass::VisitPlayers(std::int16_t prob) {
   Console& console = environment_.console;
   console.HoldKeyboardBreak();
   LoadRecordRanges();
-  generator_.StirGenerator();
+  if (environment_.independent_draws == nullptr) generator_.StirGenerator();
   const auto bound = static_cast<std::uint32_t>(prob);
   for (std::uint16_t number = kFirstPlayer; number <= kLastPlayer; ++number) {
     console.ActOnKeyboardBreak();
@@ -122,11 +136,7 @@ IoStatus Pass::VisitPlayers(std::int16_t prob) {
     if (!status.ok()) return status;
     status = ships_range_.Read(files_[HostFile::kShips], number, ship_.bytes);
     if (!status.ok()) return status;
-    if (!IsCloaked(player_)) continue;
-    generator_.StirGenerator();
-    const std::uint32_t first = generator_.DrawBelow(bound);
-    const std::uint32_t second = generator_.DrawBelow(bound);
-    if (first != second) continue;
+    if (!IsCloaked(player_) || !CloakFails(bound)) continue;
     status = FailCloak(number);
     if (!status.ok()) return status;
   }

@@ -24,6 +24,11 @@ inline constexpr std::string_view kProbExplanation =
     "prob must be a whole number from 0 to 32767: decimal digits (100) or $ and hexadecimal "
     "digits ($64), after any spaces and an optional + or -, with nothing after the digits.";
 
+// After the refusal of a random source that cannot be read.
+inline constexpr std::string_view kRandomSourceExplanation =
+    "--independent takes each cloaked player's draws from the system's getrandom(2); without "
+    "it they come from the clock, as they always did.";
+
 // After "Error: the data path is too long.": the limit, and the length of
 // `data_path` (with its final "/").
 std::string DataPathTooLongExplanation(std::string_view data_path);

@@ -11,16 +11,20 @@
 #include <string>
 #include <vector>
 
+#include "app/command_line.h"
+#include "app/help_and_version.h"
 #include "app/out_of_memory.h"
 #include "app/posix_process_identity.h"
 #include "app/program_file.h"
 #include "app/run_driver.h"
+#include "app/system_random_source.h"
 #include "console/ending_signals.h"
 #include "console/keyboard_break.h"
 #include "console/plain_screen.h"
 #include "console/terminal_screen.h"
 #include "console/terminal_session.h"
 #include "console/write_all.h"
+#include "gamefiles/dry_run_file_system.h"
 #include "gamefiles/posix_file_system.h"
 
 namespace {
@@ -72,6 +76,20 @@ bool OccupyClosedStandardStreams() {
   }
 }
 
+// Help, the version or a misused option: written, and no run starts.
+int ShowInformation(const glimrax::CommandLine& command_line) {
+  using Request = glimrax::CommandLine::Request;
+  if (command_line.request == Request::kMisused) {
+    static_cast<void>(
+        glimrax::WriteInformation(STDERR_FILENO, glimrax::MisuseText(command_line.misuse)));
+    return glimrax::kExitRefused;
+  }
+  const std::string text =
+      command_line.request == Request::kHelp ? glimrax::HelpText() : glimrax::VersionText();
+  return glimrax::WriteInformation(STDOUT_FILENO, text) ? glimrax::kExitSuccess
+                                                        : glimrax::kExitRefused;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -84,6 +102,11 @@ int main(int argc, char** argv) {
     program_fd = -1;
   }
   if (program_fd < 0 && !OccupyClosedStandardStreams()) return glimrax::kExitRefused;
+  const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+  const glimrax::CommandLine command_line = glimrax::ReadCommandLine(arguments);
+  if (command_line.request != glimrax::CommandLine::Request::kRun) {
+    return ShowInformation(command_line);
+  }
   // A write past the operator's file-size limit must fail like one on a full
   // disk (EFBIG, code 101), not kill the run in the middle of a record.
   ::signal(SIGXFSZ, SIG_IGN);
@@ -94,15 +117,22 @@ int main(int argc, char** argv) {
   glimrax::InstallEndingSignals();
   glimrax::EndRunWhenMemoryRunsOut();
   glimrax::Console console(*screen, glimrax::KeyboardBreakFlag(), EndRunOnKeyboardBreak);
-  glimrax::PosixFileSystem files{};
+  glimrax::PosixFileSystem real_files{};
+  glimrax::DryRunFileSystem dry_run_files(real_files);
   glimrax::SystemClock clock;
   glimrax::PosixProcessIdentity identity;
+  glimrax::SystemRandomSource system_random;
+  const glimrax::RunOptions& options = command_line.options;
+  // A dry run reads the real files through the layer that keeps its changes.
+  glimrax::FileSystem* files = &real_files;
+  if (options.dry_run) files = &dry_run_files;
   glimrax::RunEnvironment environment{
-      files, clock, console, glimrax::ProgramFile(glimrax::kRunningProgramPath, program_fd),
-      identity};
+      *files,   clock,
+      console,  glimrax::ProgramFile(glimrax::kRunningProgramPath, program_fd),
+      identity, options.independent_draws ? &system_random : nullptr};
 
-  const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
-  const glimrax::RunOutcome outcome = glimrax::RunGlimrax(arguments, environment);
+  const glimrax::RunOutcome outcome = glimrax::RunGlimrax(command_line.operands, environment);
+  if (options.dry_run) console.ConsoleWriteLine(glimrax::kDryRunClosingLine);
   console.Flush();
   // The error line stands outside the console: when standard output is the
   // terminal too, it shows in the terminal's own colours.

@@ -1,6 +1,7 @@
 #include "app/run_driver.h"
 
 #include <cerrno>
+#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -135,6 +136,14 @@ RunOutcome RunGlimrax(const std::vector<std::string>& arguments, RunEnvironment&
   if (!data_path) {
     return RefuseRun(console, "Error: the data path is too long.",
                      DataPathTooLongExplanation(WithFinalSeparator(arguments[1])));
+  }
+  if (environment.independent_draws != nullptr) {
+    if (const int error = environment.independent_draws->Prepare(); error != 0) {
+      return RefuseRun(console,
+                       "Error: the system's random source cannot be read (" +
+                           std::string(std::strerror(error)) + ").",
+                       kRandomSourceExplanation);
+    }
   }
   // Before the folder is listed: the listing would already be root's.
   if (const std::optional<RunOutcome> ended = SettleDataFolderAccess(*data_path, environment)) {

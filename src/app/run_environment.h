@@ -1,11 +1,13 @@
 // What a run works with: the files, the clock, the console, the program's
-// own file and the identity of its process, all of them replaceable by tests.
+// own file, the identity of its process and the random source of
+// independent draws, all of them replaceable by tests.
 #pragma once
 
 #include <string>
 
 #include "app/process_identity.h"
 #include "app/program_file.h"
+#include "app/random_source.h"
 #include "console/console.h"
 #include "gamefiles/clock.h"
 #include "gamefiles/file_system.h"
@@ -18,6 +20,9 @@ struct RunEnvironment {
   Console& console;
   ProgramFile program_file;  // read for the integrity self-check
   ProcessIdentity& identity;
+  // Where each cloaked player's two draws come from when they do not come
+  // from the clock-seeded generator, the default.
+  RandomSource* independent_draws = nullptr;
 };
 
 }  // namespace glimrax

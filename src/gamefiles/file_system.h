@@ -1,8 +1,9 @@
 // The one seam between the program and the files of the data directory. Every
 // look at the directory itself, every listing of it and every open, read,
-// write, size query, cut, create, close and lock of a host file goes through
-// a FileSystem, so that a test can run the program on files in memory and
-// make any single operation fail.
+// write, size query, cut, create (or check that one would succeed), close
+// and lock of a host file goes through a FileSystem, so that a test can run
+// the program on files in memory and make any single operation fail, and a
+// dry run can keep its changes from the disk.
 #pragma once
 
 #include <cstddef>
@@ -96,6 +97,11 @@ class FileSystem {
   // EEXIST when the name is taken (also by a link), so an existing file is
   // never emptied.
   virtual OpenResult CreateNew(const std::string& name, std::uint32_t permissions) = 0;
+
+  // Whether CreateNew(name) would create the file now, without creating it:
+  // 0 when the name is free and its directory takes new entries, else the
+  // error the create would meet (EEXIST, EACCES, EROFS, ENOENT, ...).
+  virtual int MayCreate(const std::string& name) = 0;
 
   // Reads up to `buffer.size()` bytes from `offset`, whatever an earlier call
   // did to the file position.

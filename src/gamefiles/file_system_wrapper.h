@@ -26,6 +26,7 @@ class FileSystemWrapper : public FileSystem {
   OpenResult CreateNew(const std::string& name, std::uint32_t permissions) override {
     return target_.CreateNew(name, permissions);
   }
+  int MayCreate(const std::string& name) override { return target_.MayCreate(name); }
   TransferResult ReadAt(FileHandle handle, std::uint64_t offset,
                         std::span<std::uint8_t> buffer) override {
     return target_.ReadAt(handle, offset, buffer);

@@ -92,6 +92,19 @@ OpenResult PosixFileSystem::CreateNew(const std::string& name, std::uint32_t per
   return created;
 }
 
+int PosixFileSystem::MayCreate(const std::string& name) {
+  struct stat info {};
+  // O_CREAT | O_EXCL refuses any entry of the name, a dangling link too.
+  if (::lstat(name.c_str(), &info) == 0) return EEXIST;
+  if (errno != ENOENT) return errno;
+  const std::size_t slash = name.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : name.substr(0, slash + 1);
+  // The effective ids, which the create would be judged by; a read-only
+  // file system answers EROFS here too.
+  if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0) return errno;
+  return 0;
+}
+
 TransferResult PosixFileSystem::ReadAt(FileHandle handle, std::uint64_t offset,
                                        std::span<std::uint8_t> buffer) {
   // A read of no bytes, the tail of an empty log, still goes to the system,

@@ -13,6 +13,7 @@ class PosixFileSystem final : public FileSystem {
                            const std::function<bool(std::string_view)>& wanted) override;
   OpenResult OpenExisting(const std::string& name) override;
   OpenResult CreateNew(const std::string& name, std::uint32_t permissions) override;
+  int MayCreate(const std::string& name) override;
   TransferResult ReadAt(FileHandle handle, std::uint64_t offset,
                         std::span<std::uint8_t> buffer) override;
   TransferResult WriteAt(FileHandle handle, std::uint64_t offset,

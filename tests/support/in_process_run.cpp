@@ -30,32 +30,45 @@ void PutHostData(MemoryFileSystem& files, const HostData& data) {
   files.Put(MessagesName(), data.messages);
 }
 
-RunOutcome RunInProcess(const std::vector<std::string>& arguments, MemoryFileSystem& files,
-                        FixedClock& clock, Console& console, ProcessIdentity& identity) {
-  RunEnvironment environment{files, clock, console, StampedProgramFile(), identity};
+RunOutcome RunInProcess(const std::vector<std::string>& arguments, FileSystem& files,
+                        FixedClock& clock, Console& console, ProcessIdentity& identity,
+                        RandomSource* independent_draws) {
+  RunEnvironment environment{
+      files, clock, console, StampedProgramFile(), identity, independent_draws};
   return RunGlimrax(arguments, environment);
 }
 
-RunOutcome RunInProcess(const std::vector<std::string>& arguments, MemoryFileSystem& files,
+RunOutcome RunInProcess(const std::vector<std::string>& arguments, FileSystem& files,
                         FixedClock& clock, Console& console) {
   FakeProcessIdentity identity;
   return RunInProcess(arguments, files, clock, console, identity);
 }
 
-InProcessRun RunInProcess(const std::vector<std::string>& arguments, MemoryFileSystem& files,
-                          FixedClock& clock, ProcessIdentity& identity) {
+namespace {
+
+InProcessRun RecordedRun(const std::vector<std::string>& arguments, FileSystem& files,
+                         FixedClock& clock, ProcessIdentity& identity,
+                         RandomSource* independent_draws) {
   RecordedConsole recorded;
   InProcessRun run;
-  run.outcome = RunInProcess(arguments, files, clock, recorded.console, identity);
+  run.outcome =
+      RunInProcess(arguments, files, clock, recorded.console, identity, independent_draws);
   run.console_text = recorded.screen.text;
   run.glyph_attributes = recorded.screen.glyph_attributes;
   return run;
 }
 
-InProcessRun RunInProcess(const std::vector<std::string>& arguments, MemoryFileSystem& files,
-                          FixedClock& clock) {
+}  // namespace
+
+InProcessRun RunInProcess(const std::vector<std::string>& arguments, FileSystem& files,
+                          FixedClock& clock, ProcessIdentity& identity) {
+  return RecordedRun(arguments, files, clock, identity, nullptr);
+}
+
+InProcessRun RunInProcess(const std::vector<std::string>& arguments, FileSystem& files,
+                          FixedClock& clock, RandomSource* independent_draws) {
   FakeProcessIdentity identity;
-  return RunInProcess(arguments, files, clock, identity);
+  return RecordedRun(arguments, files, clock, identity, independent_draws);
 }
 
 }  // namespace glimrax::testing

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/process_identity.h"
+#include "app/random_source.h"
 #include "app/run_outcome.h"
 #include "fixed_clock.h"
 #include "host_files.h"
@@ -25,23 +26,24 @@ struct InProcessRun {
 // Puts `data` into `files` as the three record files of kDataPath.
 void PutHostData(MemoryFileSystem& files, const HostData& data);
 
-// Runs the program with `arguments` against `files` and `clock`. The run's
-// integrity self-check reads a small stamped file made for the purpose. It
-// runs as user 1000, which owns the folder that `files` show by default.
-InProcessRun RunInProcess(const std::vector<std::string>& arguments, MemoryFileSystem& files,
-                          FixedClock& clock);
+// Runs the program with `arguments` against `files` and `clock`, and with
+// `independent_draws` for the draws when it is given. The run's integrity
+// self-check reads a small stamped file made for the purpose. It runs as
+// user 1000, which owns the folder that `files` show by default.
+InProcessRun RunInProcess(const std::vector<std::string>& arguments, FileSystem& files,
+                          FixedClock& clock, RandomSource* independent_draws = nullptr);
 
 // The same run with its process's identity in the caller's hands.
-InProcessRun RunInProcess(const std::vector<std::string>& arguments, MemoryFileSystem& files,
+InProcessRun RunInProcess(const std::vector<std::string>& arguments, FileSystem& files,
                           FixedClock& clock, ProcessIdentity& identity);
 
 // The same run on a console that the caller sets up, for a rendering of the
 // console text other than the recorded one.
-RunOutcome RunInProcess(const std::vector<std::string>& arguments, MemoryFileSystem& files,
+RunOutcome RunInProcess(const std::vector<std::string>& arguments, FileSystem& files,
                         FixedClock& clock, Console& console);
-RunOutcome RunInProcess(const std::vector<std::string>& arguments, MemoryFileSystem& files,
-                        FixedClock& clock, Console& console, ProcessIdentity& identity);
-
+RunOutcome RunInProcess(const std::vector<std::string>& arguments, FileSystem& files,
+                        FixedClock& clock, Console& console, ProcessIdentity& identity,
+                        RandomSource* independent_draws = nullptr);
 inline std::string PlayersName() { return std::string(kDataPath) + "twdata.dat"; }
 inline std::string ShipsName() { return std::string(kDataPath) + "ShipFile.dat"; }
 inline std::string MessagesName() { return std::string(kDataPath) + "twsmf.dat"; }

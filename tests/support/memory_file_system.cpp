@@ -75,6 +75,11 @@ OpenResult MemoryFileSystem::CreateNew(const std::string& name, std::uint32_t pe
   return OpenResult{next_handle_++, 0, 0, permissions, IdentityOf(name)};
 }
 
+int MemoryFileSystem::MayCreate(const std::string& name) {
+  if (const auto fault = Record(CallKind::kCreate, name)) return fault->error;
+  return entries_.count(name) != 0 ? EEXIST : 0;
+}
+
 TransferResult MemoryFileSystem::ReadAt(FileHandle handle, std::uint64_t offset,
                                         std::span<std::uint8_t> buffer) {
   const std::string& name = NameOf(handle);

@@ -83,6 +83,10 @@ class MemoryFileSystem final : public FileSystem {
                            const std::function<bool(std::string_view)>& wanted) override;
   OpenResult OpenExisting(const std::string& name) override;
   OpenResult CreateNew(const std::string& name, std::uint32_t permissions) override;
+  // Logged as a create, so that a fault given to a create fails its check
+  // in a dry run as it fails the create in a real one. EEXIST for a name
+  // that is there.
+  int MayCreate(const std::string& name) override;
   TransferResult ReadAt(FileHandle handle, std::uint64_t offset,
                         std::span<std::uint8_t> buffer) override;
   TransferResult WriteAt(FileHandle handle, std::uint64_t offset,

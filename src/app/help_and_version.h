@@ -1,0 +1,24 @@
+// What `--help` and `--version` write on standard output, and what a misused
+// option writes on standard error, as GNU programs do: no banner, no run.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace glimrax {
+
+// The usage summary: the calling syntax, the options, `prob` in short, the
+// exit statuses and where the manual is.
+std::string HelpText();
+
+// "glimrax 1.01", then the copyright and the licence.
+std::string VersionText();
+
+// "glimrax: " and `misuse`, then where the options are told.
+std::string MisuseText(std::string_view misuse);
+
+// Writes `text` whole on `fd`: true when every byte got there, so that help
+// sent to a full disk or a closed pipe does not end with status 0.
+bool WriteInformation(int fd, std::string_view text);
+
+}  // namespace glimrax

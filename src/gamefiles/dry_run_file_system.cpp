@@ -1,0 +1,176 @@
+#include "gamefiles/dry_run_file_system.h"
+
+#include <algorithm>
+#include <cerrno>
+
+namespace glimrax {
+namespace {
+
+using Extents = std::map<std::uint64_t, std::vector<std::uint8_t>>;
+
+// Cuts every extent back to the bytes below `end`.
+void CutExtents(Extents& extents, std::uint64_t end) {
+  extents.erase(extents.lower_bound(end), extents.end());
+  if (extents.empty()) return;
+  auto& [offset, bytes] = *extents.rbegin();
+  if (offset + bytes.size() > end) bytes.resize(static_cast<std::size_t>(end - offset));
+}
+
+// Puts `bytes` at `offset`, over whatever extents it covers, and joins the
+// extents it touches into one.
+void PutExtent(Extents& extents, std::uint64_t offset, std::span<const std::uint8_t> bytes) {
+  std::uint64_t start = offset;
+  const std::uint64_t end = offset + bytes.size();
+  std::vector<std::uint8_t> joined;
+  auto first = extents.upper_bound(offset);
+  if (first != extents.begin() &&
+      std::prev(first)->first + std::prev(first)->second.size() >= offset) {
+    --first;
+  }
+  auto last = first;
+  while (last != extents.end() && last->first <= end) ++last;
+  if (first != last) {
+    start = std::min(start, first->first);
+    const auto& tail = *std::prev(last);
+    joined.assign(static_cast<std::size_t>(std::max(end, tail.first + tail.second.size()) - start),
+                  0);
+    for (auto it = first; it != last; ++it) {
+      std::copy(it->second.begin(), it->second.end(),
+                joined.begin() + static_cast<std::ptrdiff_t>(it->first - start));
+    }
+    extents.erase(first, last);
+  } else {
+    joined.resize(bytes.size());
+  }
+  std::copy(bytes.begin(), bytes.end(),
+            joined.begin() + static_cast<std::ptrdiff_t>(offset - start));
+  extents.emplace(start, std::move(joined));
+}
+
+}  // namespace
+
+DryRunFileSystem::OpenFile* DryRunFileSystem::Find(FileHandle handle) {
+  const auto found = open_.find(handle);
+  return found == open_.end() ? nullptr : &found->second;
+}
+
+OpenResult DryRunFileSystem::Open(const std::string& name, const OpenResult& real) {
+  const FileHandle handle = next_handle_++;
+  open_[handle] = OpenFile{name, real.handle};
+  return OpenResult{handle, 0, overlays_.at(name).size, real.permissions, real.identity};
+}
+
+OpenResult DryRunFileSystem::OpenCreated(const std::string& name) {
+  const FileHandle handle = next_handle_++;
+  open_[handle] = OpenFile{name, std::nullopt};
+  const Overlay& overlay = overlays_.at(name);
+  return OpenResult{handle, 0, overlay.size, overlay.permissions, overlay.identity};
+}
+
+OpenResult DryRunFileSystem::OpenExisting(const std::string& name) {
+  const auto known = overlays_.find(name);
+  if (known != overlays_.end() && known->second.created) return OpenCreated(name);
+  const OpenResult opened = target().OpenExisting(name);
+  if (opened.error != 0) return opened;
+  if (known == overlays_.end()) {
+    Overlay& overlay = overlays_[name];
+    overlay.size = opened.size;
+    overlay.real_limit = opened.size;
+  }
+  return Open(name, opened);
+}
+
+OpenResult DryRunFileSystem::CreateNew(const std::string& name, std::uint32_t permissions) {
+  if (overlays_.contains(name)) return OpenResult{-1, EEXIST};
+  const int refused = target().MayCreate(name);
+  if (refused != 0) return OpenResult{-1, refused};
+  Overlay& overlay = overlays_[name];
+  overlay.created = true;
+  overlay.permissions = permissions;
+  // A file of its own, as a new file on disk would be: no device numbers
+  // its files so.
+  overlay.identity = FileIdentity{~std::uint64_t{0}, ++created_files_};
+  return OpenCreated(name);
+}
+
+TransferResult DryRunFileSystem::ReadAt(FileHandle handle, std::uint64_t offset,
+                                        std::span<std::uint8_t> buffer) {
+  const OpenFile* const file = Find(handle);
+  if (file == nullptr) return TransferResult{0, EBADF};
+  const Overlay& overlay = overlays_.at(file->name);
+  const std::size_t count =
+      offset >= overlay.size
+          ? 0
+          : static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), overlay.size - offset));
+  const auto wanted = buffer.first(count);
+  std::fill(wanted.begin(), wanted.end(), std::uint8_t{0});
+  if (file->real) {
+    // Read even where the run's own bytes lie, and read no bytes past the
+    // real ones: a real run's read would go to the file all the same.
+    const std::uint64_t real_count =
+        offset < overlay.real_limit ? std::min<std::uint64_t>(count, overlay.real_limit - offset)
+                                    : 0;
+    const auto real_part = wanted.first(static_cast<std::size_t>(real_count));
+    const TransferResult read = target().ReadAt(*file->real, offset, real_part);
+    if (read.error != 0) return read;
+    // The real file got shorter under the run: it ends where the read did.
+    if (read.count < real_part.size()) return read;
+  }
+  const std::uint64_t end = offset + count;
+  for (auto it = overlay.extents.begin(); it != overlay.extents.end() && it->first < end; ++it) {
+    const std::uint64_t from = std::max(offset, it->first);
+    const std::uint64_t to = std::min<std::uint64_t>(end, it->first + it->second.size());
+    if (from >= to) continue;
+    std::copy(it->second.begin() + static_cast<std::ptrdiff_t>(from - it->first),
+              it->second.begin() + static_cast<std::ptrdiff_t>(to - it->first),
+              wanted.begin() + static_cast<std::ptrdiff_t>(from - offset));
+  }
+  return TransferResult{count, 0};
+}
+
+TransferResult DryRunFileSystem::WriteAt(FileHandle handle, std::uint64_t offset,
+                                         std::span<const std::uint8_t> bytes) {
+  const OpenFile* const file = Find(handle);
+  if (file == nullptr) return TransferResult{0, EBADF};
+  Overlay& overlay = overlays_.at(file->name);
+  if (!bytes.empty()) PutExtent(overlay.extents, offset, bytes);
+  overlay.size = std::max<std::uint64_t>(overlay.size, offset + bytes.size());
+  return TransferResult{bytes.size(), 0};
+}
+
+SizeResult DryRunFileSystem::Size(FileHandle handle) {
+  const OpenFile* const file = Find(handle);
+  if (file == nullptr) return SizeResult{0, EBADF};
+  if (file->real) {
+    const SizeResult real = target().Size(*file->real);
+    if (real.error != 0) return real;
+  }
+  return SizeResult{overlays_.at(file->name).size, 0};
+}
+
+int DryRunFileSystem::Truncate(FileHandle handle, std::uint64_t size) {
+  const OpenFile* const file = Find(handle);
+  if (file == nullptr) return EBADF;
+  Overlay& overlay = overlays_.at(file->name);
+  CutExtents(overlay.extents, size);
+  overlay.size = size;
+  overlay.real_limit = std::min(overlay.real_limit, size);
+  return 0;
+}
+
+int DryRunFileSystem::Close(FileHandle handle) {
+  const auto found = open_.find(handle);
+  if (found == open_.end()) return EBADF;
+  const std::optional<FileHandle> real = found->second.real;
+  open_.erase(found);
+  return real ? target().Close(*real) : 0;
+}
+
+int DryRunFileSystem::TryLock(FileHandle handle) {
+  const OpenFile* const file = Find(handle);
+  if (file == nullptr) return EBADF;
+  // The real lock keeps a real run from changing the files under the dry one.
+  return file->real ? target().TryLock(*file->real) : 0;
+}
+
+}  // namespace glimrax

@@ -1,0 +1,63 @@
+// The files of a dry run: a layer over the real files that keeps the run's
+// writes, cuts and created files in memory, so that the run sees its own
+// changes (the second failure's log line goes after the first) while no file
+// of the data folder is changed, cut or created. The real files are opened,
+// read, sized, locked and closed as in a real run, so that a failure that a
+// real run would meet there is met too; a create is only checked
+// (MayCreate) and then kept in memory. Writes always succeed: what a full
+// disk would refuse cannot be known without writing.
+#pragma once
+
+#include <map>
+#include <optional>
+#include <vector>
+
+#include "gamefiles/file_system_wrapper.h"
+
+namespace glimrax {
+
+class DryRunFileSystem final : public FileSystemWrapper {
+ public:
+  using FileSystemWrapper::FileSystemWrapper;
+
+  OpenResult OpenExisting(const std::string& name) override;
+  OpenResult CreateNew(const std::string& name, std::uint32_t permissions) override;
+  TransferResult ReadAt(FileHandle handle, std::uint64_t offset,
+                        std::span<std::uint8_t> buffer) override;
+  TransferResult WriteAt(FileHandle handle, std::uint64_t offset,
+                         std::span<const std::uint8_t> bytes) override;
+  SizeResult Size(FileHandle handle) override;
+  int Truncate(FileHandle handle, std::uint64_t size) override;
+  int Close(FileHandle handle) override;
+  int TryLock(FileHandle handle) override;
+
+ private:
+  // A file as the run sees it: the real bytes below `real_limit` (the
+  // lowest size a cut left), the run's written extents over them, zeros
+  // elsewhere below `size`.
+  struct Overlay {
+    bool created = false;  // there is no real file under it
+    // What opens of a created file tell; a real file's opens tell its own.
+    std::uint32_t permissions = 0;
+    FileIdentity identity{};
+    std::uint64_t size = 0;
+    std::uint64_t real_limit = 0;
+    std::map<std::uint64_t, std::vector<std::uint8_t>> extents;  // by offset, disjoint
+  };
+  struct OpenFile {
+    std::string name;
+    std::optional<FileHandle> real;  // none for a file the run created
+  };
+
+  OpenResult Open(const std::string& name, const OpenResult& real);
+  OpenResult OpenCreated(const std::string& name);
+  OpenFile* Find(FileHandle handle);
+
+  // Kept after a close: the log is opened anew for every line.
+  std::map<std::string, Overlay> overlays_;
+  std::map<FileHandle, OpenFile> open_;
+  FileHandle next_handle_ = 3;
+  std::uint64_t created_files_ = 0;
+};
+
+}  // namespace glimrax
