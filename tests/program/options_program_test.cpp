@@ -21,10 +21,6 @@
 namespace glimrax::testing {
 namespace {
 
-const std::string kBanner =
-    "\n\n\nGlimrax v1.01 - by the Glimrax developers\n"
-    "Random cloak failures for the players of the host game\n\n"
-    "Integrity check: program file intact.\n\n";
 const std::string kClosingLine = "Dry run: nothing was changed.\n";
 
 bool StartsWith(const std::string& text, const std::string& start) {
@@ -178,7 +174,7 @@ TEST_F(OptionsProgramTest, TheWordsAfterTheOptionsAreReadAsBefore) {
     EXPECT_EQ(run.exit_status, 1) << c.refusal;
     EXPECT_EQ(before.exit_status, 1) << c.refusal;
     EXPECT_EQ(run.standard_error, before.standard_error + (c.dry_run ? kClosingLine : ""));
-    EXPECT_NE(run.standard_error.find(kBanner), std::string::npos);
+    EXPECT_NE(run.standard_error.find(kPlainBanner), std::string::npos);
     EXPECT_NE(run.standard_error.find(c.refusal), std::string::npos);
   }
 }
@@ -223,8 +219,8 @@ TEST_F(OptionsProgramTest, ADryRunOnTheDemoGameShowsEveryFailureAndChangesNothin
     }
     EXPECT_EQ(shown, logged);
     EXPECT_GE(logged.size(), 10u);
-    EXPECT_TRUE(
-        StartsWith(dry.standard_error, kBanner + "Probability of cloak failer: 1\n\nPlayer #"));
+    EXPECT_TRUE(StartsWith(dry.standard_error,
+                           kPlainBanner + "Probability of cloak failer: 1\n\nPlayer #"));
   }
 }
 

@@ -12,11 +12,6 @@
 namespace glimrax::testing {
 namespace {
 
-const std::string kBanner =
-    "\n\n\nGlimrax v1.01 - by the Glimrax developers\n"
-    "Random cloak failures for the players of the host game\n\n"
-    "Integrity check: program file intact.\n\n";
-
 const std::string kProbForms =
     "prob must be a whole number from 0 to 32767: decimal digits (100) or $ and hexadecimal "
     "digits ($64), after any spaces and an optional + or -, with nothing after the digits.";
@@ -42,7 +37,7 @@ TEST_F(StartupProgramTest, WithoutBothArgumentsShowsTheCallingSyntax) {
     const ProgramRun run = Run(arguments);
     EXPECT_EQ(run.exit_status, 1);
     EXPECT_EQ(run.standard_error,
-              kBanner +
+              kPlainBanner +
                   "Calling Syntax: GLIMRAX prob datapath\n"
                   "prob is the odds, a number from 0 to 32767; datapath is the game's data "
                   "folder.\n");
@@ -54,7 +49,7 @@ TEST_F(StartupProgramTest, ShowsTheOddsWithValidFiles) {
   MakeData();
   const ProgramRun run = Run({"$64", Data(), "ignored", "words"});
   EXPECT_EQ(run.exit_status, 0);
-  EXPECT_EQ(run.standard_error, kBanner + "Probability of cloak failer: 100\n\n");
+  EXPECT_EQ(run.standard_error, kPlainBanner + "Probability of cloak failer: 100\n\n");
   EXPECT_EQ(run.standard_output, "");
 }
 
@@ -86,7 +81,7 @@ TEST_F(StartupProgramTest, EndsWithTheMessageOfEachUsageOrDataError) {
   for (const auto& c : cases) {
     const ProgramRun run = Run(c.arguments);
     EXPECT_EQ(run.exit_status, 1) << c.message;
-    EXPECT_EQ(run.standard_error, kBanner + c.message + "\n" + c.explanation + "\n");
+    EXPECT_EQ(run.standard_error, kPlainBanner + c.message + "\n" + c.explanation + "\n");
     EXPECT_EQ(run.standard_output, "");
   }
 }
@@ -96,7 +91,7 @@ TEST_F(StartupProgramTest, RefusesANegativeProbAfterShowingIt) {
   const auto before = ReadFileBytes(Data() + "/twdata.dat");
   const ProgramRun run = Run({"-1", Data()});
   EXPECT_EQ(run.exit_status, 1);
-  EXPECT_EQ(run.standard_error, kBanner +
+  EXPECT_EQ(run.standard_error, kPlainBanner +
                                     "Probability of cloak failer: -1\n"
                                     "Error: the probability must not be negative.\n" +
                                     kProbForms + "\n");
@@ -111,7 +106,7 @@ TEST_F(StartupProgramTest, AFailedOpenGivesTheRuntimeErrorLine) {
   std::filesystem::create_directory(Data() + "/ShipFile.dat");
   const ProgramRun run = Run({"5", Data()});
   EXPECT_EQ(run.exit_status, 1);
-  EXPECT_EQ(run.standard_error, kBanner +
+  EXPECT_EQ(run.standard_error, kPlainBanner +
                                     "Error: SHIPFILE.DAT not found.\n"
                                     "Cannot open " +
                                     Data() +

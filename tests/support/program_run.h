@@ -8,6 +8,13 @@
 
 namespace glimrax::testing {
 
+// What a run's console shows as plain text up to the empty line after the
+// self-check.
+inline const std::string kPlainBanner =
+    "\n\n\nGlimrax v1.01 - by the Glimrax developers\n"
+    "Random cloak failures for the players of the host game\n\n"
+    "Integrity check: program file intact.\n\n";
+
 struct ProgramRun {
   int exit_status = -1;  // -1 when a signal ended it
   int signal = 0;
