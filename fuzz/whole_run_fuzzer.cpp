@@ -215,18 +215,9 @@ Expected Predict(const Scenario& scenario) {
   // it, is written over by the first post.
   if (posts && scenario.messages.size() / kMessageSize > 3) {
     const std::size_t last = scenario.messages.size() - kMessageSize;
-    const std::size_t boundary = (last / glimrax::kPageSize + 1) * glimrax::kPageSize;
-    if (boundary < scenario.messages.size()) {
-      const auto record = std::span(scenario.messages).subspan(last);
-      const auto written = record.first(boundary - last);
-      const auto zero = [](std::uint8_t byte) { return byte == 0; };
-      if (std::all_of(record.begin() + static_cast<std::ptrdiff_t>(written.size()), record.end(),
-                      zero) &&
-          (std::all_of(written.begin(), written.end(), zero) ||
-           glimrax::IsStartOfPostedRecord(written))) {
-        expected.messages.resize(last);
-        expected.wrote_over_a_cut_post = true;
-      }
+    if (glimrax::IsRecordOfAKilledPost(std::span(scenario.messages).subspan(last), last)) {
+      expected.messages.resize(last);
+      expected.wrote_over_a_cut_post = true;
     }
   }
   std::optional<std::size_t> first_line_start;

@@ -1,6 +1,5 @@
 #include "gamefiles/message_file.h"
 
-#include <algorithm>
 #include <array>
 
 #include "gamefiles/message_record.h"
@@ -27,10 +26,6 @@ std::optional<std::uint64_t> PageBoundaryInside(std::uint64_t offset) {
   return std::nullopt;
 }
 
-bool AllZero(std::span<const std::uint8_t> bytes) {
-  return std::ranges::all_of(bytes, [](std::uint8_t byte) { return byte == 0; });
-}
-
 // Where the new record goes in a file of `size` bytes, at least 3 records:
 // after the last whole record, or over what a killed post left at the end
 // (see write_remains.h): the first bytes of a posted record up to a page
@@ -50,16 +45,11 @@ std::optional<std::uint64_t> EndOfMessages(RecordFile& file, std::uint64_t size)
   }
   if (records == kMinMessageRecords) return size;
   const std::uint64_t last = size - kMessageRecordSize;
-  const std::optional<std::uint64_t> boundary = PageBoundaryInside(last);
-  if (!boundary) return size;
+  if (!PageBoundaryInside(last)) return size;
   // A last record that cannot be read is taken for a whole one: a post never
   // removes what it cannot see.
   if (file.files->ReadAt(file.handle, last, bytes).count != bytes.size()) return size;
-  const auto written = static_cast<std::size_t>(*boundary - last);
-  const std::span<const std::uint8_t> record(bytes);
-  const bool cut = AllZero(record) || (IsStartOfPostedRecord(record.first(written)) &&
-                                       AllZero(record.subspan(written)));
-  return cut ? last : size;
+  return IsRecordOfAKilledPost(bytes, last) ? last : size;
 }
 
 }  // namespace

@@ -90,6 +90,16 @@ bool IsStartOfPostedRecord(std::span<const std::uint8_t> bytes) {
   return FitsFormFrom(bytes, kTimeOffset, kTimeForm) && FitsFormFrom(bytes, kDateOffset, kDateForm);
 }
 
+bool IsRecordOfAKilledPost(std::span<const std::uint8_t> record, std::uint64_t offset) {
+  const std::uint64_t boundary = (offset / kPageSize + 1) * kPageSize;
+  if (record.size() != kMessageRecordSize || boundary >= offset + record.size()) return false;
+  const auto written = static_cast<std::size_t>(boundary - offset);
+  const auto zero = [](std::uint8_t byte) { return byte == 0; };
+  return std::all_of(record.begin() + static_cast<std::ptrdiff_t>(written), record.end(), zero) &&
+         (std::all_of(record.begin(), record.end(), zero) ||
+          IsStartOfPostedRecord(record.first(written)));
+}
+
 bool IsStartOfFailureLine(std::span<const std::uint8_t> bytes) {
   if (bytes.empty() || !StartsWith(bytes, kFailureLineStart)) return false;
   if (bytes.size() <= kFailureLineStart.size()) return true;

@@ -24,6 +24,12 @@ inline constexpr std::uint64_t kPageSize = 4096;
 // at all are no start of anything.
 bool IsStartOfPostedRecord(std::span<const std::uint8_t> bytes);
 
+// True when `record`, a message record that starts at byte `offset` of its
+// file, is what a post killed after making the file whole-sized for it
+// leaves: a page boundary lies inside it, its bytes from there on are zero,
+// and those before are zero too or the first bytes of a posted record.
+bool IsRecordOfAKilledPost(std::span<const std::uint8_t> record, std::uint64_t offset);
+
 // True when `bytes` are the first bytes, but not all, of a failure line and
 // its CR LF: "Player #", a player from 2 to 150, " (" and then, as far as
 // the bytes go, a name and one of the two endings, with no line end and no

@@ -46,17 +46,6 @@ bool IsMessageFor(const Bytes& record, const CloakFailureEffect& effect) {
          IsStamp(StoredText(record, 177, 8), "99/99/99");
 }
 
-// A record at `offset` whose bytes from the page boundary inside it are zero,
-// and before it zero too or the first bytes of a posted record.
-bool IsZeroFromAPage(const Bytes& record, std::size_t offset) {
-  const std::size_t boundary = (offset / kPageSize + 1) * kPageSize - offset;
-  if (boundary >= record.size()) return false;
-  const auto zero = [](std::uint8_t byte) { return byte == 0; };
-  if (!std::all_of(record.begin() + static_cast<long>(boundary), record.end(), zero)) return false;
-  const std::span<const std::uint8_t> written(record.data(), boundary);
-  return std::all_of(written.begin(), written.end(), zero) || IsStartOfPostedRecord(written);
-}
-
 bool StartsWith(const Bytes& bytes, const Bytes& prefix) {
   return bytes.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), bytes.begin());
 }
@@ -213,7 +202,7 @@ std::string CheckPartialPass(const HostData& initial,
       // A post made the file whole-sized for its record, and the kill came
       // before the write, or cut it at a page boundary: zeros from there on.
       const bool last = at + kMessageRecordSize == now.messages.size();
-      if (cut_at_a_page && last && IsZeroFromAPage(record, at)) {
+      if (cut_at_a_page && last && IsRecordOfAKilledPost(record, at)) {
         progress.last_write_cut = true;
         break;
       }

@@ -378,18 +378,7 @@ void CheckGeneralPromises(const Reference& reference, const FaultedRun& run,
   // page boundary on, which the next post recognises and writes over.
   if (messages.size() >= old_messages.size() + kMessageRecordSize) {
     const std::size_t last = messages.size() - kMessageRecordSize;
-    const std::size_t boundary = (last / kPageSize + 1) * kPageSize;
-    const Bytes record(messages.begin() + static_cast<long>(last), messages.end());
-    const bool zero_from_boundary =
-        boundary < messages.size() &&
-        std::all_of(record.begin() + static_cast<long>(boundary - last), record.end(),
-                    [](std::uint8_t byte) { return byte == 0; });
-    const bool nothing_written =
-        std::all_of(record.begin(), record.end(), [](std::uint8_t byte) { return byte == 0; });
-    if (zero_from_boundary &&
-        (nothing_written || IsStartOfPostedRecord(std::span(record).first(boundary - last)))) {
-      messages.resize(last);
-    }
+    if (IsRecordOfAKilledPost(std::span(messages).subspan(last), last)) messages.resize(last);
   }
   EXPECT_TRUE(IsInOrderSelection(messages, old_messages.size(), reference.posts))
       << "the message file holds a partial, foreign or repeated record";
