@@ -94,6 +94,8 @@ IoStatus Pass::FailCloak(std::uint16_t number) {
   const std::int16_t reserve = CloakReserve(ship_);
   if (reserve < 0) return {};
   const CloakFailureTexts& outcome = reserve == 0 ? kCloakDropped : kRecloaked;
+  const PlayerRecord old_player = player_;
+  const ShipRecord old_ship = ship_;
   if (reserve == 0) {
     DropCloak(player_);
   } else {
@@ -117,9 +119,9 @@ IoStatus Pass::FailCloak(std::uint16_t number) {
                              FailureLine(number, player_, outcome), log_run_);
   ForgetRangesThatTheLogReaches();
   if (!status.ok()) return status;
-  status = WriteRecord(files_[HostFile::kPlayers], number, player_.bytes);
+  status = RewriteRecord(files_[HostFile::kPlayers], number, player_.bytes, old_player.bytes);
   if (!status.ok()) return status;
-  return WriteRecord(files_[HostFile::kShips], number, ship_.bytes);
+  return RewriteRecord(files_[HostFile::kShips], number, ship_.bytes, old_ship.bytes);
 }
 
 IoStatus Pass::VisitPlayers(std::int16_t prob) {

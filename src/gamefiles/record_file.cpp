@@ -29,6 +29,21 @@ IoStatus WriteRecord(RecordFile& file, std::uint64_t number, std::span<const std
   return TransferStatus(written, file.record_size, file.which, FileOperation::kWrite);
 }
 
+IoStatus RewriteRecord(RecordFile& file, std::uint64_t number, std::span<const std::uint8_t> record,
+                       std::span<const std::uint8_t> old_record) {
+  const std::uint64_t offset = OffsetOf(file, number);
+  const TransferResult written = file.files->WriteAt(file.handle, offset, record);
+  const IoStatus status =
+      TransferStatus(written, file.record_size, file.which, FileOperation::kWrite);
+  // The bytes that went in fit where they are, so their old values do too;
+  // should the system refuse them all the same, the first failure is the
+  // one to report.
+  if (!status.ok() && written.count > 0) {
+    static_cast<void>(file.files->WriteAt(file.handle, offset, old_record.first(written.count)));
+  }
+  return status;
+}
+
 IoStatus CloseRecordFile(RecordFile& file) {
   const int error = file.files->Close(file.handle);
   file.handle = -1;

@@ -38,6 +38,13 @@ IoStatus ReadRecord(RecordFile& file, std::uint64_t number, std::span<std::uint8
 // file takes only in part fails with 101.
 IoStatus WriteRecord(RecordFile& file, std::uint64_t number, std::span<const std::uint8_t> record);
 
+// Writes `record` over record `number`, whose bytes in the file are
+// `old_record`. A write that the file takes only in part (a file-size limit
+// inside the record, a full disk) fails as for WriteRecord, and leaves the
+// record as it was: the part that went in gets its old bytes back.
+IoStatus RewriteRecord(RecordFile& file, std::uint64_t number, std::span<const std::uint8_t> record,
+                       std::span<const std::uint8_t> old_record);
+
 IoStatus CloseRecordFile(RecordFile& file);
 
 }  // namespace glimrax

@@ -3,6 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <span>
+#include <string>
+#include <utility>
+
+#include "gamefiles/file_system_wrapper.h"
 
 #include "expected_pass.h"
 #include "in_process_run.h"
@@ -237,6 +243,77 @@ TEST_F(CloakFailurePassTest, AFailedShipWriteLeavesThePlayerRecordWritten) {
   EXPECT_EQ(MessagesAfter(files_.Contents(MessagesName()), 3).size(), 1u);
   EXPECT_EQ(LinesOf(files_.Contents(LogName())),
             std::vector<std::string>{"Player #5 (Ann) had cloaking failer"});
+}
+
+// A file-size limit, as the system keeps one, on the writes to one file:
+// a write that would reach past `limit` takes the bytes below it and then
+// fails with EFBIG.
+class OneFileSizeLimit final : public FileSystemWrapper {
+ public:
+  OneFileSizeLimit(FileSystem& target, std::string name, std::uint64_t limit)
+      : FileSystemWrapper(target), name_(std::move(name)), limit_(limit) {}
+
+  OpenResult OpenExisting(const std::string& name) override {
+    const OpenResult opened = FileSystemWrapper::OpenExisting(name);
+    if (name == name_) limited_ = opened.handle;
+    return opened;
+  }
+  TransferResult WriteAt(FileHandle handle, std::uint64_t offset,
+                         std::span<const std::uint8_t> bytes) override {
+    if (handle != limited_ || offset + bytes.size() <= limit_) {
+      return FileSystemWrapper::WriteAt(handle, offset, bytes);
+    }
+    if (offset >= limit_) return TransferResult{0, EFBIG};
+    const TransferResult part = FileSystemWrapper::WriteAt(
+        handle, offset, bytes.first(static_cast<std::size_t>(limit_ - offset)));
+    return TransferResult{part.count, part.error != 0 ? part.error : EFBIG};
+  }
+
+ private:
+  std::string name_;
+  std::uint64_t limit_;
+  FileHandle limited_ = -1;
+};
+
+// The same limit on the real files stops the player's write first (see the
+// program's tests): here each file's limit is met on its own.
+TEST(ShortRecordWrite, ALimitAtAnyByteOfEitherRecordLeavesItAsItWas) {
+  constexpr int kPlayer = 5;
+  const struct {
+    HostFile file;
+    std::string name;
+    std::size_t record_size;
+    HostData data;
+  } cases[] = {
+      // Both bytes of the status word change (2230 becomes 230), or both of
+      // the reserve (256 becomes 255).
+      {HostFile::kPlayers, PlayersName(), 126, MakeHostData(151, {{kPlayer, {"Ann", 2230, 0}}})},
+      {HostFile::kShips, ShipsName(), 115, MakeHostData(151, {{kPlayer, {"Bob", 2230, 256}}})},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    int torn = 0;
+    for (std::size_t fits = 0; fits < c.record_size; ++fits) {
+      SCOPED_TRACE(fits);
+      MemoryFileSystem memory;
+      PutHostData(memory, c.data);
+      OneFileSizeLimit files(memory, c.name, kPlayer * c.record_size + fits);
+      FixedClock clock;
+      const InProcessRun run = RunInProcess({"0", "data"}, files, clock);
+      ASSERT_TRUE(run.outcome.failure().has_value());
+      EXPECT_EQ(*run.outcome.failure(), (IoFailure{101, c.file, FileOperation::kWrite}));
+      EXPECT_EQ(memory.Contents(ShipsName()), c.data.ships);
+      EXPECT_EQ(memory.Contents(PlayersName()), c.data.players);
+      const Bytes& now = memory.Contents(c.name);
+      const Bytes& old = c.file == HostFile::kPlayers ? c.data.players : c.data.ships;
+      const Bytes& changed = c.file == HostFile::kPlayers
+                                 ? ExpectEveryCloakToFail(c.data, 2, 150).players
+                                 : ExpectEveryCloakToFail(c.data, 2, 150).ships;
+      if (now != old && now != changed) ++torn;
+    }
+    std::printf("[ figures  ] limit at each byte of %s's record %d: %zu runs, %d torn\n",
+                c.name.c_str(), kPlayer, c.record_size, torn);
+  }
 }
 
 TEST_F(CloakFailurePassTest, ClosesTheFilesInOrderAndReportsAFailedClose) {
