@@ -110,8 +110,12 @@ std::string UnstoredMessageExplanation(const PostResult& post, std::int16_t play
     case PostResult::Outcome::kFailed:
     case PostResult::Outcome::kStored:
       if (post.failure) {
-        why = "could not " + std::string(Verb(post.failure->operation)) +
-              " it: " + Reason(*post.failure);
+        // The one cut a post makes grows the file, to make room for a record
+        // that a page boundary crosses.
+        const std::string_view step = post.failure->operation == FileOperation::kTruncate
+                                          ? "make room for"
+                                          : Verb(post.failure->operation);
+        why = "could not " + std::string(step) + " it: " + Reason(*post.failure);
       }
       break;
   }

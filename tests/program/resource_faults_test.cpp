@@ -261,26 +261,38 @@ TEST(RealFaults, AStampTakenWithNoHandleLeftShowsTheLocalTime) {
 
 TEST(RealFaults, AFileSizeLimitFailsAPostLikeAFullDiskInsteadOfKillingTheRun) {
   // The message file ends 98 bytes short of the operator's file-size limit
-  // (set through prlimit), so that every post would cross it.
-  const TemporaryFolder folder;
-  const std::string data = folder.path() + "/data";
-  HostData host = TwoCloaked();
-  host.messages = MessageFileOf(107);
-  PutHostFolder(data, host, true);
-  const std::string limit = "--fsize=" + std::to_string(host.messages.size() + 98);
+  // (set through prlimit), so that every post would cross it. A new record
+  // that a page boundary crosses is made room for first, by growing the
+  // file, and it is that which the limit refuses.
+  const struct {
+    int message_records;
+    std::string why;
+  } cases[] = {
+      {107, "could not write it: File too large"},
+      {22, "could not make room for it: File too large"},  // 22 x 186 = 4092
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message_records);
+    const TemporaryFolder folder;
+    const std::string data = folder.path() + "/data";
+    HostData host = TwoCloaked();
+    host.messages = MessageFileOf(c.message_records);
+    PutHostFolder(data, host, true);
+    const std::string limit = "--fsize=" + std::to_string(host.messages.size() + 98);
 
-  const ProgramRun run = RunProgram("/usr/bin/prlimit", {limit, GLIMRAX_PROGRAM, "0", data});
-  EXPECT_EQ(run.signal, 0);
-  EXPECT_EQ(run.exit_status, 0);
-  EXPECT_EQ(run.standard_output, "");
-  const PassProgress progress = CheckStoppedPass(data, host, true, true);
-  EXPECT_TRUE(ReadFileBytes(data + "/twsmf.dat") == host.messages) << "a post got in";
-  EXPECT_NE(run.standard_error.find("The message to player #3 was not stored in " + data +
-                                    "/twsmf.dat: could not write it: File too large.\n"),
-            std::string::npos)
-      << run.standard_error;
-  EXPECT_EQ(progress.lines, 2);
-  EXPECT_EQ(progress.records, 2);
+    const ProgramRun run = RunProgram("/usr/bin/prlimit", {limit, GLIMRAX_PROGRAM, "0", data});
+    EXPECT_EQ(run.signal, 0);
+    EXPECT_EQ(run.exit_status, 0);
+    EXPECT_EQ(run.standard_output, "");
+    const PassProgress progress = CheckStoppedPass(data, host, true, true);
+    EXPECT_TRUE(ReadFileBytes(data + "/twsmf.dat") == host.messages) << "a post got in";
+    EXPECT_NE(run.standard_error.find("The message to player #3 was not stored in " + data +
+                                      "/twsmf.dat: " + c.why + ".\n"),
+              std::string::npos)
+        << run.standard_error;
+    EXPECT_EQ(progress.lines, 2);
+    EXPECT_EQ(progress.records, 2);
+  }
 }
 
 }  // namespace
