@@ -70,7 +70,9 @@ TEST_F(CloakFailurePassTest, CarriesOutEachRowOfTheOutcomeTable) {
   EXPECT_EQ(run.outcome.exit_status(), 0);
   EXPECT_FALSE(run.outcome.failure().has_value());
   ExpectFilesAsIfEveryCloakFailed();
-  EXPECT_EQ(StatusWord(MakePlayer(0, {})), 0);  // fixture sanity: status stored at 92
+  // 2001 is stored as D1 07 at offset 92 of record 7.
+  EXPECT_EQ(data_.players[7 * 126 + 92], 0xD1);
+  EXPECT_EQ(data_.players[7 * 126 + 93], 0x07);
   const Bytes& players = files_.Contents(PlayersName());
   EXPECT_EQ(players[7 * 126 + 92], 1);  // 2001 - 2000
   EXPECT_EQ(players[7 * 126 + 93], 0);
@@ -136,12 +138,50 @@ TEST_F(CloakFailurePassTest, EmptyAndControlByteNamesGoIntoTheLineAsStored) {
 TEST_F(CloakFailurePassTest, HigherProbsLetSomeCloaksHold) {
   std::vector<std::pair<int, PlayerSetup>> cloaked;
   for (int p = 2; p <= 150; ++p) cloaked.push_back({p, {"P", 2001, 0}});
-  // The clock stands still, so every player gets the same pair of draws.
+  // The clock stands still, so every player gets the same pair of draws;
+  // at 13:07:45.00 the two differ.
   const InProcessRun run = Run(MakeHostData(151, cloaked), "32767");
   EXPECT_EQ(run.outcome.exit_status(), 0);
-  const std::size_t failures =
-      files_.Has(LogName()) ? LinesOf(files_.Contents(LogName())).size() : 0;
-  EXPECT_TRUE(failures == 0 || failures == 149) << failures;
+  EXPECT_FALSE(files_.Has(LogName()));
+  EXPECT_EQ(files_.Contents(PlayersName()), data_.players);
+  EXPECT_EQ(files_.Contents(ShipsName()), data_.ships);
+}
+
+// The default draws over many runs, each at a clock of its own: with one
+// cloaked player, the share of runs that fail the cloak is the odds of one
+// failure, 1 in prob. The clocks are fixed, so the counts are too; the
+// bounds are those of 400 independent chances (over four standard
+// deviations around the mean), so that any generator that draws as it
+// should passes and one that ignores prob does not.
+TEST(DefaultDraws, FailACloakInOneRunOfProbOverManyClocks) {
+  constexpr int kRuns = 400;
+  const struct {
+    const char* prob;
+    int fewest;
+    int most;
+  } cases[] = {
+      {"2", 158, 242},  // mean 200, standard deviation 10
+      {"10", 16, 64},   // mean 40, standard deviation 6
+      {"32767", 0, 0},  // mean 0.012
+  };
+  const HostData data = MakeHostData(151, {{9, {"Ann", 2001, 0}}});
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.prob);
+    int failed = 0;
+    for (int run = 0; run < kRuns; ++run) {
+      MemoryFileSystem files;
+      PutHostData(files, data);
+      // One run every 1.37 seconds from 09:00:00.00 on.
+      const int hundredths = run * 137;
+      FixedClock clock({2023, 5, 3, 9, hundredths / 6000, hundredths / 100 % 60, hundredths % 100});
+      const InProcessRun result = RunInProcess({c.prob, "data"}, files, clock);
+      ASSERT_EQ(result.outcome.exit_status(), 0);
+      failed += files.Has(LogName()) ? 1 : 0;
+    }
+    std::printf("[ figures  ] prob %s: the cloak failed in %d of %d runs\n", c.prob, failed, kRuns);
+    EXPECT_GE(failed, c.fewest);
+    EXPECT_LE(failed, c.most);
+  }
 }
 
 TEST_F(CloakFailurePassTest, AShortFileStopsAtTheFirstMissingRecordAfterTheLowerPlayers) {
