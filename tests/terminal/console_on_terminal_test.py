@@ -232,24 +232,25 @@ class WrappingTest(TerminalTest):
     """The console wraps at the pane's own width, at once after the last column."""
 
     def test_a_full_width_line_leaves_an_empty_row_and_a_longer_one_goes_on(self):
-        for width in (80, 93):
+        # 'Player #2 (' and ') had cloaking failer' take 32 columns: a name of
+        # width - 32 fills the row exactly, and one 12 longer runs 12 columns
+        # into the next.
+        for width, exact_length, longer_length in ((80, 48, 60), (93, 61, 73)):
             with self.subTest(width=width):
-                exact = b'E' * (width - len(failure(2, b'')))
-                longer = b'L' * (width - len(failure(3, b'')) + 12)
+                exact = b'E' * exact_length
+                longer = b'L' * longer_length
                 pane = self.pane([PROGRAM, '0', self.data(
                     'w%d' % width, cloaked={2: exact, 3: longer, 4: b'Last'})], width=width)
                 self.assertEqual(pane.wait(), 0)
                 cells = pane.cells()
-                long_line = failure(3, longer)
-                self.assertEqual(len(failure(2, exact)), width)
+                full_row = 'Player #2 (' + 'E' * exact_length + ') had cloaking failer'
                 self.assertEqual([runs(row) for row in cells[10:15]], [
-                    [(failure(2, exact), CYAN, BLACK)],
+                    [(full_row, CYAN, BLACK)],
                     [],
-                    [(long_line[:width], CYAN, BLACK)],
-                    [(long_line[width:], CYAN, BLACK)],
-                    [(failure(4, b'Last'), CYAN, BLACK)],
+                    [('Player #3 (' + 'L' * longer_length + ') had clo', CYAN, BLACK)],
+                    [('aking failer', CYAN, BLACK)],
+                    [('Player #4 (Last) had cloaking failer', CYAN, BLACK)],
                 ])
-                self.assertEqual(len(long_line) - width, 12)
                 self.assertEqual(pane.cursor(), (0, 15))
 
 
@@ -372,6 +373,9 @@ class RedirectionTest(TerminalTest):
             # Standard error is the terminal, though not the controlling one.
             'in a session of its own': 'exec setsid -w {program} 0 %s >{out}'
                                        % self.alice('session'),
+            # Set but empty is not set (no-color.org).
+            'with an empty NO_COLOR': 'exec env NO_COLOR= {program} 0 %s >{out}'
+                                      % self.alice('empty_no_color'),
         }
         panes = {label: self.run_shell(command) for label, command in cases.items()}
         for label, (status, pane, out, _) in panes.items():
@@ -611,7 +615,15 @@ def main():
         sys.exit(SKIPPED)
     if not os.access(PROGRAM, os.X_OK):
         sys.exit('no program at %s (set GLIMRAX_PROGRAM)' % PROGRAM)
-    unittest.main(verbosity=2)
+    # A test that cannot run here makes the whole group show as skipped, with
+    # its reason, rather than passed.
+    result = unittest.main(verbosity=2, exit=False).result
+    if not result.wasSuccessful():
+        sys.exit(1)
+    if result.skipped:
+        for test, reason in result.skipped:
+            print('skipped: %s: %s' % (test.id(), reason))
+        sys.exit(SKIPPED)
 
 
 if __name__ == '__main__':
