@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -59,6 +60,12 @@ std::vector<std::string> FailureLinesOf(const std::string& console) {
     if (line.rfind("Player #", 0) == 0) lines.push_back(line);
   }
   return lines;
+}
+
+// Whether the log's first lines are those the console shows, however many
+// either has.
+bool IsPrefixOf(const std::vector<std::string>& shown, const std::vector<std::string>& logged) {
+  return shown.size() <= logged.size() && std::equal(shown.begin(), shown.end(), logged.begin());
 }
 
 std::uint64_t SizeOf(const std::string& path) {
@@ -117,7 +124,7 @@ TEST(ConsoleOnAPipe, ARunEndedBySigtermSighupOrSigquitLeavesAllItsConsoleText) {
       // A signal between the line's write and its echo finds the line in the
       // log only.
       EXPECT_GE(shown.size() + 1, logged.size()) << text;
-      EXPECT_TRUE(std::equal(shown.begin(), shown.end(), logged.begin()))
+      EXPECT_TRUE(IsPrefixOf(shown, logged))
           << "the console shows lines that the log does not have";
       EXPECT_NE(text.find("Probability of cloak failer: 0\n"), std::string::npos);
     }
@@ -163,7 +170,7 @@ TEST(ConsoleOnAPipe, ASignalWhileTheConsoleWaitsForItsReaderEndsTheRunAfterItsTe
     const std::vector<std::string> shown = FailureLinesOf(text);
     EXPECT_LT(logged.size(), EffectsAtProbZero(host).size());
     EXPECT_GE(shown.size() + 1, logged.size()) << text;
-    EXPECT_TRUE(std::equal(shown.begin(), shown.end(), logged.begin()));
+    EXPECT_TRUE(IsPrefixOf(shown, logged)) << text;
   }
 }
 

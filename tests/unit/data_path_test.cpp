@@ -21,7 +21,7 @@ TEST(BuildDataPath, RefusesAPathThatWouldMakeANameLongerThan79) {
   // 66 characters and "/" leave room for "ShipFile.dat" exactly.
   const std::string longest(66, 'd');
   ASSERT_EQ(BuildDataPath(longest), longest + "/");
-  EXPECT_EQ((longest + "/ShipFile.dat").size(), kMaxFileNameLength);
+  EXPECT_EQ(kMaxFileNameLength, 79u);
   EXPECT_EQ(BuildDataPath(longest + "d"), std::nullopt);
   EXPECT_EQ(BuildDataPath(longest + "/"), longest + "/");
   EXPECT_EQ(BuildDataPath(std::string(300, 'd')), std::nullopt);

@@ -313,8 +313,23 @@ TEST(PostMessage, AppendsToAFileOnTheRealDisk) {
   const Bytes after = testing::ReadFileBytes(name);
   ASSERT_EQ(after.size(), 744u);
   EXPECT_TRUE(std::equal(before.begin(), before.end(), after.begin()));
-  EXPECT_EQ(StoredRecord(after, 3).bytes,
-            MakeMessageRecord(kText, 150, kSender, {2023, 11, 11, 13, 7, 45, 0}).bytes);
+  // The text's length and characters, player 150 (96 00), sender -3 (FD FF),
+  // then the time's and the date's lengths and characters; 0 elsewhere.
+  Bytes expected(186, 0);
+  const std::string text = "~2Sir! Our Cloaks have failed!";
+  expected[0] = 30;
+  std::copy(text.begin(), text.end(), expected.begin() + 1);
+  expected[161] = 0x96;
+  expected[162] = 0x00;
+  expected[163] = 0xFD;
+  expected[164] = 0xFF;
+  expected[165] = 11;
+  const std::string time = "01:07:45 PM";
+  std::copy(time.begin(), time.end(), expected.begin() + 166);
+  expected[177] = 8;
+  const std::string date = "11/11/35";
+  std::copy(date.begin(), date.end(), expected.begin() + 178);
+  EXPECT_EQ(Bytes(after.begin() + 3 * 186, after.end()), expected);
 }
 
 }  // namespace

@@ -117,9 +117,14 @@ TEST(Startup, ShowsEachLineInItsColours) {
     if (c != '\r' && c != '\n') glyphs += c;
   }
   ASSERT_EQ(glyphs.size(), run.glyph_attributes.size());
-  const auto attribute_of = [&](const std::string& part) {
+  // A part that is not there has no attribute: 0xFF, which none of the
+  // expected ones is.
+  const auto attribute_of = [&](const std::string& part) -> TextAttribute {
     const std::size_t at = glyphs.find(part);
-    EXPECT_NE(at, std::string::npos) << part;
+    if (at == std::string::npos) {
+      ADD_FAILURE() << "no " << part << " in " << text;
+      return 0xFF;
+    }
     for (std::size_t i = at; i < at + part.size(); ++i) {
       EXPECT_EQ(run.glyph_attributes[i], run.glyph_attributes[at]) << part;
     }
