@@ -79,6 +79,9 @@ bool OccupyClosedStandardStreams() {
 // Help, the version or a misused option: written, and no run starts.
 int ShowInformation(const glimrax::CommandLine& command_line) {
   using Request = glimrax::CommandLine::Request;
+  // Text into a pipe whose reader has gone is text that cannot be written,
+  // as on a full disk: status 1, not the end by a signal.
+  ::signal(SIGPIPE, SIG_IGN);
   if (command_line.request == Request::kMisused) {
     static_cast<void>(
         glimrax::WriteInformation(STDERR_FILENO, glimrax::MisuseText(command_line.misuse)));

@@ -112,17 +112,30 @@ TEST_F(OptionsProgramTest, HelpAndVersionGoToStandardOutputWithStatusZero) {
   }
 }
 
-// Help that cannot be written is a failure, as in GNU programs.
-TEST_F(OptionsProgramTest, HelpOnAFullDiskEndsWithStatusOne) {
+// Help that cannot be written is a failure, as in GNU programs: on a full
+// disk, or into a pipe whose reader has gone.
+TEST_F(OptionsProgramTest, HelpThatCannotBeWrittenEndsWithStatusOne) {
   const int full = ::open("/dev/full", O_WRONLY);
   ASSERT_GE(full, 0);
-  for (const char* option : {"--help", "--version"}) {
-    StandardStreams streams;
-    streams.output = full;
-    EXPECT_EQ(WaitForProgram(StartProgram(GLIMRAX_PROGRAM, {option}, streams)).exit_status, 1)
-        << option;
+  int pipe_ends[2];
+  ASSERT_EQ(::pipe(pipe_ends), 0);
+  ::close(pipe_ends[0]);
+  const struct {
+    const char* label;
+    int output;
+  } cases[] = {{"a full disk", full}, {"a closed pipe", pipe_ends[1]}};
+  for (const auto& c : cases) {
+    for (const char* option : {"--help", "--version"}) {
+      SCOPED_TRACE(std::string(c.label) + ", " + option);
+      StandardStreams streams;
+      streams.output = c.output;
+      const ProcessEnd end = WaitForProgram(StartProgram(GLIMRAX_PROGRAM, {option}, streams));
+      EXPECT_EQ(end.signal, 0);
+      EXPECT_EQ(end.exit_status, 1);
+    }
   }
   ::close(full);
+  ::close(pipe_ends[1]);
 }
 
 TEST_F(OptionsProgramTest, AMisusedOptionIsNamedAndNoRunStarts) {

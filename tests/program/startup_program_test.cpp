@@ -135,10 +135,40 @@ TEST_F(StartupProgramTest, FailsTheIntegrityCheckOfAChangedOrUnstampedCopy) {
             std::string::npos);
   EXPECT_EQ(run.standard_error.find("Probability"), std::string::npos);
 
+  // Help and the version make no self-check: the changed copy shows them.
+  for (const char* option : {"--help", "--version"}) {
+    SCOPED_TRACE(option);
+    const ProgramRun shown = RunProgram(copy, {option});
+    EXPECT_EQ(shown.exit_status, 0);
+    EXPECT_EQ(shown.standard_error, "");
+    EXPECT_FALSE(shown.standard_output.empty());
+  }
+
   const std::vector<unsigned char> unstamped(image.begin(), image.end() - 12);
   run = run_copy(unstamped);
   EXPECT_EQ(run.exit_status, 1);
   EXPECT_NE(run.standard_error.find("the program file has no stamp."), std::string::npos);
+}
+
+// A program file that may be run but not read (mode 0111) cannot check
+// itself. Root reads any file, so the copy runs as user 65534 (nobody),
+// through setpriv.
+TEST_F(StartupProgramTest, FailsTheIntegrityCheckOfAProgramFileThatCannotBeRead) {
+  ASSERT_EQ(::chmod(folder_.path().c_str(), 0755), 0);
+  MakeData();
+  const std::string copy = folder_.path() + "/glimrax";
+  WriteFileBytes(copy, ReadFileBytes(GLIMRAX_PROGRAM));
+  ASSERT_EQ(::chmod(copy.c_str(), 0111), 0);
+  const ProgramRun run = RunProgram(copy, {"5", Data()}, 65534);
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_EQ(run.standard_output, "");
+  const std::string banner_without_the_check =
+      kPlainBanner.substr(0, kPlainBanner.find("Integrity check"));
+  EXPECT_EQ(run.standard_error,
+            banner_without_the_check +
+                "Warning: integrity check failed, the program file cannot be read.\n"
+                "The program reads its own file at every start: make it readable for the user "
+                "who runs it.\n");
 }
 
 TEST_F(StartupProgramTest, AnInstalledCopyPassesTheIntegrityCheck) {

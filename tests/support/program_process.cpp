@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 
 namespace glimrax::testing {
 
@@ -19,6 +20,8 @@ pid_t StartProgram(const std::string& program, const std::vector<std::string>& a
   const pid_t child = ::fork();
   if (child == 0) {
     ::setsid();
+    // As a shell starts a program, whatever the test runner ignores.
+    ::signal(SIGPIPE, SIG_DFL);
     const int nothing = ::open("/dev/null", O_RDWR);
     const int wanted[] = {streams.input, streams.output, streams.error};
     for (int stream = 0; stream < 3; ++stream) {
