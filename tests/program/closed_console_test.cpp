@@ -139,5 +139,66 @@ TEST(ClosedConsole, StandardStreamsClosedWhereDevNullCannotBeOpenedNeverLeadToAD
   EXPECT_EQ(progress.records, 0);
 }
 
+// A root folder that user 65534 may pass through but not read, with no /dev
+// at all: in a mount namespace of its own, a tmpfs of mode 0711 holding the
+// system's programs and libraries, /proc, the program's folder and the data
+// folder (as /data), entered with chroot. Then the program as user 65534,
+// with `streams` ("<&- >&- 2>&-" to close all three).
+std::vector<std::string> InARootThatCannotBeRead(const std::string& root,
+                                                 const std::string& data,
+                                                 const std::string& streams) {
+  const std::string program_folder = std::filesystem::path(GLIMRAX_PROGRAM).parent_path();
+  const std::string script =
+      "set -e; root=\"$0\"; mount -t tmpfs -o mode=0755 tmpfs \"$root\"; "
+      "mkdir -p \"$root/usr\" \"$root/proc\" \"$root/data\" \"$root$1\"; "
+      "mount --bind /usr \"$root/usr\"; "
+      "for d in bin lib lib64; do "
+      "if [ -L /$d ]; then ln -s \"$(readlink /$d)\" \"$root/$d\"; "
+      "elif [ -d /$d ]; then mkdir \"$root/$d\"; mount --bind /$d \"$root/$d\"; fi; done; "
+      "mount --bind \"$1\" \"$root$1\"; mount --bind \"$2\" \"$root/data\"; "
+      "mount -t proc proc \"$root/proc\"; chmod 0711 \"$root\"; "
+      "exec chroot \"$root\" /usr/bin/setpriv --reuid=65534 --regid=65534 --clear-groups -- "
+      "\"$3\" 0 /data " +
+      streams;
+  return {"-m", "sh", "-c", script, root, program_folder, data, GLIMRAX_PROGRAM};
+}
+
+TEST(ClosedConsole, StandardStreamsClosedWhereNeitherDevNullNorTheRootOpensRefuseTheRun) {
+  constexpr char kUnshare[] = "/usr/bin/unshare";
+  if (::geteuid() != 0 || ::access(kUnshare, X_OK) != 0) {
+    GTEST_SKIP() << "needs root and unshare(1) for a mount namespace";
+  }
+  const HostData host = TwoCloaked();
+  const struct {
+    const char* label;
+    const char* streams;
+    int exit_status;
+    int records;
+  } cases[] = {
+      // The same root with the streams open: the run does its whole job.
+      {"standard streams open", "", 0, 2},
+      {"standard streams closed", "<&- >&- 2>&-", 1, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    const TemporaryFolder folder;
+    const std::string data = folder.path() + "/data";
+    const std::string root = folder.path() + "/root";
+    PutHostFolder(data, host, true);
+    std::filesystem::create_directory(root);
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(data)) {
+      ASSERT_EQ(::chown(entry.path().c_str(), 65534, 65534), 0);
+    }
+    ASSERT_EQ(::chown(data.c_str(), 65534, 65534), 0);
+
+    const ProcessEnd end = WaitForProgram(
+        StartProgram(kUnshare, InARootThatCannotBeRead(root, data, c.streams)));
+    EXPECT_EQ(end.exit_status, c.exit_status);
+    const PassProgress progress = CheckStoppedPass(data, host, true, false);
+    EXPECT_EQ(progress.posts, c.records);
+    EXPECT_EQ(progress.records, c.records);
+  }
+}
+
 }  // namespace
 }  // namespace glimrax::testing

@@ -6,6 +6,7 @@
 // not have changed. The owner is user 65534 here (nobody).
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -211,6 +212,58 @@ TEST_F(RootOnAnotherUsersFolder, AnIdentityThatCannotBeTakenEndsTheRunBeforeAnyF
     EXPECT_EQ(progress.posts, 0);
     EXPECT_FALSE(std::filesystem::exists(Data() + "/twopeng.dat"));
   }
+}
+
+// An owner with no entry in the user database (a folder copied from another
+// machine, say) has no groups to look up: the run takes the folder's group,
+// and that one only, root's own among those it drops.
+TEST_F(RootOnAnotherUsersFolder, AnOwnerWithoutAnAccountGetsTheFoldersGroupOnly) {
+  uid_t owner = 54321;
+  while (::getpwuid(owner) != nullptr) ++owner;
+  const gid_t group = 54320;
+  const struct {
+    const char* label;
+    gid_t log_group;  // the log is root's, writable by its group only
+    int exit_status;
+    int lines;
+  } cases[] = {
+      {"a log of the folder's group", group, 0, 2},
+      {"a log of root's group", 0, 5, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    std::filesystem::remove_all(Data());
+    PutHostFolder(Data(), host_, true);
+    for (const char* name : {"", "/twdata.dat", "/ShipFile.dat", "/twsmf.dat"}) {
+      ASSERT_EQ(::chown((Data() + name).c_str(), owner, group), 0) << name;
+    }
+    const std::string log = Data() + "/twopeng.dat";
+    ASSERT_EQ(::chown(log.c_str(), 0, c.log_group), 0);
+    ASSERT_EQ(::chmod(log.c_str(), 0060), 0);
+
+    const ProgramRun run = RunProgram(GLIMRAX_PROGRAM, {"0", Data()});
+    EXPECT_EQ(run.exit_status, c.exit_status) << run.standard_error;
+    const PassProgress progress = CheckStoppedPass(Data(), host_, true, false);
+    EXPECT_EQ(progress.lines, c.lines);
+    EXPECT_EQ(progress.records, c.lines);
+  }
+}
+
+// A link given as the data path is the operator's own: it is followed to the
+// folder, and the folder's owner is the one the run acts as.
+TEST_F(RootOnAnotherUsersFolder, ADataPathThatIsALinkIsFollowedToTheFolderItNames) {
+  MakeOwnersFolder(false);
+  const std::string link = folder_.path() + "/game";
+  std::filesystem::create_directory_symlink(Data(), link);
+
+  const ProgramRun run = RunProgram(GLIMRAX_PROGRAM, {"0", link});
+  EXPECT_EQ(run.exit_status, 0) << run.standard_error;
+  const ExpectedPass expected = ExpectEveryCloakToFail(host_);
+  EXPECT_TRUE(ReadFileBytes(Data() + "/twdata.dat") == expected.players);
+  EXPECT_TRUE(ReadFileBytes(Data() + "/ShipFile.dat") == expected.ships);
+  EXPECT_EQ(LinesOf(ReadFileBytes(Data() + "/twopeng.dat")), expected.log_lines);
+  EXPECT_EQ(StatOf(Data() + "/twopeng.dat").st_uid, kOwner);
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
 }
 
 }  // namespace
