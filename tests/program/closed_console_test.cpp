@@ -144,8 +144,7 @@ TEST(ClosedConsole, StandardStreamsClosedWhereDevNullCannotBeOpenedNeverLeadToAD
 // system's programs and libraries, /proc, the program's folder and the data
 // folder (as /data), entered with chroot. Then the program as user 65534,
 // with `streams` ("<&- >&- 2>&-" to close all three).
-std::vector<std::string> InARootThatCannotBeRead(const std::string& root,
-                                                 const std::string& data,
+std::vector<std::string> InARootThatCannotBeRead(const std::string& root, const std::string& data,
                                                  const std::string& streams) {
   const std::string program_folder = std::filesystem::path(GLIMRAX_PROGRAM).parent_path();
   const std::string script =
@@ -191,8 +190,8 @@ TEST(ClosedConsole, StandardStreamsClosedWhereNeitherDevNullNorTheRootOpensRefus
     }
     ASSERT_EQ(::chown(data.c_str(), 65534, 65534), 0);
 
-    const ProcessEnd end = WaitForProgram(
-        StartProgram(kUnshare, InARootThatCannotBeRead(root, data, c.streams)));
+    const ProcessEnd end =
+        WaitForProgram(StartProgram(kUnshare, InARootThatCannotBeRead(root, data, c.streams)));
     EXPECT_EQ(end.exit_status, c.exit_status);
     const PassProgress progress = CheckStoppedPass(data, host, true, false);
     EXPECT_EQ(progress.posts, c.records);

@@ -36,8 +36,8 @@ struct LimitCase {
 };
 
 // Player 5's status word changes in both bytes when the cloak is dropped
-// (2230 becomes 230); with one unit of reserve it is the reserve's two
-// bytes that change instead (256 becomes 255).
+// (2230 becomes 230); with a reserve of 256 it is the reserve's two bytes
+// that change instead (256 becomes 255).
 LimitCase PlayerFileCase() {
   return {"twdata.dat", 126, MakeHostData(151, {{5, {"Lina", 2230, 0}}})};
 }
@@ -45,7 +45,7 @@ LimitCase ShipFileCase() {
   return {"ShipFile.dat", 115, MakeHostData(151, {{5, {"Oskar", 2230, 256}}})};
 }
 
-// Whether `now` is `old` or `new`, or a mix of the two.
+// Whether `now` is the record as it was, as the pass changes it, or a mix.
 enum class RecordState { kOld, kNew, kTorn };
 RecordState StateOf(const Bytes& now, const Bytes& old, const Bytes& changed) {
   if (now == old) return RecordState::kOld;
@@ -81,9 +81,8 @@ TEST(ShortRecordWrite, AFileSizeLimitAtAnyByteOfTheFailingRecordLeavesBothRecord
                                                "/twdata.dat: File too large.\n"))
           << run.standard_error;
       const RecordBytes after = RecordsOf(data, kPlayer);
-      const RecordState states[] = {
-          StateOf(after.player, before.player, effects[0].player_record),
-          StateOf(after.ship, before.ship, effects[0].ship_record)};
+      const RecordState states[] = {StateOf(after.player, before.player, effects[0].player_record),
+                                    StateOf(after.ship, before.ship, effects[0].ship_record)};
       for (const RecordState state : states) {
         torn += state == RecordState::kTorn ? 1 : 0;
         changed += state == RecordState::kNew ? 1 : 0;
@@ -91,9 +90,10 @@ TEST(ShortRecordWrite, AFileSizeLimitAtAnyByteOfTheFailingRecordLeavesBothRecord
       EXPECT_EQ(after.player, before.player);
       EXPECT_EQ(after.ship, before.ship);
     }
-    std::printf("[ figures  ] limit at each byte of the %s record: %zu runs, %d records torn, "
-                "%d left new\n",
-                c.file, c.record_size, torn, changed);
+    std::printf(
+        "[ figures  ] limit at each byte of the %s record: %zu runs, %d records torn, "
+        "%d left new\n",
+        c.file, c.record_size, torn, changed);
   }
 }
 

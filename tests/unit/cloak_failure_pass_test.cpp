@@ -8,9 +8,8 @@
 #include <string>
 #include <utility>
 
-#include "gamefiles/file_system_wrapper.h"
-
 #include "expected_pass.h"
+#include "gamefiles/file_system_wrapper.h"
 #include "in_process_run.h"
 
 namespace glimrax::testing {
