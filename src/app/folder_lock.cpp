@@ -21,7 +21,7 @@ FolderLock LockDataFolder(RecordFile& file, RunEnvironment& environment) {
   const std::uint64_t started = clock.ElapsedMicros();
   bool said_waiting = false;
   for (;;) {
-    const int error = file.files->TryLock(file.handle);
+    const int error = file.files->TryLock(file.handle, LockKind::kExclusive);
     if (error == 0) return FolderLock{};
     if (MeansNoLocks(error)) {
       environment.console.ConsoleWriteLine(

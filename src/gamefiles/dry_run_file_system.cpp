@@ -166,11 +166,11 @@ int DryRunFileSystem::Close(FileHandle handle) {
   return real ? target().Close(*real) : 0;
 }
 
-int DryRunFileSystem::TryLock(FileHandle handle) {
+int DryRunFileSystem::TryLock(FileHandle handle, LockKind /*kind*/) {
   const OpenFile* const file = Find(handle);
   if (file == nullptr) return EBADF;
   // The real lock keeps a real run from changing the files under the dry one.
-  return file->real ? target().TryLock(*file->real) : 0;
+  return file->real ? target().TryLock(*file->real, LockKind::kShared) : 0;
 }
 
 }  // namespace glimrax

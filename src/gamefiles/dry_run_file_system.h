@@ -2,7 +2,7 @@
 // writes, cuts and created files in memory, so that the run sees its own
 // changes (the second failure's log line goes after the first) while no file
 // of the data folder is changed, cut or created. The real files are opened,
-// read, sized, locked and closed as in a real run, so that a failure that a
+// read, sized, locked (shared) and closed as in a real run, so that a failure that a
 // real run would meet there is met too; a create is only checked
 // (MayCreate) and then kept in memory. Writes always succeed: what a full
 // disk would refuse cannot be known without writing.
@@ -29,7 +29,9 @@ class DryRunFileSystem final : public FileSystemWrapper {
   SizeResult Size(FileHandle handle) override;
   int Truncate(FileHandle handle, std::uint64_t size) override;
   int Close(FileHandle handle) override;
-  int TryLock(FileHandle handle) override;
+  // Takes the real lock shared, whatever kind is asked for: the run writes
+  // nothing, so other dry runs go on beside it, while a real run waits.
+  int TryLock(FileHandle handle, LockKind kind) override;
 
  private:
   // A file as the run sees it: the real bytes below `real_limit` (the

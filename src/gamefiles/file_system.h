@@ -62,6 +62,11 @@ struct FolderResult {
   int error = 0;
 };
 
+// A run that changes files excludes every other holder of the lock; one that
+// only reads them (a dry run, a script that copies the folder) may share it
+// with others that only read.
+enum class LockKind { kExclusive, kShared };
+
 struct ListResult {
   std::vector<std::string> names;
   int error = 0;
@@ -120,11 +125,12 @@ class FileSystem {
   // Releases the handle, also when it reports a failure.
   virtual int Close(FileHandle handle) = 0;
 
-  // Takes the exclusive lock of the open file without waiting for it: 0, or
-  // EWOULDBLOCK when another open of the file holds it, or the system's error
-  // (ENOLCK where the file system keeps no locks). The lock belongs to this
-  // open of the file and goes with its close, or with the process.
-  virtual int TryLock(FileHandle handle) = 0;
+  // Takes the lock of the open file without waiting for it: 0, or
+  // EWOULDBLOCK when another open of the file holds it in a way that excludes
+  // this `kind`, or the system's error (ENOLCK where the file system keeps no
+  // locks). The lock belongs to this open of the file and goes with its
+  // close, or with the process.
+  virtual int TryLock(FileHandle handle, LockKind kind) = 0;
 };
 
 }  // namespace glimrax

@@ -40,7 +40,7 @@ class FileSystemWrapper : public FileSystem {
     return target_.Truncate(handle, size);
   }
   int Close(FileHandle handle) override { return target_.Close(handle); }
-  int TryLock(FileHandle handle) override { return target_.TryLock(handle); }
+  int TryLock(FileHandle handle, LockKind kind) override { return target_.TryLock(handle, kind); }
 
  private:
   FileSystem& target_;

@@ -160,10 +160,11 @@ int PosixFileSystem::Close(FileHandle handle) {
   return ::close(handle) == 0 ? 0 : errno;
 }
 
-int PosixFileSystem::TryLock(FileHandle handle) {
+int PosixFileSystem::TryLock(FileHandle handle, LockKind kind) {
+  const int operation = kind == LockKind::kShared ? LOCK_SH : LOCK_EX;
   int result;
   do {
-    result = ::flock(handle, LOCK_EX | LOCK_NB);
+    result = ::flock(handle, operation | LOCK_NB);
   } while (result != 0 && errno == EINTR);
   return result == 0 ? 0 : errno;
 }

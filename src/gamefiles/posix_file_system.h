@@ -21,7 +21,7 @@ class PosixFileSystem final : public FileSystem {
   SizeResult Size(FileHandle handle) override;
   int Truncate(FileHandle handle, std::uint64_t size) override;
   int Close(FileHandle handle) override;
-  int TryLock(FileHandle handle) override;
+  int TryLock(FileHandle handle, LockKind kind) override;
 
  private:
   bool follow_links_ = true;

@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -85,14 +86,19 @@ TEST(OverlappingRuns, RunsStartedAtOnceEachKeepAllTheirWork) {
   }
 }
 
-// flock(1) on twdata.dat, holding the lock until the test closes the pipe
-// that its command reads.
+// flock(1) on twdata.dat, holding the lock (exclusive, or shared as a
+// script that only reads or copies the folder may take it) until the test
+// closes the pipe that its command reads.
+enum class ScriptLock { kExclusive, kShared };
+
 class ScriptHoldingTheLock {
  public:
-  explicit ScriptHoldingTheLock(const std::string& file) {
+  explicit ScriptHoldingTheLock(const std::string& file, ScriptLock kind = ScriptLock::kExclusive) {
     int ends[2];
     EXPECT_EQ(::pipe(ends), 0);
-    process_ = StartProgram(kFlock, {file, "cat"}, StandardStreams{ends[0]});
+    std::vector<std::string> arguments = {file, "cat"};
+    if (kind == ScriptLock::kShared) arguments.insert(arguments.begin(), "--shared");
+    process_ = StartProgram(kFlock, arguments, StandardStreams{ends[0]});
     ::close(ends[0]);
     feed_ = ends[1];
     // Until flock(1) has it, a run could take the lock first.
@@ -126,9 +132,11 @@ class LockedFolderTest : public ::testing::Test {
   std::string Data() const { return folder_.path() + "/data"; }
   std::string ConsoleFile() const { return folder_.path() + "/console.txt"; }
 
-  pid_t StartRun() {
+  pid_t StartRun(bool dry_run = false) {
     const int console = ::open(ConsoleFile().c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const pid_t run = StartProgram(GLIMRAX_PROGRAM, {"0", Data()},
+    std::vector<std::string> arguments = {"0", Data()};
+    if (dry_run) arguments.insert(arguments.begin(), "--dry-run");
+    const pid_t run = StartProgram(GLIMRAX_PROGRAM, arguments,
                                    StandardStreams{kNullDevice, kNullDevice, console});
     ::close(console);
     return run;
@@ -176,6 +184,55 @@ TEST_F(LockedFolderTest, ARunGivesUpAfterTheWaitLimitHavingChangedNothing) {
   EXPECT_EQ(now.ships, data_.ships);
   EXPECT_EQ(now.messages, data_.messages);
   EXPECT_FALSE(now.has_log);
+}
+
+// A dry run changes nothing, so it shares the lock: dry runs go side by side
+// with each other and with a script that holds the lock shared, while a real
+// run waits for all of them, and a dry run waits for a real run or a script
+// that holds the lock exclusively.
+TEST_F(LockedFolderTest, ADryRunSharesTheLockAndARealRunWaitsForIt) {
+  const struct {
+    const char* label;
+    ScriptLock held;
+    bool dry_run;
+    bool waits;
+  } cases[] = {
+      {"a dry run beside a shared lock", ScriptLock::kShared, true, false},
+      {"a real run beside a shared lock", ScriptLock::kShared, false, true},
+      {"a dry run beside an exclusive lock", ScriptLock::kExclusive, true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    ScriptHoldingTheLock script(Data() + "/twdata.dat", c.held);
+    const auto started = Clock::now();
+    const pid_t run = StartRun(c.dry_run);
+    if (c.waits) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+      int status = 0;
+      EXPECT_EQ(::waitpid(run, &status, WNOHANG), 0) << "the run did not wait for the lock";
+      EXPECT_NE(TextOf(ConsoleFile())
+                    .find("Waiting: another run, or a script, holds the lock on " + Data() +
+                          "/twdata.dat."),
+                std::string::npos);
+      script.Release();
+    }
+    const ProcessEnd end = WaitForProgram(run);
+    const auto took = Clock::now() - started;
+    std::printf("[ figures  ] %s: status %d after %lld ms\n", c.label, end.exit_status,
+                static_cast<long long>(
+                    std::chrono::duration_cast<std::chrono::milliseconds>(took).count()));
+    EXPECT_EQ(end.exit_status, 0);
+    if (!c.waits) {
+      EXPECT_LT(took, std::chrono::seconds(1));
+      EXPECT_EQ(TextOf(ConsoleFile()).find("Waiting:"), std::string::npos);
+    }
+    script.Release();
+    const HostFolderFiles now = ReadHostFolder(Data());
+    EXPECT_EQ(now.messages.size(),
+              data_.messages.size() + (c.dry_run ? 0 : 2) * kMessageRecordSize);
+    std::filesystem::remove_all(Data());
+    PutHostFolder(Data(), data_, false);
+  }
 }
 
 }  // namespace

@@ -131,15 +131,18 @@ int MemoryFileSystem::Close(FileHandle handle) {
   return fault ? fault->error : 0;
 }
 
-int MemoryFileSystem::TryLock(FileHandle handle) {
+int MemoryFileSystem::TryLock(FileHandle handle, LockKind kind) {
   const std::string& name = NameOf(handle);
   if (const auto fault = Record(CallKind::kLock, name)) return fault->error;
   if (handles_.count(handle) == 0) return EBADF;
   const auto held = held_elsewhere_.find(name);
-  if (held != held_elsewhere_.end() && held->second > 0) {
-    --held->second;
+  const bool excluded = held != held_elsewhere_.end() && held->second.tries > 0 &&
+                        (held->second.kind == LockKind::kExclusive || kind == LockKind::kExclusive);
+  if (excluded) {
+    --held->second.tries;
     return EWOULDBLOCK;
   }
+  last_lock_taken_ = kind;
   return 0;
 }
 

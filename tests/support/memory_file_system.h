@@ -94,12 +94,17 @@ class MemoryFileSystem final : public FileSystem {
   SizeResult Size(FileHandle handle) override;
   int Truncate(FileHandle handle, std::uint64_t size) override;
   int Close(FileHandle handle) override;
-  // Fails with EWOULDBLOCK while another holder keeps the file locked.
-  int TryLock(FileHandle handle) override;
+  // Fails with EWOULDBLOCK while another holder keeps the file locked in a
+  // way that excludes `kind`.
+  int TryLock(FileHandle handle, LockKind kind) override;
 
-  // Another program holds the lock of `name` for the next `tries` tries to
-  // take it, then lets go.
-  void HoldLockElsewhere(const std::string& name, int tries) { held_elsewhere_[name] = tries; }
+  // Another program holds the lock of `name`, as `held`, for the next `tries`
+  // tries that it excludes, then lets go.
+  void HoldLockElsewhere(const std::string& name, int tries, LockKind held = LockKind::kExclusive) {
+    held_elsewhere_[name] = HeldLock{tries, held};
+  }
+  // The kind of the last lock taken, of any file.
+  std::optional<LockKind> last_lock_taken() const { return last_lock_taken_; }
 
  private:
   std::optional<Fault> Record(CallKind kind, const std::string& name);
@@ -109,7 +114,12 @@ class MemoryFileSystem final : public FileSystem {
 
   std::map<std::string, Entry> entries_;
   std::map<FileHandle, std::string> handles_;
-  std::map<std::string, int> held_elsewhere_;
+  struct HeldLock {
+    int tries = 0;
+    LockKind kind = LockKind::kExclusive;
+  };
+  std::map<std::string, HeldLock> held_elsewhere_;
+  std::optional<LockKind> last_lock_taken_;
   std::map<std::string, std::uint64_t> identities_;
   FileHandle next_handle_ = 3;
   std::vector<FileCall> calls_;

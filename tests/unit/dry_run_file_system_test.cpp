@@ -162,10 +162,13 @@ TEST(DryRunFileSystem, MeetsTheFailuresOfTheRealFiles) {
   EXPECT_EQ(layer.ReadAt(opened.handle, 0, buffer).error, EIO);
   EXPECT_EQ(layer.Size(opened.handle).error, EIO);
   // The real lock is taken, so that a real run cannot change what the dry
-  // one reads.
+  // one reads; shared, so that other dry runs and readers go on beside it.
   under.HoldLockElsewhere("d/file", 1);
-  EXPECT_EQ(layer.TryLock(opened.handle), EWOULDBLOCK);
-  EXPECT_EQ(layer.TryLock(opened.handle), 0);
+  EXPECT_EQ(layer.TryLock(opened.handle, LockKind::kExclusive), EWOULDBLOCK);
+  EXPECT_EQ(layer.TryLock(opened.handle, LockKind::kExclusive), 0);
+  EXPECT_EQ(under.last_lock_taken(), LockKind::kShared);
+  under.HoldLockElsewhere("d/file", 1, LockKind::kShared);
+  EXPECT_EQ(layer.TryLock(opened.handle, LockKind::kExclusive), 0);
   EXPECT_EQ(layer.Close(opened.handle), EIO);
   EXPECT_EQ(under.open_handles(), 0);
   EXPECT_EQ(layer.Close(opened.handle), EBADF);
