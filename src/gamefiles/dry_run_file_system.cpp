@@ -54,50 +54,52 @@ DryRunFileSystem::OpenFile* DryRunFileSystem::Find(FileHandle handle) {
   return found == open_.end() ? nullptr : &found->second;
 }
 
-OpenResult DryRunFileSystem::Open(const std::string& name, const OpenResult& real) {
+OpenResult DryRunFileSystem::Open(const OpenResult& real) {
   const FileHandle handle = next_handle_++;
-  open_[handle] = OpenFile{name, real.handle};
-  return OpenResult{handle, 0, overlays_.at(name).size, real.permissions, real.identity};
+  open_[handle] = OpenFile{real.identity, real.handle};
+  return OpenResult{handle, 0, overlays_.at(real.identity).size, real.permissions, real.identity};
 }
 
-OpenResult DryRunFileSystem::OpenCreated(const std::string& name) {
+OpenResult DryRunFileSystem::OpenCreated(const FileIdentity& identity) {
   const FileHandle handle = next_handle_++;
-  open_[handle] = OpenFile{name, std::nullopt};
-  const Overlay& overlay = overlays_.at(name);
+  open_[handle] = OpenFile{identity, std::nullopt};
+  const Overlay& overlay = overlays_.at(identity);
   return OpenResult{handle, 0, overlay.size, overlay.permissions, overlay.identity};
 }
 
 OpenResult DryRunFileSystem::OpenExisting(const std::string& name) {
-  const auto known = overlays_.find(name);
-  if (known != overlays_.end() && known->second.created) return OpenCreated(name);
+  if (const auto created = created_.find(name); created != created_.end()) {
+    return OpenCreated(created->second);
+  }
   const OpenResult opened = target().OpenExisting(name);
   if (opened.error != 0) return opened;
-  if (known == overlays_.end()) {
-    Overlay& overlay = overlays_[name];
-    overlay.size = opened.size;
-    overlay.real_limit = opened.size;
+  const auto [overlay, first_open] = overlays_.try_emplace(opened.identity);
+  if (first_open) {
+    overlay->second.size = opened.size;
+    overlay->second.real_limit = opened.size;
   }
-  return Open(name, opened);
+  return Open(opened);
 }
 
 OpenResult DryRunFileSystem::CreateNew(const std::string& name, std::uint32_t permissions) {
-  if (overlays_.contains(name)) return OpenResult{-1, EEXIST};
+  if (created_.contains(name)) return OpenResult{-1, EEXIST};
   const int refused = target().MayCreate(name);
   if (refused != 0) return OpenResult{-1, refused};
-  Overlay& overlay = overlays_[name];
-  overlay.created = true;
-  overlay.permissions = permissions;
   // A file of its own, as a new file on disk would be: no device numbers
   // its files so.
-  overlay.identity = FileIdentity{~std::uint64_t{0}, ++created_files_};
-  return OpenCreated(name);
+  const FileIdentity identity{~std::uint64_t{0}, ++created_files_};
+  created_[name] = identity;
+  Overlay& overlay = overlays_[identity];
+  overlay.permissions = permissions;
+  overlay.identity = identity;
+  return OpenCreated(identity);
 }
 
 TransferResult DryRunFileSystem::ReadAt(FileHandle handle, std::uint64_t offset,
                                         std::span<std::uint8_t> buffer) {
   const OpenFile* const file = Find(handle);
   if (file == nullptr) return TransferResult{0, EBADF};
-  const Overlay& overlay = overlays_.at(file->name);
+  const Overlay& overlay = OverlayOf(*file);
   const std::size_t count =
       offset >= overlay.size
           ? 0
@@ -132,7 +134,7 @@ TransferResult DryRunFileSystem::WriteAt(FileHandle handle, std::uint64_t offset
                                          std::span<const std::uint8_t> bytes) {
   const OpenFile* const file = Find(handle);
   if (file == nullptr) return TransferResult{0, EBADF};
-  Overlay& overlay = overlays_.at(file->name);
+  Overlay& overlay = OverlayOf(*file);
   if (!bytes.empty()) PutExtent(overlay.extents, offset, bytes);
   overlay.size = std::max<std::uint64_t>(overlay.size, offset + bytes.size());
   return TransferResult{bytes.size(), 0};
@@ -145,13 +147,13 @@ SizeResult DryRunFileSystem::Size(FileHandle handle) {
     const SizeResult real = target().Size(*file->real);
     if (real.error != 0) return real;
   }
-  return SizeResult{overlays_.at(file->name).size, 0};
+  return SizeResult{OverlayOf(*file).size, 0};
 }
 
 int DryRunFileSystem::Truncate(FileHandle handle, std::uint64_t size) {
   const OpenFile* const file = Find(handle);
   if (file == nullptr) return EBADF;
-  Overlay& overlay = overlays_.at(file->name);
+  Overlay& overlay = OverlayOf(*file);
   CutExtents(overlay.extents, size);
   overlay.size = size;
   overlay.real_limit = std::min(overlay.real_limit, size);

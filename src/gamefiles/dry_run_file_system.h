@@ -38,7 +38,6 @@ class DryRunFileSystem final : public FileSystemWrapper {
   // lowest size a cut left), the run's written extents over them, zeros
   // elsewhere below `size`.
   struct Overlay {
-    bool created = false;  // there is no real file under it
     // What opens of a created file tell; a real file's opens tell its own.
     std::uint32_t permissions = 0;
     FileIdentity identity{};
@@ -47,16 +46,21 @@ class DryRunFileSystem final : public FileSystemWrapper {
     std::map<std::uint64_t, std::vector<std::uint8_t>> extents;  // by offset, disjoint
   };
   struct OpenFile {
-    std::string name;
+    FileIdentity identity;
     std::optional<FileHandle> real;  // none for a file the run created
   };
 
-  OpenResult Open(const std::string& name, const OpenResult& real);
-  OpenResult OpenCreated(const std::string& name);
+  OpenResult Open(const OpenResult& real);
+  OpenResult OpenCreated(const FileIdentity& identity);
   OpenFile* Find(FileHandle handle);
+  Overlay& OverlayOf(const OpenFile& file) { return overlays_.at(file.identity); }
 
-  // Kept after a close: the log is opened anew for every line.
-  std::map<std::string, Overlay> overlays_;
+  // Kept after a close: the log is opened anew for every line. By the file,
+  // not by its name: two names that are links to one file show each other's
+  // changes, as on disk.
+  std::map<FileIdentity, Overlay> overlays_;
+  // The files the run created, by name; no real file stands behind them.
+  std::map<std::string, FileIdentity> created_;
   std::map<FileHandle, OpenFile> open_;
   FileHandle next_handle_ = 3;
   std::uint64_t created_files_ = 0;

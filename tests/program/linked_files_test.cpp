@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 
 #include "partial_pass.h"
@@ -36,6 +37,49 @@ TEST(LinkedFiles, ALogThatIsAlsoTheShipFileNeverGetsStaleShipRecordsWrittenBack)
   const std::string line = "Player #2 (Ann) had cloaking failer\r\n";
   ASSERT_EQ(ships.size(), mark + line.size());
   EXPECT_EQ(std::string(ships.begin() + static_cast<long>(mark), ships.end()), line);
+}
+
+// A dry run keeps its changes by file, not by name: where the log is also
+// the message file, its lines land among the messages and the next post
+// finds the file no longer whole, in a dry run as in a real one.
+TEST(LinkedFiles, ADryRunSeesTheLogAndTheMessageFileAsTheOneFileTheyAre) {
+  TemporaryFolder folder;
+  const HostData host =
+      MakeHostData(151, {{2, {"Ann", 2500, 0}}, {7, {"Bo", 2500, 0}}, {9, {"Cy", 2500, 0}}});
+  ProgramRun runs[2];
+  for (const bool dry_run : {false, true}) {
+    const std::string data = folder.path() + (dry_run ? "/dry" : "/real");
+    PutHostFolder(data, host, false);
+    ASSERT_EQ(::link((data + "/twsmf.dat").c_str(), (data + "/twopeng.dat").c_str()), 0);
+    std::vector<std::string> arguments = {"0", data};
+    if (dry_run) arguments.insert(arguments.begin(), "--dry-run");
+    runs[dry_run ? 1 : 0] = RunProgram(GLIMRAX_PROGRAM, arguments);
+    if (dry_run) {
+      EXPECT_TRUE(ReadFileBytes(data + "/twsmf.dat") == host.messages);
+    }
+  }
+  const ProgramRun& real = runs[0];
+  const ProgramRun& dry = runs[1];
+  const auto not_stored_lines = [](const ProgramRun& run) {
+    int count = 0;
+    for (std::size_t at = run.standard_error.find(" was not stored in "); at != std::string::npos;
+         at = run.standard_error.find(" was not stored in ", at + 1)) {
+      ++count;
+    }
+    return count;
+  };
+  std::printf("[ figures  ] \"not stored\" lines: real run %d, dry run %d\n",
+              not_stored_lines(real), not_stored_lines(dry));
+  EXPECT_GT(not_stored_lines(real), 0);
+  EXPECT_EQ(dry.exit_status, real.exit_status);
+  EXPECT_EQ(dry.standard_output, real.standard_output);
+  std::string expected_console = real.standard_error;
+  // Each folder's own path shows in the console.
+  for (std::size_t at = expected_console.find("/real/"); at != std::string::npos;
+       at = expected_console.find("/real/", at)) {
+    expected_console.replace(at, 6, "/dry/");
+  }
+  EXPECT_EQ(dry.standard_error, expected_console + "Dry run: nothing was changed.\n");
 }
 
 }  // namespace
