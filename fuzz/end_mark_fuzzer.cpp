@@ -65,13 +65,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Require(glimrax::FindEndMark(tail) == FirstMark(tail));
 
   glimrax::testing::MemoryFileSystem files;
-  const std::string name =
-      std::string(kDataPath) + std::string(glimrax::FactsOf(glimrax::HostFile::kEventLog).name);
+  const std::string log_name(glimrax::FactsOf(glimrax::HostFile::kEventLog).name);
+  const std::string name = kDataPath + log_name;
   files.Put(name, log);
+  const glimrax::FolderHandle folder = files.OpenFolder(kDataPath).folder;
   glimrax::testing::RecordedConsole recorded;
   glimrax::LogRun run{glimrax::testing::MemoryFileSystem::kPutPermissions};
   for (const std::string& line : {first_line, second_line}) {
-    Require(glimrax::LogEvent(files, recorded.console, name, line, run).ok());
+    Require(glimrax::LogEvent(files, recorded.console, folder, log_name, line, run).ok());
   }
   // A text that ends at a page boundary may end in a cut line, which the
   // first append removes; the mending's own tests cover those logs.

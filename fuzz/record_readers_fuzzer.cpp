@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "file_by_path.h"
 #include "fixed_clock.h"
 #include "gamefiles/message_file.h"
 #include "gamefiles/message_record.h"
@@ -143,9 +144,9 @@ void CheckRecordFile(FuzzedDataProvider& input) {
       input.ConsumeBytes<std::uint8_t>(input.ConsumeIntegralInRange<std::size_t>(0, 2000));
 
   glimrax::testing::MemoryFileSystem files;
-  files.Put("records", file);
+  files.Put("d/records", file);
   glimrax::RecordFile records;
-  Require(glimrax::OpenRecordFile(files, which, "records", records).ok());
+  Require(glimrax::testing::OpenRecordFileAt(files, which, "d/records", records).ok());
   Bytes record(record_size);
   const glimrax::IoStatus read = glimrax::ReadRecord(records, number, record);
   const std::uint64_t first = number * record_size;
@@ -160,7 +161,7 @@ void CheckRecordFile(FuzzedDataProvider& input) {
     Require(glimrax::WriteRecord(records, number, record).ok());
     Bytes expected = file;
     std::copy(record.begin(), record.end(), expected.begin() + static_cast<std::ptrdiff_t>(first));
-    Require(files.Contents("records") == expected);
+    Require(files.Contents("d/records") == expected);
   }
   Require(glimrax::CloseRecordFile(records).ok());
 }
@@ -172,12 +173,14 @@ void CheckPost(FuzzedDataProvider& input) {
       input.ConsumeBytes<std::uint8_t>(input.ConsumeIntegralInRange<std::size_t>(0, 1500));
   const std::string text = input.ConsumeRandomLengthString(255);
   glimrax::testing::MemoryFileSystem files;
-  files.Put("twsmf.dat", file);
+  files.Put("d/twsmf.dat", file);
   glimrax::RecordFile messages;
-  Require(glimrax::OpenRecordFile(files, glimrax::HostFile::kMessages, "twsmf.dat", messages).ok());
+  Require(glimrax::testing::OpenRecordFileAt(files, glimrax::HostFile::kMessages, "d/twsmf.dat",
+                                             messages)
+              .ok());
   glimrax::testing::FixedClock clock;
   static_cast<void>(glimrax::PostMessage(messages, clock, text, 7, -3));
-  const Bytes& after = files.Contents("twsmf.dat");
+  const Bytes& after = files.Contents("d/twsmf.dat");
   const bool whole = file.size() % glimrax::kMessageRecordSize == 0 &&
                      file.size() / glimrax::kMessageRecordSize >= 3;
   if (!whole) {

@@ -22,6 +22,7 @@
 
 #include "console/console.h"
 #include "console/terminal_screen.h"
+#include "file_by_path.h"
 #include "gamefiles/dry_run_file_system.h"
 #include "gamefiles/write_remains.h"
 #include "in_process_run.h"
@@ -341,9 +342,11 @@ class TeeScreen final : public glimrax::TextScreen {
   glimrax::TextScreen& second_;
 };
 
-// The whole of `name` as `files` show it, or nothing when it does not open.
-std::optional<Bytes> ContentsThrough(glimrax::FileSystem& files, const std::string& name) {
-  const glimrax::OpenResult opened = files.OpenExisting(name);
+// The whole of the file `path` as `files` show it, or nothing when it does
+// not open.
+std::optional<Bytes> ContentsThrough(glimrax::FileSystem& files, const std::string& path) {
+  const glimrax::testing::FileInFolder file = glimrax::testing::OpenFolderOf(files, path);
+  const glimrax::OpenResult opened = files.OpenExisting(file.folder, file.name);
   if (opened.error != 0) return std::nullopt;
   Bytes bytes(opened.size);
   Require(files.ReadAt(opened.handle, 0, bytes).count == bytes.size());

@@ -115,8 +115,8 @@ IoStatus Pass::FailCloak(std::uint16_t number) {
   // written; an empty one has several case variants to choose from.
   const std::string& event_log_name = names_.Lookup().names[HostFile::kEventLog];
   if (event_log_name.empty()) return kUnchosenLog;
-  IoStatus status = LogEvent(environment_.files, environment_.console, event_log_name,
-                             FailureLine(number, player_, outcome), log_run_);
+  IoStatus status = LogEvent(environment_.files, environment_.console, names_.folder(),
+                             event_log_name, FailureLine(number, player_, outcome), log_run_);
   ForgetRangesThatTheLogReaches();
   if (!status.ok()) return status;
   status = RewriteRecord(files_[HostFile::kPlayers], number, player_.bytes, old_player.bytes);

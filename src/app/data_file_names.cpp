@@ -48,9 +48,9 @@ DataFileName MatchDataFileName(std::string_view wanted, std::span<const std::str
   return DataFileName{"", std::move(variants)};
 }
 
-HostFileLookup FindHostFileNames(FileSystem& files, const std::string& data_path) {
+HostFileLookup FindHostFileNames(FileSystem& files, FolderHandle folder) {
   // Only names that could stand for a host file are kept.
-  ListResult listed = files.ListDirectory(data_path, [](std::string_view name) {
+  ListResult listed = files.ListDirectory(folder, [](std::string_view name) {
     return std::any_of(kHostFiles.begin(), kHostFiles.end(), [name](const HostFileFacts& facts) {
       return SameButForCase(name, facts.name);
     });
@@ -62,7 +62,7 @@ HostFileLookup FindHostFileNames(FileSystem& files, const std::string& data_path
   for (const HostFileFacts& facts : kHostFiles) {
     DataFileName match = MatchDataFileName(facts.name, listed.names);
     if (match.ambiguous.empty()) {
-      lookup.names[facts.file] = data_path + match.name;
+      lookup.names[facts.file] = std::move(match.name);
     } else {
       lookup.ambiguous[IndexOf(facts.file)] = std::move(match.ambiguous);
     }
@@ -70,12 +70,10 @@ HostFileLookup FindHostFileNames(FileSystem& files, const std::string& data_path
   return lookup;
 }
 
-std::string DataFolderNames::ExactName(HostFile file) const {
-  return data_path_ + std::string(FactsOf(file).name);
-}
+std::string DataFolderNames::ExactName(HostFile file) { return std::string(FactsOf(file).name); }
 
 const HostFileLookup& DataFolderNames::Lookup() {
-  if (!lookup_) lookup_ = FindHostFileNames(files_, data_path_);
+  if (!lookup_) lookup_ = FindHostFileNames(files_, folder_);
   return *lookup_;
 }
 

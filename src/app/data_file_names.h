@@ -33,9 +33,9 @@ struct DataFileName {
 // an entry is (a plain file, a directory) is left to the open.
 DataFileName MatchDataFileName(std::string_view wanted, std::span<const std::string> entries);
 
-// The full names under which the run opens the host files; empty for a file
-// that has several case variants and no exact name, which the run cannot
-// open since it will not guess.
+// The names of the entries of the data folder under which the run opens the
+// host files; empty for a file that has several case variants and no exact
+// name, which the run cannot open since it will not guess.
 class HostFileNames {
  public:
   const std::string& operator[](HostFile file) const { return names_[IndexOf(file)]; }
@@ -60,30 +60,35 @@ struct HostFileLookup {
   }
 };
 
-// The names of the four host files in `data_path` (which ends in "/"), from
-// a single listing of the directory for the whole run. A directory that
-// cannot be listed leaves every file its exact name. Case variants name the
-// same number of bytes, so a name stays within the length that `data_path`
-// was built for.
-HostFileLookup FindHostFileNames(FileSystem& files, const std::string& data_path);
+// The names of the four host files in `folder`, from a single listing of it
+// for the whole run. A folder that cannot be listed leaves every file its
+// exact name. Case variants name the same number of bytes, so a name stays
+// within the length that the data path was built for.
+HostFileLookup FindHostFileNames(FileSystem& files, FolderHandle folder);
 
-// The lookup of the host files' names in one data folder, made when first
-// asked for and then kept for the run: a run whose files are all there under
-// their exact names never lists the folder.
+// The lookup of the host files' names in the open data folder, made when
+// first asked for and then kept for the run: a run whose files are all there
+// under their exact names never lists the folder.
 class DataFolderNames {
  public:
-  DataFolderNames(FileSystem& files, std::string data_path)
-      : files_(files), data_path_(std::move(data_path)) {}
+  // `data_path` (which ends in "/") is the path that `folder` was opened by.
+  DataFolderNames(FileSystem& files, FolderHandle folder, std::string data_path)
+      : files_(files), folder_(folder), data_path_(std::move(data_path)) {}
 
+  FolderHandle folder() const { return folder_; }
   const std::string& data_path() const { return data_path_; }
   // The name under which the run opens `file` when nothing has needed the
   // listing: the host game's own spelling.
-  std::string ExactName(HostFile file) const;
+  static std::string ExactName(HostFile file);
+  // The entry `name` as the operator knows it, for the console: the data
+  // path followed by the name.
+  std::string PathOf(const std::string& name) const { return data_path_ + name; }
   // Lists the folder, the first time only.
   const HostFileLookup& Lookup();
 
  private:
   FileSystem& files_;
+  FolderHandle folder_;
   std::string data_path_;
   std::optional<HostFileLookup> lookup_;
 };

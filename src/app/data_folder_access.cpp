@@ -6,18 +6,11 @@
 
 namespace glimrax {
 
-std::optional<RunOutcome> SettleDataFolderAccess(const std::string& data_path,
-                                                 RunEnvironment& environment) {
-  Console& console = environment.console;
-  const FolderResult folder = environment.files.ExamineFolder(data_path);
-  // A path that is no folder holds none of the files; the first one checked
-  // is missing. A root run goes no further either: it knows nobody to act as.
-  if (folder.error != 0) {
-    console.ConsoleWriteLine(FactsOf(InCheckOrder().front()).missing_message);
-    console.ConsoleWriteLine(UnusableFolderExplanation(data_path, folder.error));
-    return RunOutcome::Refused();
-  }
+namespace {
 
+std::optional<RunOutcome> SettleAccess(const std::string& data_path, RunEnvironment& environment,
+                                       const FolderResult& folder) {
+  Console& console = environment.console;
   const FolderJudgement judgement = JudgeDataFolder(environment.identity.EffectiveUser(), folder);
   switch (judgement.verdict) {
     case FolderVerdict::kRefuse:
@@ -41,6 +34,29 @@ std::optional<RunOutcome> SettleDataFolderAccess(const std::string& data_path,
   }
   if (!judgement.follow_links) environment.files.FollowNoLinks();
   return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<RunOutcome> SettleDataFolderAccess(const std::string& data_path,
+                                                 RunEnvironment& environment,
+                                                 FolderHandle& folder) {
+  const FolderResult opened = environment.files.OpenFolder(data_path);
+  // A path that is no folder holds none of the files; the first one checked
+  // is missing. A root run goes no further either: it knows nobody to act as.
+  if (opened.error != 0) {
+    Console& console = environment.console;
+    console.ConsoleWriteLine(FactsOf(InCheckOrder().front()).missing_message);
+    console.ConsoleWriteLine(UnusableFolderExplanation(data_path, opened.error));
+    return RunOutcome::Refused();
+  }
+  std::optional<RunOutcome> ended = SettleAccess(data_path, environment, opened);
+  if (ended) {
+    static_cast<void>(environment.files.CloseFolder(opened.folder));
+  } else {
+    folder = opened.folder;
+  }
+  return ended;
 }
 
 }  // namespace glimrax

@@ -8,13 +8,14 @@
 
 namespace glimrax {
 
-// True when `name` is not empty and the file opens for reading and writing
-// and closes again. Leaves no file open and reports nothing.
-bool FileExists(FileSystem& files, const std::string& name);
+// True when `name` is not empty and the file of that name in `folder` opens
+// for reading and writing and closes again. Leaves no file open and reports
+// nothing.
+bool FileExists(FileSystem& files, FolderHandle folder, const std::string& name);
 
 // Why FileExists said no to `name`, for the operator: the system's error
 // number of a fresh open, or of the close after it; 0 when both succeed now.
 // Leaves no file open.
-int OpenRefusal(FileSystem& files, const std::string& name);
+int OpenRefusal(FileSystem& files, FolderHandle folder, const std::string& name);
 
 }  // namespace glimrax

@@ -2,11 +2,13 @@
 
 namespace glimrax {
 
-IoStatus HostRecordFiles::OpenAll(FileSystem& files, const HostFileNames& names) {
+IoStatus HostRecordFiles::OpenAll(FileSystem& files, const DataFolderNames& folder,
+                                  const HostFileNames& names) {
   for (const HostFileFacts& facts : kHostFiles) {
     if (!IsRecordFile(facts)) continue;
-    const IoStatus opened =
-        OpenRecordFile(files, facts.file, names[facts.file], files_[IndexOf(facts.file)]);
+    const std::string& name = names[facts.file];
+    const IoStatus opened = OpenRecordFile(files, facts.file, folder.folder(), name,
+                                           folder.PathOf(name), files_[IndexOf(facts.file)]);
     if (!opened.ok()) return opened;
   }
   return {};

@@ -17,10 +17,10 @@ class HostRecordFiles {
   // REQUIRES: `file` is a record file, opened by OpenAll.
   RecordFile& operator[](HostFile file) { return files_[IndexOf(file)]; }
 
-  // Opens every record file in the order of their numbers, which is not the
-  // order in which they were checked. Files opened before a failure stay open
-  // until the process ends.
-  IoStatus OpenAll(FileSystem& files, const HostFileNames& names);
+  // Opens every record file of `folder`, under `names`, in the order of their numbers, which is not
+  // the order in which they were checked. Files opened before a failure stay open until the process
+  // ends.
+  IoStatus OpenAll(FileSystem& files, const DataFolderNames& folder, const HostFileNames& names);
 
   // Closes them in the order in which they were checked; stops at the first
   // close that fails.

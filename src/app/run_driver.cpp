@@ -32,8 +32,9 @@ RunOutcome RefuseRun(Console& console, std::string_view message, std::string_vie
 // case variants is refused where its test would stand, and the first file
 // that is not there ends the checks and the run.
 std::optional<RunOutcome> CheckRecordFiles(Console& console, FileSystem& files,
-                                           const HostFileLookup& lookup,
-                                           const std::string& data_path) {
+                                           DataFolderNames& names) {
+  const HostFileLookup& lookup = names.Lookup();
+  const std::string& data_path = names.data_path();
   for (const HostFile file : InCheckOrder()) {
     const HostFileFacts& facts = FactsOf(file);
     if (!IsRecordFile(facts)) continue;
@@ -43,10 +44,11 @@ std::optional<RunOutcome> CheckRecordFiles(Console& console, FileSystem& files,
                        AmbiguityExplanation(facts.name, data_path));
     }
     const std::string& name = lookup.names[file];
-    if (!FileExists(files, name)) {
+    if (!FileExists(files, names.folder(), name)) {
       return RefuseRun(
           console, facts.missing_message,
-          MissingFileExplanation(name, OpenRefusal(files, name), data_path, lookup.listing_error));
+          MissingFileExplanation(names.PathOf(name), OpenRefusal(files, names.folder(), name),
+                                 data_path, lookup.listing_error));
     }
   }
   return std::nullopt;
@@ -69,7 +71,8 @@ std::optional<RunOutcome> CheckAndOpenRecordFiles(Console& console, FileSystem& 
     const HostFileFacts& facts = FactsOf(file);
     if (!IsRecordFile(facts)) continue;
     std::string name = names.ExactName(file);
-    IoStatus opened = OpenRecordFile(fs, file, name, files[file]);
+    IoStatus opened =
+        OpenRecordFile(fs, file, names.folder(), name, names.PathOf(name), files[file]);
     if (!opened.ok() && opened.failure().system_error == ENOENT) {
       const HostFileLookup& lookup = names.Lookup();
       const std::vector<std::string>& variants = lookup.AmbiguousVariants(file);
@@ -80,22 +83,21 @@ std::optional<RunOutcome> CheckAndOpenRecordFiles(Console& console, FileSystem& 
       }
       if (lookup.names[file] != name) {
         name = lookup.names[file];
-        opened = OpenRecordFile(fs, file, name, files[file]);
+        opened = OpenRecordFile(fs, file, names.folder(), name, names.PathOf(name), files[file]);
       }
     }
     if (!opened.ok()) {
       close_opened();
       const int error = opened.failure().system_error;
       if ((error == EMFILE || error == ENFILE) && !opened_files.empty()) {
-        const HostFileLookup& lookup = names.Lookup();
-        if (auto refused = CheckRecordFiles(console, fs, lookup, names.data_path())) return refused;
-        const IoStatus reopened = files.OpenAll(fs, lookup.names);
+        if (auto refused = CheckRecordFiles(console, fs, names)) return refused;
+        const IoStatus reopened = files.OpenAll(fs, names, names.Lookup().names);
         if (!reopened.ok()) return RunOutcome::StoppedBy(reopened.failure());
         return std::nullopt;
       }
-      return RefuseRun(
-          console, facts.missing_message,
-          MissingFileExplanation(name, error, names.data_path(), names.Lookup().listing_error));
+      return RefuseRun(console, facts.missing_message,
+                       MissingFileExplanation(names.PathOf(name), error, names.data_path(),
+                                              names.Lookup().listing_error));
     }
     opened_files.push_back(file);
   }
@@ -110,12 +112,41 @@ RunOutcome ExplainStop(Console& console, const RunOutcome& outcome, DataFolderNa
   const std::string& data_path = names.data_path();
   const std::vector<std::string>& variants = lookup.AmbiguousVariants(failure.file);
   if (variants.empty()) {
-    console.ConsoleWriteLine(StopExplanation(failure, lookup.names[failure.file]));
+    console.ConsoleWriteLine(StopExplanation(failure, names.PathOf(lookup.names[failure.file])));
   } else {
     console.ConsoleWriteLine(
         UnchosenLogExplanation(FactsOf(failure.file).name, data_path, variants));
   }
   return outcome;
+}
+
+// The run's work in its open data folder, from the checks of the record files
+// to the end of the pass.
+RunOutcome RunInDataFolder(std::int16_t prob, DataFolderNames& names, RunEnvironment& environment) {
+  Console& console = environment.console;
+  HostRecordFiles files;
+  if (const std::optional<RunOutcome> ended =
+          CheckAndOpenRecordFiles(console, environment.files, names, files)) {
+    return ExplainStop(console, *ended, names);
+  }
+  const FolderLock lock = LockDataFolder(files[FolderLockFile()], environment);
+  if (lock.outcome == FolderLock::Outcome::kFailed) {
+    return ExplainStop(console, RunOutcome::StoppedBy(lock.failure), names);
+  }
+  if (lock.outcome == FolderLock::Outcome::kGaveUp) {
+    console.ConsoleWriteLine("Error: the data folder is still locked after " +
+                             std::to_string(kLockWaitLimitSeconds) +
+                             " seconds; nothing was changed.");
+    return RunOutcome::FolderBusy();
+  }
+
+  ShowOdds(console, prob);
+  if (prob < 0) {
+    return RefuseRun(console, "Error: the probability must not be negative.", kProbExplanation);
+  }
+  StartPassColours(console);
+
+  return ExplainStop(console, CloakFailurePass(prob, files, names, environment), names);
 }
 
 }  // namespace
@@ -146,34 +177,15 @@ RunOutcome RunGlimrax(const std::vector<std::string>& arguments, RunEnvironment&
     }
   }
   // Before the folder is listed: the listing would already be root's.
-  if (const std::optional<RunOutcome> ended = SettleDataFolderAccess(*data_path, environment)) {
+  FolderHandle folder;
+  if (const std::optional<RunOutcome> ended =
+          SettleDataFolderAccess(*data_path, environment, folder)) {
     return *ended;
   }
-
-  DataFolderNames names(environment.files, *data_path);
-  HostRecordFiles files;
-  if (const std::optional<RunOutcome> ended =
-          CheckAndOpenRecordFiles(console, environment.files, names, files)) {
-    return ExplainStop(console, *ended, names);
-  }
-  const FolderLock lock = LockDataFolder(files[FolderLockFile()], environment);
-  if (lock.outcome == FolderLock::Outcome::kFailed) {
-    return ExplainStop(console, RunOutcome::StoppedBy(lock.failure), names);
-  }
-  if (lock.outcome == FolderLock::Outcome::kGaveUp) {
-    console.ConsoleWriteLine("Error: the data folder is still locked after " +
-                             std::to_string(kLockWaitLimitSeconds) +
-                             " seconds; nothing was changed.");
-    return RunOutcome::FolderBusy();
-  }
-
-  ShowOdds(console, *prob);
-  if (*prob < 0) {
-    return RefuseRun(console, "Error: the probability must not be negative.", kProbExplanation);
-  }
-  StartPassColours(console);
-
-  return ExplainStop(console, CloakFailurePass(*prob, files, names, environment), names);
+  DataFolderNames names(environment.files, folder, *data_path);
+  const RunOutcome outcome = RunInDataFolder(*prob, names, environment);
+  static_cast<void>(environment.files.CloseFolder(folder));
+  return outcome;
 }
 
 }  // namespace glimrax

@@ -67,11 +67,25 @@ OpenResult DryRunFileSystem::OpenCreated(const FileIdentity& identity) {
   return OpenResult{handle, 0, overlay.size, overlay.permissions, overlay.identity};
 }
 
-OpenResult DryRunFileSystem::OpenExisting(const std::string& name) {
-  if (const auto created = created_.find(name); created != created_.end()) {
+FolderResult DryRunFileSystem::OpenFolder(const std::string& path) {
+  const FolderResult opened = target().OpenFolder(path);
+  if (opened.error == 0) folder_paths_[opened.folder] = path;
+  return opened;
+}
+
+std::string DryRunFileSystem::CreatedKey(FolderHandle folder, const std::string& name) const {
+  const auto found = folder_paths_.find(folder);
+  std::string key = found == folder_paths_.end() ? std::string() : found->second;
+  // A name has no separator in it, so the key cannot be another folder's.
+  if (key.empty() || key.back() != '/') key += '/';
+  return key + name;
+}
+
+OpenResult DryRunFileSystem::OpenExisting(FolderHandle folder, const std::string& name) {
+  if (const auto created = created_.find(CreatedKey(folder, name)); created != created_.end()) {
     return OpenCreated(created->second);
   }
-  const OpenResult opened = target().OpenExisting(name);
+  const OpenResult opened = target().OpenExisting(folder, name);
   if (opened.error != 0) return opened;
   const auto [overlay, first_open] = overlays_.try_emplace(opened.identity);
   if (first_open) {
@@ -81,14 +95,15 @@ OpenResult DryRunFileSystem::OpenExisting(const std::string& name) {
   return Open(opened);
 }
 
-OpenResult DryRunFileSystem::CreateNew(const std::string& name, std::uint32_t permissions) {
-  if (created_.contains(name)) return OpenResult{-1, EEXIST};
-  const int refused = target().MayCreate(name);
+OpenResult DryRunFileSystem::CreateNew(FolderHandle folder, const std::string& name,
+                                       std::uint32_t permissions) {
+  if (created_.contains(CreatedKey(folder, name))) return OpenResult{-1, EEXIST};
+  const int refused = target().MayCreate(folder, name);
   if (refused != 0) return OpenResult{-1, refused};
   // A file of its own, as a new file on disk would be: no device numbers
   // its files so.
   const FileIdentity identity{~std::uint64_t{0}, ++created_files_};
-  created_[name] = identity;
+  created_[CreatedKey(folder, name)] = identity;
   Overlay& overlay = overlays_[identity];
   overlay.permissions = permissions;
   overlay.identity = identity;

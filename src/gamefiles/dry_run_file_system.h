@@ -10,6 +10,7 @@
 
 #include <map>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "gamefiles/file_system_wrapper.h"
@@ -20,8 +21,10 @@ class DryRunFileSystem final : public FileSystemWrapper {
  public:
   using FileSystemWrapper::FileSystemWrapper;
 
-  OpenResult OpenExisting(const std::string& name) override;
-  OpenResult CreateNew(const std::string& name, std::uint32_t permissions) override;
+  FolderResult OpenFolder(const std::string& path) override;
+  OpenResult OpenExisting(FolderHandle folder, const std::string& name) override;
+  OpenResult CreateNew(FolderHandle folder, const std::string& name,
+                       std::uint32_t permissions) override;
   TransferResult ReadAt(FileHandle handle, std::uint64_t offset,
                         std::span<std::uint8_t> buffer) override;
   TransferResult WriteAt(FileHandle handle, std::uint64_t offset,
@@ -59,8 +62,13 @@ class DryRunFileSystem final : public FileSystemWrapper {
   // not by its name: two names that are links to one file show each other's
   // changes, as on disk.
   std::map<FileIdentity, Overlay> overlays_;
-  // The files the run created, by name; no real file stands behind them.
+  // The path that each open folder was opened by.
+  std::map<FolderHandle, std::string> folder_paths_;
+  // The files the run created, by their folder's path and their name, so
+  // that every open of the folder finds them; no real file stands behind
+  // them.
   std::map<std::string, FileIdentity> created_;
+  std::string CreatedKey(FolderHandle folder, const std::string& name) const;
   std::map<FileHandle, OpenFile> open_;
   FileHandle next_handle_ = 3;
   std::uint64_t created_files_ = 0;

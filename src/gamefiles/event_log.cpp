@@ -101,12 +101,13 @@ IoStatus FindEndOfText(FileSystem& files, const OpenResult& opened, const LogRun
 // for the appending. Otherwise it is created, and only when it is missing: a
 // log that exists but does not open is opened once more, so that the failure
 // names the refused access and the file stays as it was.
-IoStatus OpenOrCreate(FileSystem& files, const std::string& name, const LogRun& run, OpenLog& log) {
-  const OpenResult opened = files.OpenExisting(name);
+IoStatus OpenOrCreate(FileSystem& files, FolderHandle folder, const std::string& name,
+                      const LogRun& run, OpenLog& log) {
+  const OpenResult opened = files.OpenExisting(folder, name);
   if (opened.error == 0) return FindEndOfText(files, opened, run, log);
-  const OpenResult created = files.CreateNew(name, run.new_log_permissions);
+  const OpenResult created = files.CreateNew(folder, name, run.new_log_permissions);
   if (created.error == EEXIST) {
-    const OpenResult reopened = files.OpenExisting(name);
+    const OpenResult reopened = files.OpenExisting(folder, name);
     if (reopened.error != 0) return LogFailure(reopened.error, FileOperation::kOpen);
     return FindEndOfText(files, reopened, run, log);
   }
@@ -139,10 +140,10 @@ std::optional<std::size_t> FindEndMark(std::span<const std::uint8_t> tail) {
   return static_cast<std::size_t>(mark - tail.begin());
 }
 
-IoStatus LogEvent(FileSystem& files, Console& console, const std::string& name,
+IoStatus LogEvent(FileSystem& files, Console& console, FolderHandle folder, const std::string& name,
                   std::string_view line, LogRun& run) {
   OpenLog log;
-  IoStatus status = OpenOrCreate(files, name, run, log);
+  IoStatus status = OpenOrCreate(files, folder, name, run, log);
   run.log_identity = log.identity;
   run.last_line_end.reset();
   if (status.ok()) status = AppendLine(files, log, line);

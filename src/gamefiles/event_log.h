@@ -40,7 +40,7 @@ struct LogRun {
 // kEndMarkWindow of them), if it holds one.
 std::optional<std::size_t> FindEndMark(std::span<const std::uint8_t> tail);
 
-// Appends `line` and CR LF to the log file `name`, creating the log when
+// Appends `line` and CR LF to the log file `name` of `folder`, creating the log when
 // it does not exist (with the run's permission bits), and echoes the line on
 // the console in the colours in force. The log is opened and closed anew for
 // each line. An existing log is never emptied or replaced, and a line that
@@ -52,7 +52,7 @@ std::optional<std::size_t> FindEndMark(std::span<const std::uint8_t> tail);
 // in the first part of a failure line (what a kill in the middle of its write
 // leaves) has that part removed first, so that the new line starts a line of
 // its own.
-IoStatus LogEvent(FileSystem& files, Console& console, const std::string& name,
+IoStatus LogEvent(FileSystem& files, Console& console, FolderHandle folder, const std::string& name,
                   std::string_view line, LogRun& run);
 
 }  // namespace glimrax

@@ -1,9 +1,12 @@
 // The one seam between the program and the files of the data directory. Every
-// look at the directory itself, every listing of it and every open, read,
+// open of the directory itself, every listing of it and every open, read,
 // write, size query, cut, create (or check that one would succeed), close
 // and lock of a host file goes through a FileSystem, so that a test can run
 // the program on files in memory and make any single operation fail, and a
-// dry run can keep its changes from the disk.
+// dry run can keep its changes from the disk. The directory is opened once:
+// its owner is judged on that open directory, and every host file is named
+// relative to it, so that a rename of the directory, or of a directory above
+// it, while the run is on can never put another folder under the run.
 #pragma once
 
 #include <cstddef>
@@ -18,6 +21,14 @@ namespace glimrax {
 
 // An open file, as numbered by the FileSystem that opened it.
 using FileHandle = int;
+
+// An open directory, as numbered by the FileSystem that opened it: the
+// folder that names of host files are taken in.
+struct FolderHandle {
+  int number = -1;
+
+  friend auto operator<=>(const FolderHandle&, const FolderHandle&) = default;
+};
 
 // A call's outcome: `error` is 0 on success, else the system error number.
 // `size` is the file's size at the moment it was opened: the open has to
@@ -53,13 +64,14 @@ struct SizeResult {
   int error = 0;
 };
 
-// Who owns a directory and may write it: its owner's user and group ids and
-// its permission bits, the sticky bit (01000) among them.
+// The directory opened, and who owns it and may write it: its owner's user
+// and group ids and its permission bits, the sticky bit (01000) among them.
 struct FolderResult {
   std::uint32_t owner = 0;
   std::uint32_t group = 0;
   std::uint32_t mode = 0;
   int error = 0;
+  FolderHandle folder{};
 };
 
 // A run that changes files excludes every other holder of the lock; one that
@@ -76,37 +88,47 @@ class FileSystem {
  public:
   virtual ~FileSystem() = default;
 
-  // The owner and permission bits of the directory `path`, looked at before
-  // any entry of it is used. A link to a directory is followed: the path is
-  // the operator's own. A path that is no directory fails with ENOTDIR.
-  virtual FolderResult ExamineFolder(const std::string& path) = 0;
+  // Opens the directory `path` and tells its owner and permission bits, as
+  // the open directory has them, before any entry of it is used. A link to a
+  // directory is followed: the path is the operator's own. A path that is no
+  // directory fails with ENOTDIR. The directory stays the same one until
+  // CloseFolder, whatever is renamed meanwhile.
+  virtual FolderResult OpenFolder(const std::string& path) = 0;
+
+  // Releases the folder; a failure loses nothing, since nothing is written
+  // through a directory.
+  virtual int CloseFolder(FolderHandle folder) = 0;
 
   // From this call on, OpenExisting refuses a name that is a symbolic link,
   // with ELOOP: in a directory that others may write, a link could be any
   // of theirs, aimed at a file of the running user's.
   virtual void FollowNoLinks() = 0;
 
-  // The names of the entries of the directory `path` for which `wanted` is
-  // true, in no particular order, without "." and "..": a folder of any
-  // size costs only the memory of the names kept. On a failure the names
-  // read so far mean nothing.
-  virtual ListResult ListDirectory(const std::string& path,
+  // The names of the entries of `folder` for which `wanted` is true, in no
+  // particular order, without "." and "..": a folder of any size costs only
+  // the memory of the names kept. On a failure the names read so far mean
+  // nothing.
+  virtual ListResult ListDirectory(FolderHandle folder,
                                    const std::function<bool(std::string_view)>& wanted) = 0;
+
+  // In each call below, `name` is the name of an entry of `folder` itself,
+  // with no separator in it.
 
   // Opens an existing file for reading and writing; never creates, truncates
   // or locks it.
-  virtual OpenResult OpenExisting(const std::string& name) = 0;
+  virtual OpenResult OpenExisting(FolderHandle folder, const std::string& name) = 0;
 
   // Creates a new empty file with exactly the permission bits `permissions`,
   // whatever the umask, and opens it for reading and writing. Fails with
   // EEXIST when the name is taken (also by a link), so an existing file is
   // never emptied.
-  virtual OpenResult CreateNew(const std::string& name, std::uint32_t permissions) = 0;
+  virtual OpenResult CreateNew(FolderHandle folder, const std::string& name,
+                               std::uint32_t permissions) = 0;
 
-  // Whether CreateNew(name) would create the file now, without creating it:
-  // 0 when the name is free and its directory takes new entries, else the
-  // error the create would meet (EEXIST, EACCES, EROFS, ENOENT, ...).
-  virtual int MayCreate(const std::string& name) = 0;
+  // Whether CreateNew(folder, name) would create the file now, without
+  // creating it: 0 when the name is free and the folder takes new entries,
+  // else the error the create would meet (EEXIST, EACCES, EROFS, ...).
+  virtual int MayCreate(FolderHandle folder, const std::string& name) = 0;
 
   // Reads up to `buffer.size()` bytes from `offset`, whatever an earlier call
   // did to the file position.

@@ -14,19 +14,23 @@ class FileSystemWrapper : public FileSystem {
 
   FileSystem& target() const { return target_; }
 
-  FolderResult ExamineFolder(const std::string& path) override {
-    return target_.ExamineFolder(path);
-  }
+  FolderResult OpenFolder(const std::string& path) override { return target_.OpenFolder(path); }
+  int CloseFolder(FolderHandle folder) override { return target_.CloseFolder(folder); }
   void FollowNoLinks() override { target_.FollowNoLinks(); }
-  ListResult ListDirectory(const std::string& path,
+  ListResult ListDirectory(FolderHandle folder,
                            const std::function<bool(std::string_view)>& wanted) override {
-    return target_.ListDirectory(path, wanted);
+    return target_.ListDirectory(folder, wanted);
   }
-  OpenResult OpenExisting(const std::string& name) override { return target_.OpenExisting(name); }
-  OpenResult CreateNew(const std::string& name, std::uint32_t permissions) override {
-    return target_.CreateNew(name, permissions);
+  OpenResult OpenExisting(FolderHandle folder, const std::string& name) override {
+    return target_.OpenExisting(folder, name);
   }
-  int MayCreate(const std::string& name) override { return target_.MayCreate(name); }
+  OpenResult CreateNew(FolderHandle folder, const std::string& name,
+                       std::uint32_t permissions) override {
+    return target_.CreateNew(folder, name, permissions);
+  }
+  int MayCreate(FolderHandle folder, const std::string& name) override {
+    return target_.MayCreate(folder, name);
+  }
   TransferResult ReadAt(FileHandle handle, std::uint64_t offset,
                         std::span<std::uint8_t> buffer) override {
     return target_.ReadAt(handle, offset, buffer);

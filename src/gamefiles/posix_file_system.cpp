@@ -13,10 +13,12 @@ namespace {
 
 constexpr mode_t kPermissionBits = 0777;
 
-OpenResult OpenWithFlags(const std::string& name, int flags, mode_t new_file_mode = 0) {
+OpenResult OpenWithFlags(FolderHandle folder, const std::string& name, int flags,
+                         mode_t new_file_mode = 0) {
   int fd;
   do {
-    fd = ::open(name.c_str(), flags | O_RDWR | O_CLOEXEC | O_NOCTTY, new_file_mode);
+    fd =
+        ::openat(folder.number, name.c_str(), flags | O_RDWR | O_CLOEXEC | O_NOCTTY, new_file_mode);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return OpenResult{-1, errno};
   // open() refuses a directory opened for writing with EISDIR, but would open
@@ -39,19 +41,38 @@ OpenResult OpenWithFlags(const std::string& name, int flags, mode_t new_file_mod
 
 }  // namespace
 
-FolderResult PosixFileSystem::ExamineFolder(const std::string& path) {
+FolderResult PosixFileSystem::OpenFolder(const std::string& path) {
+  int fd;
+  do {
+    fd = ::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return FolderResult{0, 0, 0, errno};
   struct stat info {};
-  if (::stat(path.c_str(), &info) != 0) return FolderResult{0, 0, 0, errno};
-  if (!S_ISDIR(info.st_mode)) return FolderResult{0, 0, 0, ENOTDIR};
-  return FolderResult{info.st_uid, info.st_gid, info.st_mode & 07777, 0};
+  if (::fstat(fd, &info) != 0) {
+    const int error = errno;
+    ::close(fd);
+    return FolderResult{0, 0, 0, error};
+  }
+  return FolderResult{info.st_uid, info.st_gid, info.st_mode & 07777, 0, FolderHandle{fd}};
 }
 
-ListResult PosixFileSystem::ListDirectory(const std::string& path,
+int PosixFileSystem::CloseFolder(FolderHandle folder) {
+  return ::close(folder.number) == 0 ? 0 : errno;
+}
+
+ListResult PosixFileSystem::ListDirectory(FolderHandle folder,
                                           const std::function<bool(std::string_view)>& wanted) {
   ListResult listed;
-  DIR* const directory = ::opendir(path.c_str());
+  // An open of its own for the listing: the folder's descriptor cannot be
+  // read, and its position would be shared.
+  int fd;
+  do {
+    fd = ::openat(folder.number, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  DIR* const directory = fd < 0 ? nullptr : ::fdopendir(fd);
   if (directory == nullptr) {
     listed.error = errno;
+    if (fd >= 0) ::close(fd);
     return listed;
   }
   for (;;) {
@@ -70,15 +91,16 @@ ListResult PosixFileSystem::ListDirectory(const std::string& path,
   return listed;
 }
 
-OpenResult PosixFileSystem::OpenExisting(const std::string& name) {
+OpenResult PosixFileSystem::OpenExisting(FolderHandle folder, const std::string& name) {
   // O_NONBLOCK keeps the open of a FIFO from waiting for a writer; it changes
   // nothing for a plain file.
-  return OpenWithFlags(name, O_NONBLOCK | (follow_links_ ? 0 : O_NOFOLLOW));
+  return OpenWithFlags(folder, name, O_NONBLOCK | (follow_links_ ? 0 : O_NOFOLLOW));
 }
 
-OpenResult PosixFileSystem::CreateNew(const std::string& name, std::uint32_t permissions) {
+OpenResult PosixFileSystem::CreateNew(FolderHandle folder, const std::string& name,
+                                      std::uint32_t permissions) {
   const auto wanted = static_cast<mode_t>(permissions & kPermissionBits);
-  OpenResult created = OpenWithFlags(name, O_CREAT | O_EXCL, wanted);
+  OpenResult created = OpenWithFlags(folder, name, O_CREAT | O_EXCL, wanted);
   // The umask took bits away; only a change of the bits that the file
   // shows is asked for, since a FAT disk refuses bits it cannot keep.
   if (created.error == 0 && created.permissions != wanted) {
@@ -92,16 +114,18 @@ OpenResult PosixFileSystem::CreateNew(const std::string& name, std::uint32_t per
   return created;
 }
 
-int PosixFileSystem::MayCreate(const std::string& name) {
+int PosixFileSystem::MayCreate(FolderHandle folder, const std::string& name) {
   struct stat info {};
   // O_CREAT | O_EXCL refuses any entry of the name, a dangling link too.
-  if (::lstat(name.c_str(), &info) == 0) return EEXIST;
+  if (::fstatat(folder.number, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) return EEXIST;
   if (errno != ENOENT) return errno;
-  const std::size_t slash = name.rfind('/');
-  const std::string folder = slash == std::string::npos ? "." : name.substr(0, slash + 1);
+  // A folder removed while it was open takes no new entries, whatever its
+  // permission bits still say.
+  if (::fstat(folder.number, &info) != 0) return errno;
+  if (info.st_nlink == 0) return ENOENT;
   // The effective ids, which the create would be judged by; a read-only
   // file system answers EROFS here too.
-  if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0) return errno;
+  if (::faccessat(folder.number, ".", W_OK | X_OK, AT_EACCESS) != 0) return errno;
   return 0;
 }
 

@@ -1,4 +1,7 @@
-// The FileSystem of a real run, on the POSIX calls.
+// The FileSystem of a real run, on the POSIX calls. A folder is an open
+// descriptor of the directory (O_PATH: opening it asks no more than a look
+// at it would), and every name is resolved relative to it (openat and the
+// other *at calls).
 #pragma once
 
 #include "gamefiles/file_system.h"
@@ -7,13 +10,15 @@ namespace glimrax {
 
 class PosixFileSystem final : public FileSystem {
  public:
-  FolderResult ExamineFolder(const std::string& path) override;
+  FolderResult OpenFolder(const std::string& path) override;
+  int CloseFolder(FolderHandle folder) override;
   void FollowNoLinks() override { follow_links_ = false; }
-  ListResult ListDirectory(const std::string& path,
+  ListResult ListDirectory(FolderHandle folder,
                            const std::function<bool(std::string_view)>& wanted) override;
-  OpenResult OpenExisting(const std::string& name) override;
-  OpenResult CreateNew(const std::string& name, std::uint32_t permissions) override;
-  int MayCreate(const std::string& name) override;
+  OpenResult OpenExisting(FolderHandle folder, const std::string& name) override;
+  OpenResult CreateNew(FolderHandle folder, const std::string& name,
+                       std::uint32_t permissions) override;
+  int MayCreate(FolderHandle folder, const std::string& name) override;
   TransferResult ReadAt(FileHandle handle, std::uint64_t offset,
                         std::span<std::uint8_t> buffer) override;
   TransferResult WriteAt(FileHandle handle, std::uint64_t offset,

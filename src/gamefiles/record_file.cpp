@@ -9,9 +9,9 @@ std::uint64_t OffsetOf(const RecordFile& file, std::uint64_t number) {
 
 }  // namespace
 
-IoStatus OpenRecordFile(FileSystem& files, HostFile which, const std::string& name,
-                        RecordFile& file) {
-  const OpenResult opened = files.OpenExisting(name);
+IoStatus OpenRecordFile(FileSystem& files, HostFile which, FolderHandle folder,
+                        const std::string& entry, const std::string& name, RecordFile& file) {
+  const OpenResult opened = files.OpenExisting(folder, entry);
   if (opened.error != 0) return SystemFailure(opened.error, which, FileOperation::kOpen);
   file = RecordFile{
       &files,         which, name, FactsOf(which).record_size, opened.handle, opened.permissions,

@@ -17,18 +17,18 @@ namespace glimrax {
 struct RecordFile {
   FileSystem* files = nullptr;
   HostFile which = HostFile::kPlayers;
-  std::string name;
+  std::string name;  // as the operator knows it: the data path and the entry
   std::size_t record_size = 0;
   FileHandle handle = -1;
   std::uint32_t permissions = 0;  // as the file had them when it was opened
   FileIdentity identity{};
 };
 
-// Opens the existing file `name` as the host file `which`, for reading and
-// writing at its record size; never creates, truncates or extends it. On
-// success fills `file`.
-IoStatus OpenRecordFile(FileSystem& files, HostFile which, const std::string& name,
-                        RecordFile& file);
+// Opens the existing file `entry` of `folder` as the host file `which`, for
+// reading and writing at its record size; never creates, truncates or
+// extends it. On success fills `file`, which is then called `name`.
+IoStatus OpenRecordFile(FileSystem& files, HostFile which, FolderHandle folder,
+                        const std::string& entry, const std::string& name, RecordFile& file);
 
 // Reads record `number` into `record`, which is one record long. A record
 // that lies wholly or partly beyond the end of the file fails with 100.

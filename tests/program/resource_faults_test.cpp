@@ -159,19 +159,20 @@ TEST(RealFaults, TooFewFileHandlesStopTheRunAtTheOpenThatFindsNone) {
   GTEST_SKIP() << "the sanitizers' runtime in the program needs spare file handles of its own "
                   "(its checks of memory open a pipe), so a limit on them tests the runtime";
 #endif
-  // Standard input, output and error take handles 0 to 2; the limit (set
-  // through prlimit) leaves room for one, two or three files more. The
-  // existence checks open one file at a time, so they all pass.
+  // Standard input, output and error take handles 0 to 2, and the open data
+  // folder handle 3; the limit (set through prlimit) leaves room for one,
+  // two or three files more. The existence checks open one file at a time,
+  // so they all pass.
   const struct {
     int handles;
     const char* error_line;
     int posts;
   } cases[] = {
-      {4, "Runtime error 004 at 0002:0001.\r\n", 0},
-      {5, "Runtime error 004 at 0003:0001.\r\n", 0},
+      {5, "Runtime error 004 at 0002:0001.\r\n", 0},
+      {6, "Runtime error 004 at 0003:0001.\r\n", 0},
       // The log's existence check finds no handle, so the log is taken to be
       // missing and its creation is what fails.
-      {6, "Runtime error 004 at 0004:0007.\r\n", 1},
+      {7, "Runtime error 004 at 0004:0007.\r\n", 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.handles);
@@ -234,10 +235,10 @@ TEST(RealFaults, AStampTakenWithNoHandleLeftShowsTheLocalTime) {
   const std::string zone = "Asia/Tokyo";  // nine hours from UTC, all year
   timespec started{};
   ::clock_gettime(CLOCK_REALTIME, &started);
-  // Three handles for the record files; the log finds none and stops the run
-  // after the first post.
+  // One handle for the data folder and three for the record files; the log
+  // finds none and stops the run after the first post.
   const ProcessEnd end =
-      WaitForProgram(StartProgram("/usr/bin/env", {"TZ=" + zone, "/usr/bin/prlimit", "--nofile=6",
+      WaitForProgram(StartProgram("/usr/bin/env", {"TZ=" + zone, "/usr/bin/prlimit", "--nofile=7",
                                                    GLIMRAX_PROGRAM, "0", data}));
   timespec ended{};
   ::clock_gettime(CLOCK_REALTIME, &ended);

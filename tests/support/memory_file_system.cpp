@@ -7,6 +7,7 @@ namespace glimrax::testing {
 namespace {
 
 const std::string kUnknownHandle = "<bad handle>";
+const std::string kUnknownFolder = "<bad folder>/";
 
 }  // namespace
 
@@ -41,12 +42,33 @@ const std::string& MemoryFileSystem::NameOf(FileHandle handle) const {
   return found == handles_.end() ? kUnknownHandle : found->second;
 }
 
-FolderResult MemoryFileSystem::ExamineFolder(const std::string&) { return folder_; }
+std::string MemoryFileSystem::PathIn(FolderHandle folder, const std::string& name) const {
+  const auto found = folders_.find(folder.number);
+  return (found == folders_.end() ? kUnknownFolder : found->second) + name;
+}
 
-ListResult MemoryFileSystem::ListDirectory(const std::string& path,
+FolderResult MemoryFileSystem::OpenFolder(const std::string& path) {
+  if (const auto fault = Record(CallKind::kOpenFolder, path)) {
+    return FolderResult{0, 0, 0, fault->error};
+  }
+  if (folder_.error != 0) return folder_;
+  FolderResult opened = folder_;
+  opened.folder = FolderHandle{next_folder_++};
+  folders_[opened.folder.number] = !path.empty() && path.back() == '/' ? path : path + '/';
+  return opened;
+}
+
+int MemoryFileSystem::CloseFolder(FolderHandle folder) {
+  const auto fault = Record(CallKind::kCloseFolder, PathIn(folder, ""));
+  if (folders_.erase(folder.number) == 0) return EBADF;
+  return fault ? fault->error : 0;
+}
+
+ListResult MemoryFileSystem::ListDirectory(FolderHandle folder_handle,
                                            const std::function<bool(std::string_view)>& wanted) {
-  if (const auto fault = Record(CallKind::kList, path)) return ListResult{{}, fault->error};
-  const std::string folder = !path.empty() && path.back() == '/' ? path : path + '/';
+  const std::string folder = PathIn(folder_handle, "");
+  if (const auto fault = Record(CallKind::kList, folder)) return ListResult{{}, fault->error};
+  if (!folders_.contains(folder_handle.number)) return ListResult{{}, EBADF};
   ListResult listed;
   for (const auto& [name, entry] : entries_) {
     if (name.size() <= folder.size() || name.compare(0, folder.size(), folder) != 0) continue;
@@ -56,8 +78,10 @@ ListResult MemoryFileSystem::ListDirectory(const std::string& path,
   return listed;
 }
 
-OpenResult MemoryFileSystem::OpenExisting(const std::string& name) {
+OpenResult MemoryFileSystem::OpenExisting(FolderHandle folder, const std::string& entry) {
+  const std::string name = PathIn(folder, entry);
   if (const auto fault = Record(CallKind::kOpen, name)) return OpenResult{-1, fault->error};
+  if (!folders_.contains(folder.number)) return OpenResult{-1, EBADF};
   const auto found = entries_.find(name);
   if (found == entries_.end()) return OpenResult{-1, ENOENT};
   if (found->second.is_directory) return OpenResult{-1, EISDIR};
@@ -67,16 +91,21 @@ OpenResult MemoryFileSystem::OpenExisting(const std::string& name) {
                     IdentityOf(name)};
 }
 
-OpenResult MemoryFileSystem::CreateNew(const std::string& name, std::uint32_t permissions) {
+OpenResult MemoryFileSystem::CreateNew(FolderHandle folder, const std::string& entry,
+                                       std::uint32_t permissions) {
+  const std::string name = PathIn(folder, entry);
   if (const auto fault = Record(CallKind::kCreate, name)) return OpenResult{-1, fault->error};
+  if (!folders_.contains(folder.number)) return OpenResult{-1, EBADF};
   if (entries_.count(name) != 0) return OpenResult{-1, EEXIST};
   entries_[name] = Entry{{}, true, false, permissions};
   handles_[next_handle_] = name;
   return OpenResult{next_handle_++, 0, 0, permissions, IdentityOf(name)};
 }
 
-int MemoryFileSystem::MayCreate(const std::string& name) {
+int MemoryFileSystem::MayCreate(FolderHandle folder, const std::string& entry) {
+  const std::string name = PathIn(folder, entry);
   if (const auto fault = Record(CallKind::kCreate, name)) return fault->error;
+  if (!folders_.contains(folder.number)) return EBADF;
   return entries_.count(name) != 0 ? EEXIST : 0;
 }
 

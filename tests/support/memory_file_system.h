@@ -16,12 +16,26 @@ namespace glimrax::testing {
 
 using Bytes = std::vector<std::uint8_t>;
 
-enum class CallKind { kOpen, kCreate, kRead, kWrite, kSize, kTruncate, kClose, kList, kLock };
+enum class CallKind {
+  kOpenFolder,
+  kCloseFolder,
+  kOpen,
+  kCreate,
+  kRead,
+  kWrite,
+  kSize,
+  kTruncate,
+  kClose,
+  kList,
+  kLock
+};
 
 struct FileCall {
   int index = 0;  // 1 for the first call made
   CallKind kind = CallKind::kOpen;
-  std::string name;  // of the file, or of the folder listed
+  // Of the file, in full (the folder's path and the name in it), or of the
+  // folder opened, closed or listed.
+  std::string name;
 };
 
 // How a call fails: with a system error, or (a read or a write) by moving
@@ -55,9 +69,10 @@ class MemoryFileSystem final : public FileSystem {
     entries_.at(name).permissions = permissions;
   }
 
-  // What ExamineFolder tells of any folder: by default a folder of user
-  // 1000's that only that user may write.
+  // What OpenFolder tells of any folder: by default a folder of user 1000's
+  // that only that user may write. With an error, no folder opens.
   void SetFolder(const FolderResult& folder) { folder_ = folder; }
+  int open_folders() const { return static_cast<int>(folders_.size()); }
   // Whether FollowNoLinks was called. No entry here is a link.
   bool follows_links() const { return follows_links_; }
 
@@ -72,21 +87,21 @@ class MemoryFileSystem final : public FileSystem {
   const std::vector<FileCall>& calls() const { return calls_; }
   int open_handles() const { return static_cast<int>(handles_.size()); }
 
-  // The names of the entries put directly in the folder `path`. A folder is
-  // there whenever an entry's name begins with it and "/", and lists
-  // nothing, without an error, otherwise.
-  // Not among the calls, since it is no file operation of a host file: its
-  // failure shows as the first record file missing.
-  FolderResult ExamineFolder(const std::string& path) override;
+  // Any path opens as a folder; the entries in it are those whose names
+  // begin with the path and "/" and have no other "/" after it. A name in
+  // an open folder stands for the folder's path, "/" and the name.
+  FolderResult OpenFolder(const std::string& path) override;
+  int CloseFolder(FolderHandle folder) override;
   void FollowNoLinks() override { follows_links_ = false; }
-  ListResult ListDirectory(const std::string& path,
+  ListResult ListDirectory(FolderHandle folder,
                            const std::function<bool(std::string_view)>& wanted) override;
-  OpenResult OpenExisting(const std::string& name) override;
-  OpenResult CreateNew(const std::string& name, std::uint32_t permissions) override;
+  OpenResult OpenExisting(FolderHandle folder, const std::string& name) override;
+  OpenResult CreateNew(FolderHandle folder, const std::string& name,
+                       std::uint32_t permissions) override;
   // Logged as a create, so that a fault given to a create fails its check
   // in a dry run as it fails the create in a real one. EEXIST for a name
   // that is there.
-  int MayCreate(const std::string& name) override;
+  int MayCreate(FolderHandle folder, const std::string& name) override;
   TransferResult ReadAt(FileHandle handle, std::uint64_t offset,
                         std::span<std::uint8_t> buffer) override;
   TransferResult WriteAt(FileHandle handle, std::uint64_t offset,
@@ -109,11 +124,15 @@ class MemoryFileSystem final : public FileSystem {
  private:
   std::optional<Fault> Record(CallKind kind, const std::string& name);
   const std::string& NameOf(FileHandle handle) const;
+  // The full name of the entry `name` of `folder`.
+  std::string PathIn(FolderHandle folder, const std::string& name) const;
   // Each entry is a file of its own: no two names are links to one file.
   FileIdentity IdentityOf(const std::string& name);
 
   std::map<std::string, Entry> entries_;
   std::map<FileHandle, std::string> handles_;
+  std::map<int, std::string> folders_;  // each folder's path, ending in "/"
+  int next_folder_ = 100;
   struct HeldLock {
     int tries = 0;
     LockKind kind = LockKind::kExclusive;

@@ -110,9 +110,10 @@ TEST(DataFileNames, ARunUsesUpperCaseFilesAndCreatesNoOthers) {
     // One listing for the run, once the exact name is not there, and none
     // for each line of the log.
     EXPECT_EQ(CallsOf(files, CallKind::kList), 1);
-    EXPECT_EQ(files.calls()[0].kind, CallKind::kOpen);
-    EXPECT_EQ(files.calls()[0].name, PlayersName());
-    EXPECT_EQ(files.calls()[1].kind, CallKind::kList);
+    EXPECT_EQ(files.calls()[0].kind, CallKind::kOpenFolder);
+    EXPECT_EQ(files.calls()[1].kind, CallKind::kOpen);
+    EXPECT_EQ(files.calls()[1].name, PlayersName());
+    EXPECT_EQ(files.calls()[2].kind, CallKind::kList);
   }
 }
 

@@ -133,13 +133,19 @@ TEST(DataFolderAccess, SettlesWhomTheRunActsAsBeforeAnyFileIsListedOrOpened) {
     EXPECT_FALSE(run.outcome.failure().has_value());
     if (!c.last_line.empty()) {
       EXPECT_EQ(LastLine(run.console_text), c.last_line);
-      EXPECT_TRUE(files.calls().empty()) << "a file was touched";
+      for (const testing::FileCall& call : files.calls()) {
+        EXPECT_TRUE(call.kind == testing::CallKind::kOpenFolder ||
+                    call.kind == testing::CallKind::kCloseFolder)
+            << "a file was touched: " << call.name;
+      }
+      EXPECT_EQ(files.open_folders(), 0);
     }
     if (c.identity_asked) {
       ASSERT_EQ(identity.requests().size(), 1u);
       EXPECT_EQ(identity.requests()[0].user, c.folder.owner);
       EXPECT_EQ(identity.requests()[0].group_without_account, c.folder.group);
-      EXPECT_EQ(identity.requests()[0].file_calls_before, 0u);
+      // Only the folder's open came before.
+      EXPECT_EQ(identity.requests()[0].file_calls_before, 1u);
     } else {
       EXPECT_TRUE(identity.requests().empty());
     }

@@ -21,9 +21,16 @@
 namespace glimrax::testing {
 namespace {
 
-// The whole of `name` as `files` show it.
-Bytes ContentsThrough(FileSystem& files, const std::string& name) {
-  const OpenResult opened = files.OpenExisting(name);
+// The folder `path` opened in `files`; it stays open to the test's end.
+FolderHandle FolderOf(FileSystem& files, const std::string& path) {
+  const FolderResult opened = files.OpenFolder(path);
+  EXPECT_EQ(opened.error, 0) << path;
+  return opened.folder;
+}
+
+// The whole of the entry `name` of `folder` as `files` show it.
+Bytes ContentsThrough(FileSystem& files, FolderHandle folder, const std::string& name) {
+  const OpenResult opened = files.OpenExisting(folder, name);
   EXPECT_EQ(opened.error, 0) << name;
   Bytes bytes(opened.size);
   const TransferResult read = files.ReadAt(opened.handle, 0, bytes);
@@ -55,6 +62,8 @@ TEST(DryRunFileSystem, ShowsTheRunItsOwnChangesAndKeepsThemFromTheFiles) {
     truth.Put("d/old", original);
     under.Put("d/old", original);
     DryRunFileSystem layer(under);
+    const FolderHandle truth_folder = FolderOf(truth, "d");
+    const FolderHandle layer_folder = FolderOf(layer, "d");
     std::mt19937 random(seed);
     const auto below = [&random](std::uint64_t n) {
       return std::uniform_int_distribution<std::uint64_t>(0, n - 1)(random);
@@ -65,20 +74,20 @@ TEST(DryRunFileSystem, ShowsTheRunItsOwnChangesAndKeepsThemFromTheFiles) {
         ASSERT_EQ(truth.Close(found->second.first), 0);
         ASSERT_EQ(layer.Close(found->second.second), 0);
       }
-      const OpenResult in_truth = truth.OpenExisting(name);
-      const OpenResult in_layer = layer.OpenExisting(name);
+      const OpenResult in_truth = truth.OpenExisting(truth_folder, name);
+      const OpenResult in_layer = layer.OpenExisting(layer_folder, name);
       ASSERT_EQ(in_layer.error, in_truth.error) << name;
       ASSERT_EQ(in_layer.size, in_truth.size) << name;
       open[name] = {in_truth.handle, in_layer.handle};
     };
-    reopen("d/old");
-    const OpenResult created_in_truth = truth.CreateNew("d/new", 0644);
-    const OpenResult created_in_layer = layer.CreateNew("d/new", 0644);
+    reopen("old");
+    const OpenResult created_in_truth = truth.CreateNew(truth_folder, "new", 0644);
+    const OpenResult created_in_layer = layer.CreateNew(layer_folder, "new", 0644);
     ASSERT_EQ(created_in_layer.error, 0);
-    open["d/new"] = {created_in_truth.handle, created_in_layer.handle};
+    open["new"] = {created_in_truth.handle, created_in_layer.handle};
 
     for (int step = 0; step < 400; ++step) {
-      const std::string name = below(2) == 0 ? "d/old" : "d/new";
+      const std::string name = below(2) == 0 ? "old" : "new";
       const auto [in_truth, in_layer] = open.at(name);
       const std::uint64_t size = truth.Size(in_truth).size;
       ASSERT_EQ(layer.Size(in_layer).size, size) << "seed " << seed << " step " << step;
@@ -116,8 +125,8 @@ TEST(DryRunFileSystem, ShowsTheRunItsOwnChangesAndKeepsThemFromTheFiles) {
       ASSERT_EQ(truth.Close(handles.first), 0);
       ASSERT_EQ(layer.Close(handles.second), 0);
     }
-    EXPECT_EQ(ContentsThrough(layer, "d/old"), truth.Contents("d/old"));
-    EXPECT_EQ(ContentsThrough(layer, "d/new"), truth.Contents("d/new"));
+    EXPECT_EQ(ContentsThrough(layer, layer_folder, "old"), truth.Contents("d/old"));
+    EXPECT_EQ(ContentsThrough(layer, layer_folder, "new"), truth.Contents("d/new"));
     EXPECT_EQ(under.Contents("d/old"), original);
     EXPECT_FALSE(under.Has("d/new"));
     EXPECT_EQ(under.open_handles(), 0);
@@ -131,25 +140,26 @@ TEST(DryRunFileSystem, MeetsTheFailuresOfTheRealFiles) {
   under.PutReadOnly("d/read-only", Bytes(10, 2));
   under.PutDirectory("d/folder");
   DryRunFileSystem layer(under);
+  const FolderHandle d = FolderOf(layer, "d");
 
-  EXPECT_EQ(layer.OpenExisting("d/missing").error, ENOENT);
-  EXPECT_EQ(layer.OpenExisting("d/read-only").error, EACCES);
-  EXPECT_EQ(layer.OpenExisting("d/folder").error, EISDIR);
+  EXPECT_EQ(layer.OpenExisting(d, "missing").error, ENOENT);
+  EXPECT_EQ(layer.OpenExisting(d, "read-only").error, EACCES);
+  EXPECT_EQ(layer.OpenExisting(d, "folder").error, EISDIR);
   // A create is checked as the real one would be judged, and stays undone.
-  EXPECT_EQ(layer.CreateNew("d/file", 0644).error, EEXIST);
+  EXPECT_EQ(layer.CreateNew(d, "file", 0644).error, EEXIST);
   under.SetFaultRule([](const FileCall& call) -> std::optional<Fault> {
     if (call.kind == CallKind::kCreate && call.name == "d/refused") return Fault{EROFS, false};
     return std::nullopt;
   });
-  EXPECT_EQ(layer.CreateNew("d/refused", 0644).error, EROFS);
-  EXPECT_EQ(layer.OpenExisting("d/refused").error, ENOENT);
-  const OpenResult created = layer.CreateNew("d/new", 0644);
+  EXPECT_EQ(layer.CreateNew(d, "refused", 0644).error, EROFS);
+  EXPECT_EQ(layer.OpenExisting(d, "refused").error, ENOENT);
+  const OpenResult created = layer.CreateNew(d, "new", 0644);
   ASSERT_EQ(created.error, 0);
-  EXPECT_EQ(layer.CreateNew("d/new", 0644).error, EEXIST);
+  EXPECT_EQ(layer.CreateNew(d, "new", 0644).error, EEXIST);
   EXPECT_EQ(layer.Close(created.handle), 0);
   EXPECT_FALSE(under.Has("d/new"));
 
-  const OpenResult opened = layer.OpenExisting("d/file");
+  const OpenResult opened = layer.OpenExisting(d, "file");
   ASSERT_EQ(opened.error, 0);
   under.SetFaultRule([](const FileCall& call) -> std::optional<Fault> {
     if (call.kind == CallKind::kRead || call.kind == CallKind::kSize ||
@@ -181,35 +191,44 @@ TEST(PosixMayCreate, AnswersAsTheCreateWould) {
   TemporaryFolder folder;
   const std::string base = folder.path();
   ASSERT_EQ(::mkdir((base + "/locked").c_str(), 0555), 0);
+  ASSERT_EQ(::mkdir((base + "/removed").c_str(), 0755), 0);
   WriteFileBytes(base + "/file", {1});
   ASSERT_EQ(::symlink((base + "/nowhere").c_str(), (base + "/dangling").c_str()), 0);
+  PosixFileSystem files;
+  const FolderHandle top = FolderOf(files, base);
+  const FolderHandle locked = FolderOf(files, base + "/locked");
+  // Removed while it is open: nothing can be made in it any more.
+  const FolderHandle removed = FolderOf(files, base + "/removed");
+  ASSERT_EQ(::rmdir((base + "/removed").c_str()), 0);
   const struct {
+    FolderHandle folder;
+    std::string folder_path;
     std::string name;
     int error;  // -1: as the create decides for this user
   } cases[] = {
-      {base + "/new", 0},
-      {base + "/file", EEXIST},
-      {base + "/dangling", EEXIST},
-      {base + "/missing/new", ENOENT},
-      {base + "/file/new", ENOTDIR},
-      {base + "/locked/new", -1},
+      {top, base, "new", 0},
+      {top, base, "file", EEXIST},
+      {top, base, "dangling", EEXIST},
+      {removed, base + "/removed", "new", ENOENT},
+      {locked, base + "/locked", "new", -1},
   };
-  PosixFileSystem files;
   for (const auto& c : cases) {
-    const int checked = files.MayCreate(c.name);
+    const std::string path = c.folder_path + "/" + c.name;
+    const int checked = files.MayCreate(c.folder, c.name);
     struct stat info {};
-    const bool left_alone = ::lstat(c.name.c_str(), &info) == 0;
+    const bool left_alone = ::lstat(path.c_str(), &info) == 0;
     if (c.error >= 0) {
-      EXPECT_EQ(checked, c.error) << c.name;
+      EXPECT_EQ(checked, c.error) << path;
     }
-    const OpenResult created = files.CreateNew(c.name, 0644);
-    EXPECT_EQ(checked, created.error) << c.name;
+    const OpenResult created = files.CreateNew(c.folder, c.name, 0644);
+    EXPECT_EQ(checked, created.error) << path;
     if (created.error == 0) {
-      EXPECT_FALSE(left_alone) << c.name;
+      EXPECT_FALSE(left_alone) << path;
       EXPECT_EQ(files.Close(created.handle), 0);
-      ::unlink(c.name.c_str());
+      ::unlink(path.c_str());
     }
   }
+  for (const FolderHandle open : {top, locked, removed}) EXPECT_EQ(files.CloseFolder(open), 0);
 }
 
 // A game with every outcome, an old log with an end mark, and players whose
@@ -250,11 +269,14 @@ class RealAndDryRun {
     EXPECT_EQ(dry.outcome.exit_status(), real.outcome.exit_status());
     EXPECT_EQ(dry.outcome.failure(), real.outcome.failure());
     dry_files_.SetFaultRule({});
-    for (const std::string& name : {PlayersName(), ShipsName(), MessagesName(), LogName()}) {
-      if (real_files_.Has(name)) {
-        EXPECT_EQ(ContentsThrough(layer, name), real_files_.Contents(name)) << name;
+    const FolderHandle data = FolderOf(layer, kDataPath);
+    for (const HostFileFacts& facts : kHostFiles) {
+      const std::string name(facts.name);
+      const std::string path = kDataPath + name;
+      if (real_files_.Has(path)) {
+        EXPECT_EQ(ContentsThrough(layer, data, name), real_files_.Contents(path)) << name;
       } else {
-        EXPECT_EQ(layer.OpenExisting(name).error, ENOENT) << name;
+        EXPECT_EQ(layer.OpenExisting(data, name).error, ENOENT) << name;
       }
     }
     EXPECT_EQ(dry_files_.Contents(PlayersName()), data_.players);

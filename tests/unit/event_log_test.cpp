@@ -29,7 +29,8 @@ using testing::MemoryFileSystem;
 using testing::RecordedConsole;
 
 constexpr char kData[] = "data/";
-const std::string kLog = std::string(kData) + std::string(FactsOf(HostFile::kEventLog).name);
+const std::string kLogName(FactsOf(HostFile::kEventLog).name);
+const std::string kLog = kData + kLogName;
 const std::string kLine = "Player #7 (Ann) had cloaking failer";
 // The bits a log gets when a call creates it: in a run, the message file's.
 constexpr std::uint32_t kLogPermissions = 0640;
@@ -38,11 +39,14 @@ Bytes BytesOf(std::string_view text) { return Bytes(text.begin(), text.end()); }
 std::string TextOf(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
 
 // A line that is the first of its run.
-IoStatus LogFirstLine(FileSystem& files, Console& console, const std::string& name,
-                      std::string_view line) {
+IoStatus LogFirstLine(FileSystem& files, Console& console, FolderHandle folder,
+                      const std::string& name, std::string_view line) {
   LogRun run{kLogPermissions};
-  return LogEvent(files, console, name, line, run);
+  return LogEvent(files, console, folder, name, line, run);
 }
+
+// The data folder in files in memory: its open is the first call there.
+FolderHandle DataFolder(FileSystem& files) { return files.OpenFolder(kData).folder; }
 
 // Cyan on black, as during the pass.
 void UsePassColours(Console& console) {
@@ -71,7 +75,7 @@ TEST(EventLog, AMissingLogIsCreatedOnceAndHoldsEveryLineInOrder) {
   std::size_t glyphs = 0;
   LogRun run{kLogPermissions};
   for (const std::string& line : lines) {
-    ASSERT_TRUE(LogEvent(files, console.console, kLog, line, run).ok());
+    ASSERT_TRUE(LogEvent(files, console.console, DataFolder(files), kLogName, line, run).ok());
     expected += line + "\r\n";
     glyphs += line.size();
     EXPECT_EQ(TextOf(files.Contents(kLog)), expected);
@@ -90,7 +94,7 @@ TEST(EventLog, EchoesTheLineInTheColoursInForce) {
   RecordedConsole console;
   console.console.SetTextColor(14);
   console.console.SetTextBackground(1);
-  ASSERT_TRUE(LogFirstLine(files, console.console, kLog, kLine).ok());
+  ASSERT_TRUE(LogFirstLine(files, console.console, DataFolder(files), kLogName, kLine).ok());
   EXPECT_EQ(console.screen.text, kLine + "\r\n");
   EXPECT_EQ(console.screen.glyph_attributes, std::vector<TextAttribute>(kLine.size(), 0x1E));
 }
@@ -122,7 +126,8 @@ TEST(EventLog, TheNewLineStartsWhereTheTextEnds) {
     MemoryFileSystem files;
     files.Put(kLog, BytesOf(c.before));
     RecordedConsole console;
-    ASSERT_TRUE(LogFirstLine(files, console.console, kLog, kLine).ok()) << c.what;
+    ASSERT_TRUE(LogFirstLine(files, console.console, DataFolder(files), kLogName, kLine).ok())
+        << c.what;
     EXPECT_EQ(TextOf(files.Contents(kLog)), c.text + kLine + "\r\n") << c.what;
     EXPECT_EQ(files.open_handles(), 0) << c.what;
   }
@@ -150,8 +155,8 @@ TEST(EventLog, AByteOfANameThatWouldEndTheTextOrALineIsWrittenAsAQuestionMark) {
     RecordedConsole console;
     const std::string line = "Player #9 (" + c.name + ") had cloaking failer";
     LogRun run{kLogPermissions};
-    ASSERT_TRUE(LogEvent(files, console.console, kLog, line, run).ok());
-    ASSERT_TRUE(LogEvent(files, console.console, kLog, kLine, run).ok());
+    ASSERT_TRUE(LogEvent(files, console.console, DataFolder(files), kLogName, line, run).ok());
+    ASSERT_TRUE(LogEvent(files, console.console, DataFolder(files), kLogName, kLine, run).ok());
     EXPECT_EQ(TextOf(files.Contents(kLog)),
               "Player #9 (" + c.logged + ") had cloaking failer\r\n" + kLine + "\r\n");
     // On the console every byte of the line is a glyph, and only the line
@@ -175,9 +180,11 @@ TEST(EventLog, ALaterLineOfARunNeverCutsBelowItsFirstLine) {
     RecordedConsole console;
     LogRun first_run{kLogPermissions};
     LogRun second_run{kLogPermissions};
-    ASSERT_TRUE(LogEvent(files, console.console, kLog, first, first_run).ok());
     ASSERT_TRUE(
-        LogEvent(files, console.console, kLog, second, one_run ? first_run : second_run).ok());
+        LogEvent(files, console.console, DataFolder(files), kLogName, first, first_run).ok());
+    ASSERT_TRUE(LogEvent(files, console.console, DataFolder(files), kLogName, second,
+                         one_run ? first_run : second_run)
+                    .ok());
     EXPECT_EQ(TextOf(files.Contents(kLog)),
               one_run ? kept + first + "\r\n" + second + "\r\n" : "old\r\n" + second + "\r\n");
   }
@@ -217,7 +224,7 @@ TEST(EventLog, TheStartOfALineThatAKillCutAtAPageBoundaryIsRemoved) {
     MemoryFileSystem files;
     files.Put(kLog, BytesOf(before));
     RecordedConsole console;
-    ASSERT_TRUE(LogFirstLine(files, console.console, kLog, kLine).ok());
+    ASSERT_TRUE(LogFirstLine(files, console.console, DataFolder(files), kLogName, kLine).ok());
     const std::string kept = c.removed ? before.substr(0, before.size() - c.last.size()) : before;
     EXPECT_EQ(TextOf(files.Contents(kLog)), kept + kLine + "\r\n");
   }
@@ -235,7 +242,8 @@ TEST(EventLog, ALogThatDoesNotOpenForReadingAndWritingIsLeftAsItWas) {
       files.PutReadOnly(kLog, old_log);
     }
     RecordedConsole console;
-    const IoStatus status = LogFirstLine(files, console.console, kLog, kLine);
+    const IoStatus status =
+        LogFirstLine(files, console.console, DataFolder(files), kLogName, kLine);
     ASSERT_FALSE(status.ok()) << directory;
     EXPECT_EQ(status.failure(), (IoFailure{5, HostFile::kEventLog, FileOperation::kOpen}));
     EXPECT_EQ(files.Contents(kLog), directory ? Bytes{} : old_log);
@@ -250,7 +258,8 @@ TEST(EventLog, ALogThatCannotBeCreatedGivesTheSystemsCode) {
     MemoryFileSystem files;
     FailFirst(files, CallKind::kCreate, Fault{error, false});
     RecordedConsole console;
-    const IoStatus status = LogFirstLine(files, console.console, kLog, kLine);
+    const IoStatus status =
+        LogFirstLine(files, console.console, DataFolder(files), kLogName, kLine);
     ASSERT_FALSE(status.ok()) << error;
     EXPECT_EQ(status.failure(), (IoFailure{code, HostFile::kEventLog, FileOperation::kCreate}));
     EXPECT_FALSE(files.Has(kLog));
@@ -273,7 +282,8 @@ TEST(EventLog, AFailedWriteKeepsTheEarlierLinesAndShowsNothing) {
     files.Put(kLog, old_log);
     FailFirst(files, CallKind::kWrite, c.fault);
     RecordedConsole console;
-    const IoStatus status = LogFirstLine(files, console.console, kLog, kLine);
+    const IoStatus status =
+        LogFirstLine(files, console.console, DataFolder(files), kLogName, kLine);
     ASSERT_FALSE(status.ok()) << c.code;
     EXPECT_EQ(status.failure(), (IoFailure{c.code, HostFile::kEventLog, FileOperation::kWrite}));
     EXPECT_EQ(files.Contents(kLog), old_log);
@@ -290,7 +300,7 @@ TEST(EventLog, AShortReadOfTheTailLeavesTheLogAsItWas) {
   files.Put(kLog, old_log);
   FailFirst(files, CallKind::kRead, Fault{0, true});
   RecordedConsole console;
-  const IoStatus status = LogFirstLine(files, console.console, kLog, kLine);
+  const IoStatus status = LogFirstLine(files, console.console, DataFolder(files), kLogName, kLine);
   ASSERT_FALSE(status.ok());
   EXPECT_EQ(status.failure(), (IoFailure{100, HostFile::kEventLog, FileOperation::kRead}));
   EXPECT_EQ(files.Contents(kLog), old_log);
@@ -322,11 +332,13 @@ TEST(EventLog, EachFailingCallIsReportedAndTheHandleReleased) {
     const auto& c = cases[index];
     MemoryFileSystem files;
     files.Put(kLog, BytesOf(old_lines + "\x1a"));
-    files.FailCall(static_cast<int>(index) + 1, Fault{EIO, false});
+    // After the folder's open.
+    files.FailCall(static_cast<int>(index) + 2, Fault{EIO, false});
     RecordedConsole console;
-    const IoStatus status = LogFirstLine(files, console.console, kLog, kLine);
-    ASSERT_GT(files.calls().size(), index) << index;
-    EXPECT_EQ(files.calls()[index].kind, c.kind) << index;
+    const IoStatus status =
+        LogFirstLine(files, console.console, DataFolder(files), kLogName, kLine);
+    ASSERT_GT(files.calls().size(), index + 1) << index;
+    EXPECT_EQ(files.calls()[index + 1].kind, c.kind) << index;
     EXPECT_EQ(status.ok(), !c.reported) << index;
     if (c.reported) {
       EXPECT_EQ(status.failure(), (IoFailure{162, HostFile::kEventLog, c.operation})) << index;
@@ -373,7 +385,7 @@ TEST(EventLog, ReadsOnlyTheLast128BytesHoweverLongTheLog) {
   files.Put(kLog, Bytes(size, 'x'));
   ReadSizeSpy spy(files);
   RecordedConsole console;
-  ASSERT_TRUE(LogFirstLine(spy, console.console, kLog, kLine).ok());
+  ASSERT_TRUE(LogFirstLine(spy, console.console, DataFolder(spy), kLogName, kLine).ok());
   EXPECT_EQ(spy.reads, (std::vector<std::pair<std::uint64_t, std::size_t>>{{size - 128, 128}}));
   EXPECT_EQ(files.Contents(kLog).size(), size + kLine.size() + 2);
 }
@@ -387,14 +399,14 @@ TEST(EventLog, ALogThatStillEndsWithTheRunsLastLineIsNotReadAgain) {
     ReadSizeSpy spy(files);
     RecordedConsole console;
     LogRun run{kLogPermissions};
-    ASSERT_TRUE(LogEvent(spy, console.console, kLog, "first", run).ok());
+    ASSERT_TRUE(LogEvent(spy, console.console, DataFolder(spy), kLogName, "first", run).ok());
     std::string expected = "old\r\nfirst\r\n";
     if (appended_meanwhile) {
       files.Put(kLog, BytesOf(expected + "game\r\n\x1a"));
       expected += "game\r\n";
     }
     spy.reads.clear();
-    ASSERT_TRUE(LogEvent(spy, console.console, kLog, "second", run).ok());
+    ASSERT_TRUE(LogEvent(spy, console.console, DataFolder(spy), kLogName, "second", run).ok());
     EXPECT_EQ(spy.reads.size(), appended_meanwhile ? 1u : 0u);
     EXPECT_EQ(TextOf(files.Contents(kLog)), expected + "second\r\n");
   }
@@ -403,6 +415,12 @@ TEST(EventLog, ALogThatStillEndsWithTheRunsLastLineIsNotReadAgain) {
 // On the real disk, in a temporary folder.
 class EventLogOnDisk : public ::testing::Test {
  protected:
+  void SetUp() override {
+    const FolderResult opened = files_.OpenFolder(DataPath());
+    ASSERT_EQ(opened.error, 0);
+    folder_handle_ = opened.folder;
+  }
+  void TearDown() override { static_cast<void>(files_.CloseFolder(folder_handle_)); }
   std::string DataPath() const { return folder_.path() + "/"; }
   std::string LogPath() const {
     return DataPath() + std::string(FactsOf(HostFile::kEventLog).name);
@@ -410,14 +428,15 @@ class EventLogOnDisk : public ::testing::Test {
 
   testing::TemporaryFolder folder_;
   PosixFileSystem files_;
+  FolderHandle folder_handle_;
   RecordedConsole console_;
 };
 
 TEST_F(EventLogOnDisk, CreatesTheLogThenCutsItsMarkAndAppends) {
-  ASSERT_TRUE(LogFirstLine(files_, console_.console, LogPath(), "first").ok());
+  ASSERT_TRUE(LogFirstLine(files_, console_.console, folder_handle_, kLogName, "first").ok());
   EXPECT_EQ(testing::ReadFileBytes(LogPath()), BytesOf("first\r\n"));
   testing::WriteFileBytes(LogPath(), BytesOf("first\r\nsecond\r\n\x1a"));
-  ASSERT_TRUE(LogFirstLine(files_, console_.console, LogPath(), kLine).ok());
+  ASSERT_TRUE(LogFirstLine(files_, console_.console, folder_handle_, kLogName, kLine).ok());
   EXPECT_EQ(testing::ReadFileBytes(LogPath()), BytesOf("first\r\nsecond\r\n" + kLine + "\r\n"));
 }
 
@@ -425,7 +444,7 @@ TEST_F(EventLogOnDisk, CreatesTheLogThenCutsItsMarkAndAppends) {
 // the next line would be refused.
 TEST_F(EventLogOnDisk, ACreatedLogHasTheBitsAskedForWhateverTheUmask) {
   const mode_t umask_before = ::umask(0222);
-  const IoStatus first = LogFirstLine(files_, console_.console, LogPath(), "first");
+  const IoStatus first = LogFirstLine(files_, console_.console, folder_handle_, kLogName, "first");
   ::umask(umask_before);
   ASSERT_TRUE(first.ok());
   struct stat info {};
@@ -435,7 +454,7 @@ TEST_F(EventLogOnDisk, ACreatedLogHasTheBitsAskedForWhateverTheUmask) {
 
 TEST_F(EventLogOnDisk, ALogThatIsADirectoryIsRefusedAndLeftAlone) {
   ASSERT_EQ(::mkdir(LogPath().c_str(), 0755), 0);
-  const IoStatus status = LogFirstLine(files_, console_.console, LogPath(), kLine);
+  const IoStatus status = LogFirstLine(files_, console_.console, folder_handle_, kLogName, kLine);
   ASSERT_FALSE(status.ok());
   EXPECT_EQ(status.failure(), (IoFailure{5, HostFile::kEventLog, FileOperation::kOpen}));
   EXPECT_TRUE(std::filesystem::is_directory(LogPath()));
@@ -443,13 +462,15 @@ TEST_F(EventLogOnDisk, ALogThatIsADirectoryIsRefusedAndLeftAlone) {
   EXPECT_EQ(console_.screen.text, "");
 }
 
-TEST_F(EventLogOnDisk, ALogInAMissingFolderCannotBeCreated) {
-  const std::string missing = DataPath() + "gone/";
-  const IoStatus status = LogFirstLine(
-      files_, console_.console, missing + std::string(FactsOf(HostFile::kEventLog).name), kLine);
+// The folder was removed while the run held it open: no log is created
+// anywhere, not in a new folder of the same path either.
+TEST_F(EventLogOnDisk, ALogInAFolderRemovedMeanwhileCannotBeCreated) {
+  ASSERT_EQ(::rmdir(folder_.path().c_str()), 0);
+  ASSERT_EQ(::mkdir(folder_.path().c_str(), 0755), 0);
+  const IoStatus status = LogFirstLine(files_, console_.console, folder_handle_, kLogName, kLine);
   ASSERT_FALSE(status.ok());
   EXPECT_EQ(status.failure(), (IoFailure{2, HostFile::kEventLog, FileOperation::kCreate}));
-  EXPECT_FALSE(std::filesystem::exists(missing));
+  EXPECT_FALSE(std::filesystem::exists(LogPath()));
   EXPECT_EQ(console_.screen.text, "");
 }
 

@@ -85,7 +85,15 @@ void PutDataSet(MemoryFileSystem& files, const DataSet& set) {
   if (set.log) files.Put(LogName(), *set.log);
 }
 
-HostFile FileOf(const std::string& name) {
+bool IsFolderCall(CallKind kind) {
+  return kind == CallKind::kOpenFolder || kind == CallKind::kCloseFolder;
+}
+
+// The host file that a failure of `call` is told of. A data folder that
+// does not open holds none of the files: the first one checked is missing.
+HostFile FileOf(const FileCall& call) {
+  const std::string& name = call.name;
+  if (IsFolderCall(call.kind)) return InCheckOrder().front();
   if (name == PlayersName()) return HostFile::kPlayers;
   if (name == ShipsName()) return HostFile::kShips;
   if (name == MessagesName()) return HostFile::kMessages;
@@ -110,14 +118,20 @@ FileOperation OperationOf(CallKind kind) {
       return FileOperation::kClose;
     case CallKind::kLock:
       return FileOperation::kLock;
-    case CallKind::kList:
-      break;  // never reported: the run falls back to the exact names
+    case CallKind::kList:         // never reported: the run falls back to the exact names
+    case CallKind::kOpenFolder:   // reported as the first file missing
+    case CallKind::kCloseFolder:  // never reported: nothing is lost
+      break;
   }
   return FileOperation::kOpen;
 }
 
 const char* KindName(CallKind kind) {
   switch (kind) {
+    case CallKind::kOpenFolder:
+      return "open folder";
+    case CallKind::kCloseFolder:
+      return "close folder";
     case CallKind::kOpen:
       return "open";
     case CallKind::kCreate:
@@ -159,6 +173,10 @@ const FaultKind kShortWrite{"short write", {0, true}, 101};
 
 std::vector<FaultKind> FaultsFor(CallKind kind) {
   switch (kind) {
+    case CallKind::kOpenFolder:
+      return {kNotFound, kTooManyOpen, kRefused, kDeviceError};
+    case CallKind::kCloseFolder:
+      return {kDeviceError};
     case CallKind::kOpen:
       return {kNotFound, kTooManyOpen, kRefused, kWriteProtected, kDeviceError};
     case CallKind::kCreate:
@@ -199,7 +217,9 @@ const LastingFault kLastingFaults[] = {
      }},
     {"remounted read-only",
      [](CallKind kind) -> std::optional<FaultKind> {
-       if (kind == CallKind::kRead || kind == CallKind::kSize || kind == CallKind::kClose) {
+       // A folder opens and closes on a read-only mount as on any other.
+       if (kind == CallKind::kRead || kind == CallKind::kSize || kind == CallKind::kClose ||
+           IsFolderCall(kind)) {
          return std::nullopt;
        }
        return kWriteProtected;
@@ -284,6 +304,10 @@ struct AllowedEnds {
 };
 
 AllowedEnds AllowedFor(HostFile file, CallKind kind, int error) {
+  // A folder that does not open holds none of the files.
+  if (kind == CallKind::kOpenFolder) return {false, false, true};
+  // The folder is closed at the end; nothing was written through it.
+  if (kind == CallKind::kCloseFolder) return {false, true, false};
   // A folder that cannot be listed leaves every file its exact name.
   if (kind == CallKind::kList) return {false, true, false};
   // A log that does not open is created, or, being there, opened once more.
@@ -455,7 +479,7 @@ void CheckSingleFault(const Reference& reference, std::size_t i, const FaultKind
   const std::string what = "call " + std::to_string(i + 1) + " (" + call.name + ", " +
                            KindName(call.kind) + ") failing with " + kind.label;
   SCOPED_TRACE(what);
-  const HostFile file = FileOf(call.name);
+  const HostFile file = FileOf(call);
   const AllowedEnds allowed = AllowedFor(file, call.kind, kind.fault.error);
   const std::string& fault_free_console = reference.run.result.console_text;
   const RunOutcome& outcome = run.result.outcome;
@@ -504,10 +528,10 @@ void CheckLastingFault(const Reference& reference, std::size_t i, const LastingF
     bool named_a_failed_call = false;
     for (std::size_t j = i; j < run.calls.size(); ++j) {
       const FileCall& call = run.calls[j];
-      if (call.kind == CallKind::kList) continue;
+      if (call.kind == CallKind::kList || IsFolderCall(call.kind)) continue;
       const auto kind = lasting.fault_for(call.kind);
       if (kind && kind->code == outcome.failure()->code &&
-          FileOf(call.name) == outcome.failure()->file &&
+          FileOf(call) == outcome.failure()->file &&
           OperationOf(call.kind) == outcome.failure()->operation) {
         named_a_failed_call = true;
       }
@@ -534,6 +558,9 @@ TEST(FaultInjection, EveryCallOfARunWithManyFailuresFailsInTurn) {
     ASSERT_EQ(reference.run.open_handles, 0);
     ASSERT_EQ(reference.posts.size(), 19u);
     ASSERT_EQ(reference.lines.size(), 19u);
+    // The data folder is opened before any other call and closed after all.
+    ASSERT_EQ(reference.run.calls.front().kind, CallKind::kOpenFolder);
+    ASSERT_EQ(reference.run.calls.back().kind, CallKind::kCloseFolder);
     const std::size_t call_count = reference.run.calls.size();
     int single_runs = 0;
     int lasting_runs = 0;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "file_by_path.h"
 #include "fixed_clock.h"
 #include "gamefiles/cloak_failure_writes.h"
 #include "gamefiles/message_record.h"
@@ -26,6 +27,7 @@ using testing::Fault;
 using testing::FileCall;
 using testing::FixedClock;
 using testing::MemoryFileSystem;
+using testing::OpenRecordFileAt;
 
 const std::string kMessages = "data/twsmf.dat";
 const std::string kPlayers = "data/twdata.dat";
@@ -34,7 +36,7 @@ constexpr std::int16_t kSender = -3;
 
 RecordFile OpenMessages(FileSystem& files, const std::string& name = kMessages) {
   RecordFile file;
-  EXPECT_TRUE(OpenRecordFile(files, HostFile::kMessages, name, file).ok());
+  EXPECT_TRUE(OpenRecordFileAt(files, HostFile::kMessages, name, file).ok());
   return file;
 }
 
@@ -272,7 +274,7 @@ TEST(PostMessage, AFailedWriteOrSizeIsPassedOverAndChangesNothingLater) {
     files.Put(kPlayers, data.players);
     RecordFile messages = OpenMessages(files);
     RecordFile players;
-    ASSERT_TRUE(OpenRecordFile(files, HostFile::kPlayers, kPlayers, players).ok());
+    ASSERT_TRUE(OpenRecordFileAt(files, HostFile::kPlayers, kPlayers, players).ok());
     files.SetFaultRule([&c, fired = false](const FileCall& call) mutable -> std::optional<Fault> {
       if (fired || call.kind != c.kind) return std::nullopt;
       fired = true;

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 
+#include "file_by_path.h"
 #include "gamefiles/player_record.h"
 #include "gamefiles/ship_record.h"
 #include "host_files.h"
@@ -15,13 +16,14 @@ namespace {
 using testing::Bytes;
 using testing::Fault;
 using testing::MemoryFileSystem;
+using testing::OpenRecordFileAt;
 
 TEST(RecordFile, ReadsAndWritesWholeRecordsAtTheirNumbers) {
   MemoryFileSystem files;
   const auto data = testing::MakeHostData(151, {});
   files.Put("d/ShipFile.dat", data.ships);
   RecordFile ships;
-  ASSERT_TRUE(OpenRecordFile(files, HostFile::kShips, "d/ShipFile.dat", ships).ok());
+  ASSERT_TRUE(OpenRecordFileAt(files, HostFile::kShips, "d/ShipFile.dat", ships).ok());
   ShipRecord ship;
   ASSERT_TRUE(ReadRecord(ships, 150, ship.bytes).ok());
   EXPECT_EQ(Bytes(ship.bytes.begin(), ship.bytes.end()), testing::Record(data.ships, 115, 150));
@@ -43,9 +45,9 @@ TEST(RecordFile, ReadsAndWritesWholeRecordsAtTheirNumbers) {
 
 TEST(RecordFile, ARecordPartlyOrWhollyPastTheEndIsAShortRead) {
   MemoryFileSystem files;
-  files.Put("p", Bytes(126 * 3 + 125, 0xAB));
+  files.Put("d/p", Bytes(126 * 3 + 125, 0xAB));
   RecordFile players;
-  ASSERT_TRUE(OpenRecordFile(files, HostFile::kPlayers, "p", players).ok());
+  ASSERT_TRUE(OpenRecordFileAt(files, HostFile::kPlayers, "d/p", players).ok());
   PlayerRecord player;
   EXPECT_TRUE(ReadRecord(players, 2, player.bytes).ok());
   const IoStatus partial = ReadRecord(players, 3, player.bytes);
@@ -56,11 +58,11 @@ TEST(RecordFile, ARecordPartlyOrWhollyPastTheEndIsAShortRead) {
 
 TEST(RecordFile, FailuresCarryTheirCodeAndPlace) {
   MemoryFileSystem files;
-  files.Put("s", Bytes(115 * 4, 0));
+  files.Put("d/s", Bytes(115 * 4, 0));
   RecordFile ships;
-  EXPECT_EQ(OpenRecordFile(files, HostFile::kShips, "missing", ships).failure(),
+  EXPECT_EQ(OpenRecordFileAt(files, HostFile::kShips, "d/missing", ships).failure(),
             (IoFailure{2, HostFile::kShips, FileOperation::kOpen}));
-  ASSERT_TRUE(OpenRecordFile(files, HostFile::kShips, "s", ships).ok());
+  ASSERT_TRUE(OpenRecordFileAt(files, HostFile::kShips, "d/s", ships).ok());
   ShipRecord ship;
   const int next = static_cast<int>(files.calls().size()) + 1;
   files.SetFaultRule([next](const testing::FileCall& call) -> std::optional<Fault> {
