@@ -70,7 +70,7 @@ std::optional<RunOutcome> CheckAndOpenRecordFiles(Console& console, FileSystem& 
   for (const HostFile file : InCheckOrder()) {
     const HostFileFacts& facts = FactsOf(file);
     if (!IsRecordFile(facts)) continue;
-    std::string name = names.ExactName(file);
+    std::string name = DataFolderNames::ExactName(file);
     IoStatus opened =
         OpenRecordFile(fs, file, names.folder(), name, names.PathOf(name), files[file]);
     if (!opened.ok() && opened.failure().system_error == ENOENT) {

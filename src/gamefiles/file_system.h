@@ -15,6 +15,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 namespace glimrax {
@@ -27,7 +28,10 @@ using FileHandle = int;
 struct FolderHandle {
   int number = -1;
 
-  friend auto operator<=>(const FolderHandle&, const FolderHandle&) = default;
+  friend bool operator==(const FolderHandle&, const FolderHandle&) = default;
+  friend bool operator<(const FolderHandle& a, const FolderHandle& b) {
+    return a.number < b.number;
+  }
 };
 
 // A call's outcome: `error` is 0 on success, else the system error number.
@@ -41,7 +45,10 @@ struct FileIdentity {
   std::uint64_t device = 0;
   std::uint64_t inode = 0;
 
-  friend auto operator<=>(const FileIdentity&, const FileIdentity&) = default;
+  friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+  friend bool operator<(const FileIdentity& a, const FileIdentity& b) {
+    return std::tie(a.device, a.inode) < std::tie(b.device, b.inode);
+  }
 };
 
 struct OpenResult {
