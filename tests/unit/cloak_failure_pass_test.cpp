@@ -292,9 +292,10 @@ class OneFileSizeLimit final : public FileSystemWrapper {
   OneFileSizeLimit(FileSystem& target, std::string name, std::uint64_t limit)
       : FileSystemWrapper(target), name_(std::move(name)), limit_(limit) {}
 
-  OpenResult OpenExisting(const std::string& name) override {
-    const OpenResult opened = FileSystemWrapper::OpenExisting(name);
-    if (name == name_) limited_ = opened.handle;
+  // `name_` is the file's whole name, in the data folder.
+  OpenResult OpenExisting(FolderHandle folder, const std::string& name) override {
+    const OpenResult opened = FileSystemWrapper::OpenExisting(folder, name);
+    if (kDataPath + name == name_) limited_ = opened.handle;
     return opened;
   }
   TransferResult WriteAt(FileHandle handle, std::uint64_t offset,
