@@ -36,9 +36,10 @@ install(FILES ${CMAKE_CURRENT_LIST_DIR}/lintian-overrides DESTINATION share/lint
 set(CPACK_INSTALL_CMAKE_PROJECTS
   "${PROJECT_BINARY_DIR};${PROJECT_NAME};ALL;/"
   "${PROJECT_BINARY_DIR};${PROJECT_NAME};debian;/")
-# The changelog is written when packing; CPack hands the script the CPACK_
-# variables alone.
-set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/DebianChangelog.cmake)
+# The changelog is written and the folders' modes set when packing; CPack
+# hands the scripts the CPACK_ variables alone.
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/DebianChangelog.cmake
+                            ${CMAKE_CURRENT_LIST_DIR}/DebianFolderModes.cmake)
 set(CPACK_GLIMRAX_DOCDIR ${CMAKE_INSTALL_DOCDIR})
 set(CPACK_GLIMRAX_GZIP ${GLIMRAX_GZIP})
 include(CPack)

@@ -235,13 +235,14 @@ class InstalledTest(unittest.TestCase):
             self.assertEqual(len(after[name]), len(before[name]), name)
         return before, after, failures
 
-    def build_package(self, *definitions):
-        """Packs the build with cpack into a folder of its own; gives the
-        package's path."""
+    def build_package(self, *definitions, umask=0o022):
+        """Packs the build with cpack into a folder of its own, under
+        `umask`; gives the package's path."""
         output = self.temporary_folder('package')
         self.assert_ran(run([CPACK, '-G', 'DEB', '--config',
                              os.path.join(BUILD, 'CPackConfig.cmake'), '-B', output]
-                            + [word for definition in definitions for word in ('-D', definition)]),
+                            + [word for definition in definitions for word in ('-D', definition)],
+                            umask=umask),
                         'cpack')
         packages = [name for name in os.listdir(output) if name.endswith('.deb')]
         self.assertEqual(len(packages), 1, packages)
@@ -428,6 +429,56 @@ class DebianPackageTest(InstalledTest):
             self.assertRegex(field('Depends'), r'(^|, )libc6( |,|$)')
         else:
             self.assertEqual(field('Depends'), '')
+
+
+class PackageModesTest(InstalledTest):
+    """The modes of the package's files whatever the modes of the source tree
+    and the umask of whoever packs: the scripts that CPack runs when packing
+    and the files beside them (cmake/) are copied with the mode of each case,
+    and the package packed with the copies under the case's umask."""
+
+    CASES = [('a release archive unpacked: files 0664, umask 0002', 0o664, 0o002),
+             ('a private tree: files 0600, umask 0077', 0o600, 0o077),
+             ('files 0666, umask 0', 0o666, 0o000)]
+    PROGRAM = './usr/bin/glimrax'
+
+    def test_files_get_the_modes_of_the_build(self):
+        for case, file_mode, umask in self.CASES:
+            with self.subTest(case):
+                packaging = self.temporary_folder('packaging')
+                for name in os.listdir(os.path.join(SOURCE, 'cmake')):
+                    os.chmod(shutil.copy(os.path.join(SOURCE, 'cmake', name), packaging),
+                             file_mode)
+                scripts = [os.path.join(packaging, os.path.basename(script))
+                           for script in self.packing_scripts()]
+                package = self.build_package('CPACK_PRE_BUILD_SCRIPTS=' + ';'.join(scripts),
+                                             umask=umask)
+
+                listing = run(['dpkg-deb', '--contents', package])
+                self.assert_ran(listing, 'dpkg-deb --contents')
+                modes = {line.split()[-1]: line.split()[0] for line in listing.stdout.splitlines()}
+                self.assertIn(self.PROGRAM, modes)
+                self.assertEqual({path: mode for path, mode in modes.items()
+                                  if mode != self.expected_mode(path, mode)}, {})
+
+                control = run(['sh', '-c', 'dpkg-deb --ctrl-tarfile "$1" | tar -tv', 'sh', package])
+                self.assert_ran(control, 'dpkg-deb --ctrl-tarfile')
+                self.assertEqual([line.split()[0] for line in control.stdout.splitlines()
+                                  if not line.endswith(' ./')], ['-rw-r--r--'] * 2)
+
+    def packing_scripts(self):
+        config = read_text(os.path.join(BUILD, 'CPackConfig.cmake'))
+        scripts = re.search(r'^set\(CPACK_PRE_BUILD_SCRIPTS "([^"]*)"\)$', config, re.MULTILINE)
+        self.assertIsNotNone(scripts, 'CPackConfig.cmake runs no script before packing')
+        scripts = scripts.group(1).split(';')
+        for script in scripts:
+            self.assertEqual(os.path.dirname(script), os.path.join(SOURCE, 'cmake'))
+        return scripts
+
+    def expected_mode(self, path, mode):
+        if mode.startswith('d'):
+            return 'drwxr-xr-x'
+        return '-rwxr-xr-x' if path == self.PROGRAM else '-rw-r--r--'
 
 
 class LintianTest(InstalledTest):
