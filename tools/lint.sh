@@ -3,13 +3,26 @@
 # .clang-tidy, on the compile commands of the build folder given (default
 # build/), and cppcheck with the suppressions of tools/cppcheck-suppressions.txt;
 # and the layout of every C++ file against .clang-format. Any of them
-# reporting anything fails the run.
+# reporting anything fails the run, and so does a missing tool. The files are
+# found in the source folders, so that a source archive is checked as a clone
+# is.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
 jobs=${JOBS:-$(nproc)}
 log=$build/lint
 mkdir -p "$log"
+
+missing=()
+for tool in clang-tidy run-clang-tidy cppcheck clang-format; do
+  command -v "$tool" > /dev/null || missing+=("$tool")
+done
+if [ ${#missing[@]} -ne 0 ]; then
+  echo "lint: ${missing[*]} not found (tools/setup.sh installs what the checks need)"
+  exit 1
+fi
+mapfile -d '' cpp_files < <(find src tests fuzz tools bench -type f \( -name '*.h' -o -name '*.cpp' \) \
+                             -print0 | sort -z)
 
 failed=0
 run-clang-tidy -p "$build" -quiet -j "$jobs" "$PWD/src/" > "$log/clang-tidy.log" 2>&1
@@ -32,7 +45,7 @@ else
   echo "cppcheck: findings in src/"
   failed=1
 fi
-if git ls-files '*.h' '*.cpp' | xargs clang-format --dry-run --Werror 2> "$log/clang-format.log"; then
+if clang-format --dry-run --Werror "${cpp_files[@]}" 2> "$log/clang-format.log"; then
   echo "clang-format: layout clean"
 else
   grep -E '(warning|error): ' "$log/clang-format.log" | head -n 20
