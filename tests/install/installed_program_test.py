@@ -2,8 +2,9 @@
 the program installed with cmake --install or unpacked from the Debian
 package, run where it lands on a demo game whose record files carry the
 upper-case names of an old DOS disk, its systemd units as systemd-analyze
-judges them and the service's command line as systemd would run it, and the
-package as lintian sees it.
+judges them and the service's command line as systemd would run it, the
+package as lintian sees it, and the modes of the package's files whatever the
+modes of the source tree and the umask of whoever packs.
 
 CTest runs each group with the build folder, cmake, cpack, the project's
 version and the package's in GLIMRAX_BUILD, GLIMRAX_CMAKE, GLIMRAX_CPACK,
