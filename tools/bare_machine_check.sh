@@ -88,10 +88,11 @@ else
 fi
 
 make_arguments=${JOBS:+ JOBS=$JOBS}
-# Inside the root: the packages there before and after, and each command's
-# time in seconds, as lines the summary below reads back.
+# Inside the root: the packages there before and after, what apt fetched,
+# and each command's time in seconds, as lines the summary below reads back.
 cat > "$root/root/bare-machine-commands.sh" << EOF
 count_packages() { dpkg-query -W -f '\${db:Status-Status}\n' | grep -c '^installed\$'; }
+fetched_megabytes() { du -cm /var/cache/apt/archives/*.deb 2> /dev/null | tail -n 1 | cut -f 1; }
 echo "check: packages before \$(count_packages)"
 cd /root/glimrax
 for target in demo test; do
@@ -100,7 +101,7 @@ for target in demo test; do
   sh make.sh \$target$make_arguments || { echo "check: \$target failed after \$((\$(date +%s) - started)) s"; exit 1; }
   echo "check: \$target passed in \$((\$(date +%s) - started)) s"
 done
-echo "check: packages after \$(count_packages)"
+echo "check: packages after \$(count_packages), \$(fetched_megabytes) MB fetched by apt"
 EOF
 
 # The mounts the commands need, all made in a private mount namespace that
