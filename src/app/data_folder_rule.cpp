@@ -1,12 +1,14 @@
 #include "app/data_folder_rule.h"
 
-#include <sys/stat.h>
-
 namespace glimrax {
 namespace {
 
+// The write bits of group and others in a folder's mode, as POSIX fixes them.
+constexpr std::uint32_t kGroupMayWrite = 0020;
+constexpr std::uint32_t kOthersMayWrite = 0002;
+
 bool GroupOrOthersMayWrite(const FolderResult& folder) {
-  return (folder.mode & (S_IWGRP | S_IWOTH)) != 0;
+  return (folder.mode & (kGroupMayWrite | kOthersMayWrite)) != 0;
 }
 
 // The sticky bit does not count: it keeps others from replacing an entry,

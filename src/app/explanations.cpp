@@ -1,11 +1,11 @@
 #include "app/explanations.h"
 
 #include <cerrno>
-#include <cstring>
 
 #include "app/data_path.h"
 #include "gamefiles/host_files.h"
 #include "gamefiles/message_record.h"
+#include "gamefiles/system_error.h"
 
 namespace glimrax {
 namespace {
@@ -36,7 +36,7 @@ std::string_view Verb(FileOperation operation) {
 // The system's words for its error, or the program's own for a transfer
 // that the system cut short without one.
 std::string Reason(const IoFailure& failure) {
-  if (failure.system_error != 0) return std::strerror(failure.system_error);
+  if (failure.system_error != 0) return SystemErrorText(failure.system_error);
   if (failure.code == kShortReadCode) {
     if (IsRecordFile(FactsOf(failure.file))) {
       return "the file ends inside or before the record (a record file needs 151 records)";
@@ -67,7 +67,7 @@ std::string DataPathTooLongExplanation(std::string_view data_path) {
 }
 
 std::string UnusableFolderExplanation(const std::string& data_path, int error) {
-  return "The data folder " + data_path + " cannot be used: " + std::strerror(error) + ".";
+  return "The data folder " + data_path + " cannot be used: " + SystemErrorText(error) + ".";
 }
 
 std::string MissingFileExplanation(const std::string& name, int open_error,
@@ -77,7 +77,7 @@ std::string MissingFileExplanation(const std::string& name, int open_error,
     return UnusableFolderExplanation(data_path, listing_error);
   }
   if (open_error == 0) return "Cannot open " + name + " for reading and writing.";
-  return "Cannot open " + name + " for reading and writing: " + std::strerror(open_error) + ".";
+  return "Cannot open " + name + " for reading and writing: " + SystemErrorText(open_error) + ".";
 }
 
 std::string AmbiguityExplanation(std::string_view wanted, const std::string& data_path) {

@@ -1,8 +1,9 @@
 #include "app/folder_lock.h"
 
 #include <cerrno>
-#include <cstring>
 #include <string>
+
+#include "gamefiles/system_error.h"
 
 namespace glimrax {
 namespace {
@@ -25,7 +26,7 @@ FolderLock LockDataFolder(RecordFile& file, RunEnvironment& environment) {
     if (error == 0) return FolderLock{};
     if (MeansNoLocks(error)) {
       environment.console.ConsoleWriteLine(
-          "Warning: " + file.name + " cannot be locked (" + std::strerror(error) +
+          "Warning: " + file.name + " cannot be locked (" + SystemErrorText(error) +
           "); this run goes on without the lock, so runs that overlap may lose messages.");
       return FolderLock{FolderLock::Outcome::kUnsupported, {}};
     }

@@ -1,9 +1,5 @@
 #include "app/help_and_version.h"
 
-#include <unistd.h>
-
-#include <cerrno>
-
 #include "app/version.h"
 
 namespace glimrax {
@@ -49,16 +45,6 @@ std::string MisuseText(std::string_view misuse) {
   return "glimrax: " + std::string(misuse) +
          "\n"
          "Try 'glimrax --help' for more information.\n";
-}
-
-bool WriteInformation(int fd, std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t put = ::write(fd, text.data(), text.size());
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) return false;
-    text.remove_prefix(static_cast<std::size_t>(put));
-  }
-  return true;
 }
 
 }  // namespace glimrax

@@ -17,8 +17,4 @@ std::string VersionText();
 // "glimrax: " and `misuse`, then where the options are told.
 std::string MisuseText(std::string_view misuse);
 
-// Writes `text` whole on `fd`: true when every byte got there, so that help
-// sent to a full disk or a closed pipe does not end with status 0.
-bool WriteInformation(int fd, std::string_view text);
-
 }  // namespace glimrax

@@ -1,7 +1,6 @@
 #include "app/out_of_memory.h"
 
-#include <unistd.h>
-
+#include <cstdlib>
 #include <new>
 
 #include "console/held_text.h"
@@ -17,9 +16,9 @@ constexpr char kOutOfMemoryLine[] =
 // Allocates nothing: every step writes what is already there.
 [[noreturn]] void EndRunOutOfMemory() {
   static_cast<void>(WriteOutHeldTextAtSignal(0));
-  WriteAllInAHurry(STDERR_FILENO, kOutOfMemoryLine);
+  WriteAllInAHurry(kStandardError, kOutOfMemoryLine);
   RestoreTerminalAtSignal();
-  ::_exit(kExitOutOfMemory);
+  std::_Exit(kExitOutOfMemory);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
-// Reading the running program's own file for the integrity self-check. This
-// is the one file the program opens that is not a host file: it is opened
-// read-only and never written.
+// The running program's own file, for the integrity self-check. This is the
+// one file the program opens that is not a host file: it is opened read-only
+// and never written. Where the file is and how it is read are the system's.
 #pragma once
 
 #include <string>
@@ -9,10 +9,6 @@
 #include "app/integrity_stamp.h"
 
 namespace glimrax {
-
-// The path through which the running program's own file is read, wherever
-// it was started from.
-inline constexpr char kRunningProgramPath[] = "/proc/self/exe";
 
 // The program's file: its path, and the file opened already for reading when
 // `fd` is not -1, which the check then reads and closes.
@@ -26,8 +22,14 @@ struct ProgramFile {
   int fd;
 };
 
-// Checks the stamp of the program file, in one read where it fits the room
-// kept for that, else in pieces of that size.
+// The running program's file, wherever it was started from, opened for
+// reading; `fd` is -1 where it cannot be opened, and the check opens it by
+// its path then.
+ProgramFile OpenRunningProgramFile();
+
+// Checks the stamp of the program file, seen whole in memory at once: only
+// the pages the check touches are read, and they count towards no buffer of
+// the program's own.
 IntegrityVerdict CheckProgramFile(const ProgramFile& file);
 
 }  // namespace glimrax

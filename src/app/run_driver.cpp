@@ -1,7 +1,6 @@
 #include "app/run_driver.h"
 
 #include <cerrno>
-#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -15,6 +14,7 @@
 #include "app/host_record_files.h"
 #include "app/prob_argument.h"
 #include "app/startup_screen.h"
+#include "gamefiles/system_error.h"
 
 namespace glimrax {
 namespace {
@@ -172,7 +172,7 @@ RunOutcome RunGlimrax(const std::vector<std::string>& arguments, RunEnvironment&
     if (const int error = environment.independent_draws->Prepare(); error != 0) {
       return RefuseRun(console,
                        "Error: the system's random source cannot be read (" +
-                           std::string(std::strerror(error)) + ").",
+                           SystemErrorText(error) + ").",
                        kRandomSourceExplanation);
     }
   }

@@ -1,7 +1,5 @@
 #include "console/terminal_screen.h"
 
-#include <termios.h>
-
 #include <array>
 
 #include "console/code_page_437.h"
@@ -74,10 +72,6 @@ void TerminalScreen::Present() {
   pending_.clear();
 }
 
-// Keys typed ahead belong to the foreground job; a background job that
-// flushed them would be stopped by the terminal with SIGTTOU.
-void TerminalScreen::DiscardTypedAhead() {
-  if (HoldsTerminalForeground(fd_)) ::tcflush(fd_, TCIFLUSH);
-}
+void TerminalScreen::DiscardTypedAhead() { DiscardKeysTypedAhead(fd_); }
 
 }  // namespace glimrax

@@ -31,6 +31,10 @@ ConsoleDevice OpenConsoleDevice();
 // whose keys the terminal reads and whose settings it holds.
 bool HoldsTerminalForeground(int fd);
 
+// Throws away the keys typed ahead on the terminal `fd`, in the foreground
+// only: they belong to the foreground job.
+void DiscardKeysTypedAhead(int fd);
+
 // Resets the terminal's colour state (cells keep their colours) and, in the
 // foreground, puts its settings back. Safe to call more than once.
 void RestoreTerminal();

@@ -1,11 +1,16 @@
-// Console bytes are written with no failure of their own: a console that is
-// gone (a closed pipe, a hung-up terminal) must never stop a run.
+// Whole writes to the standard streams. Console bytes are written with no
+// failure of their own: a console that is gone (a closed pipe, a hung-up
+// terminal) must never stop a run.
 #pragma once
 
 #include <csignal>
 #include <string_view>
 
 namespace glimrax {
+
+// The standard streams' numbers, the same on every system.
+inline constexpr int kStandardOutput = 1;
+inline constexpr int kStandardError = 2;
 
 // How long the last words of a run that a signal ends wait for room, at a
 // time: a reader who never reads must not hold the signal off.
@@ -20,5 +25,9 @@ void WriteAll(int fd, std::string_view bytes, const volatile std::sig_atomic_t* 
 
 // WriteAll in a hurry from the start: for a signal handler.
 void WriteAllInAHurry(int fd, std::string_view bytes);
+
+// Writes `text` whole on `fd`: true when every byte got there, so that help
+// sent to a full disk or a closed pipe does not end with status 0.
+bool WriteInformation(int fd, std::string_view text);
 
 }  // namespace glimrax

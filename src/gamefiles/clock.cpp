@@ -1,18 +1,9 @@
 #include "gamefiles/clock.h"
 
-#include <algorithm>
-
 namespace glimrax {
 namespace {
 
 constexpr long kNanosecondsPerHundredth = 10'000'000;
-constexpr int kLastSecondOfMinute = 59;
-
-timespec ReadSystemClock() {
-  timespec now{};
-  ::clock_gettime(CLOCK_REALTIME, &now);
-  return now;
-}
 
 }  // namespace
 
@@ -22,40 +13,6 @@ std::uint32_t HundredthsOfDay(const LocalDateTime& moment) {
 }
 
 std::uint32_t Clock::HundredthsOfDay() { return glimrax::HundredthsOfDay(Now()); }
-
-LocalTimeConverter::LocalTimeConverter() {
-  // The zone's file is read now, while file handles are free: glibc reads it
-  // at the first conversion otherwise, and falls back to UTC, without a
-  // word, when no handle is left by then.
-  ::tzset();
-}
-
-std::uint64_t Clock::ElapsedMicros() {
-  timespec now{};
-  ::clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<std::uint64_t>(now.tv_sec) * 1'000'000 +
-         static_cast<std::uint64_t>(now.tv_nsec) / 1'000;
-}
-
-void Clock::SleepForMicros(std::uint64_t micros) {
-  timespec pause{static_cast<time_t>(micros / 1'000'000),
-                 static_cast<long>(micros % 1'000'000) * 1'000};
-  // A signal that the run goes on after (a keyboard break, which the run
-  // acts on later) shortens the pause; the wait counts its time anyway.
-  ::nanosleep(&pause, nullptr);
-}
-
-void LocalTimeConverter::Convert(time_t second) {
-  std::tm local{};
-  ::localtime_r(&second, &local);
-  // A zone that counts leap seconds (right/...) names one as second 60; the
-  // host game's stamps and the generator's seed know seconds 0 to 59.
-  const int seconds = std::min(local.tm_sec, kLastSecondOfMinute);
-  converted_ = LocalDateTime{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
-                             local.tm_hour,        local.tm_min,     seconds};
-  hundredths_of_day_ = glimrax::HundredthsOfDay(converted_);
-  converted_second_ = second;
-}
 
 LocalDateTime LocalTimeConverter::At(const timespec& instant) {
   if (instant.tv_sec != converted_second_) Convert(instant.tv_sec);
@@ -68,12 +25,6 @@ std::uint32_t LocalTimeConverter::HundredthsOfDayAt(const timespec& instant) {
   if (instant.tv_sec != converted_second_) Convert(instant.tv_sec);
   return hundredths_of_day_ +
          static_cast<std::uint32_t>(instant.tv_nsec / kNanosecondsPerHundredth);
-}
-
-LocalDateTime SystemClock::Now() { return converter_.At(ReadSystemClock()); }
-
-std::uint32_t SystemClock::HundredthsOfDay() {
-  return converter_.HundredthsOfDayAt(ReadSystemClock());
 }
 
 }  // namespace glimrax

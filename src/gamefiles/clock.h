@@ -52,7 +52,8 @@ class LocalTimeConverter {
   std::uint32_t HundredthsOfDayAt(const timespec& instant);
 
  private:
-  // The costly part, once per second.
+  // The costly part, once per second: the system's conversion, in each
+  // platform's clock.
   void Convert(time_t second);
 
   std::optional<time_t> converted_second_;
@@ -60,6 +61,7 @@ class LocalTimeConverter {
   std::uint32_t hundredths_of_day_ = 0;  // at the start of the converted second
 };
 
+// The system's clock, in each platform's part of the program.
 class SystemClock final : public Clock {
  public:
   LocalDateTime Now() override;

@@ -1,6 +1,6 @@
 #include "gamefiles/io_failure.h"
 
-#include <cerrno>
+#include "gamefiles/system_error.h"
 
 namespace glimrax {
 namespace {
@@ -19,36 +19,8 @@ bool IsOwnStatus(int code) {
 }  // namespace
 
 int CodeForSystemError(int system_error) {
-  switch (system_error) {
-    case ENOENT:
-      return 2;
-    case ENOTDIR:
-    case ELOOP:
-    case ENAMETOOLONG:
-      return 3;
-    case EMFILE:
-    case ENFILE:
-      return 4;
-    case EACCES:
-    case EPERM:
-    case EISDIR:
-    case ETXTBSY:
-      return 5;
-    case ENOSPC:
-    case EDQUOT:
-    case EFBIG:
-      return kShortWriteCode;
-    case EROFS:
-      return kWriteProtectedCode;
-    case ENXIO:
-    case ENODEV:
-    case ENOMEDIUM:
-      return kDriveNotReadyCode;
-    case EIO:
-      return kGeneralFailureCode;
-    default:
-      return IsOwnStatus(system_error) ? kGeneralFailureCode : system_error;
-  }
+  return HostCodeOfSystemError(system_error)
+      .value_or(IsOwnStatus(system_error) ? kGeneralFailureCode : system_error);
 }
 
 IoFailure SystemFailure(int system_error, HostFile file, FileOperation operation) {

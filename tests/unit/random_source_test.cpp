@@ -9,7 +9,7 @@
 #include <cstring>
 #include <deque>
 
-#include "app/system_random_source.h"
+#include "platform/posix/system_random_source.h"
 #include "expected_pass.h"
 #include "in_process_run.h"
 

@@ -48,4 +48,14 @@ void WriteAll(int fd, std::string_view bytes, const volatile std::sig_atomic_t* 
 
 void WriteAllInAHurry(int fd, std::string_view bytes) { WriteAll(fd, bytes, &kHurried); }
 
+bool WriteInformation(int fd, std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t put = ::write(fd, text.data(), text.size());
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) return false;
+    text.remove_prefix(static_cast<std::size_t>(put));
+  }
+  return true;
+}
+
 }  // namespace glimrax

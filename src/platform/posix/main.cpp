@@ -9,15 +9,14 @@
 #include <csignal>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/command_line.h"
 #include "app/help_and_version.h"
 #include "app/out_of_memory.h"
-#include "app/posix_process_identity.h"
 #include "app/program_file.h"
 #include "app/run_driver.h"
-#include "app/system_random_source.h"
 #include "console/ending_signals.h"
 #include "console/keyboard_break.h"
 #include "console/plain_screen.h"
@@ -26,6 +25,8 @@
 #include "console/write_all.h"
 #include "gamefiles/dry_run_file_system.h"
 #include "gamefiles/posix_file_system.h"
+#include "platform/posix/posix_process_identity.h"
+#include "platform/posix/system_random_source.h"
 
 namespace {
 
@@ -99,12 +100,12 @@ int main(int argc, char** argv) {
   // The program's file, which the self-check reads, is the run's first open:
   // it gets the lowest free number, so a number above 2 tells without a call
   // of its own that no standard stream is closed.
-  int program_fd = ::open(glimrax::kRunningProgramPath, O_RDONLY | O_CLOEXEC);
-  if (program_fd >= 0 && program_fd <= STDERR_FILENO) {
-    ::close(program_fd);
-    program_fd = -1;
+  glimrax::ProgramFile program_file = glimrax::OpenRunningProgramFile();
+  if (program_file.fd >= 0 && program_file.fd <= STDERR_FILENO) {
+    ::close(program_file.fd);
+    program_file.fd = -1;
   }
-  if (program_fd < 0 && !OccupyClosedStandardStreams()) return glimrax::kExitRefused;
+  if (program_file.fd < 0 && !OccupyClosedStandardStreams()) return glimrax::kExitRefused;
   const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
   const glimrax::CommandLine command_line = glimrax::ReadCommandLine(arguments);
   if (command_line.request != glimrax::CommandLine::Request::kRun) {
@@ -131,7 +132,7 @@ int main(int argc, char** argv) {
   if (options.dry_run) files = &dry_run_files;
   glimrax::RunEnvironment environment{
       *files,   clock,
-      console,  glimrax::ProgramFile(glimrax::kRunningProgramPath, program_fd),
+      console,  std::move(program_file),
       identity, options.independent_draws ? &system_random : nullptr};
 
   const glimrax::RunOutcome outcome = glimrax::RunGlimrax(command_line.operands, environment);

@@ -1,4 +1,4 @@
-#include "app/posix_process_identity.h"
+#include "platform/posix/posix_process_identity.h"
 
 #include <grp.h>
 #include <pwd.h>
@@ -8,14 +8,15 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <vector>
+
+#include "gamefiles/system_error.h"
 
 namespace glimrax {
 namespace {
 
 IdentityChange Failed(const char* call, int error) {
-  return IdentityChange{std::string(call) + ": " + std::strerror(error)};
+  return IdentityChange{std::string(call) + ": " + SystemErrorText(error)};
 }
 
 struct Groups {

@@ -1,4 +1,4 @@
-#include "app/system_random_source.h"
+#include "platform/posix/system_random_source.h"
 
 #include <sys/random.h>
 

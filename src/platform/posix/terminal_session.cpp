@@ -73,6 +73,12 @@ ConsoleDevice OpenConsoleDevice() {
 
 bool HoldsTerminalForeground(int fd) { return ::tcgetpgrp(fd) == ::getpgrp(); }
 
+// A background job that flushed the keys would be stopped by the terminal
+// with SIGTTOU.
+void DiscardKeysTypedAhead(int fd) {
+  if (HoldsTerminalForeground(fd)) ::tcflush(fd, TCIFLUSH);
+}
+
 namespace {
 
 void Restore(bool may_wait) {

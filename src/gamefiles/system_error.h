@@ -1,0 +1,21 @@
+// The system's errors, as each system names them: the one place that turns
+// one into the program's status and into the words that explain it, so that
+// the same condition gives the same status on every system.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace glimrax {
+
+// The code of the host game's platform for the condition behind
+// `system_error` (a file or path not found, too many open files, access
+// denied, a full or write-protected disk, the disk device's own failures),
+// or nothing for a condition that platform does not name. The table is the
+// system's own.
+std::optional<int> HostCodeOfSystemError(int system_error);
+
+// The system's own words for `system_error`.
+std::string SystemErrorText(int system_error);
+
+}  // namespace glimrax

@@ -1,0 +1,62 @@
+// The clock's system part: the real-time and monotonic clocks, the pause,
+// and the local time zone's conversion.
+#include <time.h>
+
+#include <algorithm>
+
+#include "gamefiles/clock.h"
+
+namespace glimrax {
+namespace {
+
+constexpr int kLastSecondOfMinute = 59;
+
+timespec ReadSystemClock() {
+  timespec now{};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  return now;
+}
+
+}  // namespace
+
+LocalTimeConverter::LocalTimeConverter() {
+  // The zone's file is read now, while file handles are free: glibc reads it
+  // at the first conversion otherwise, and falls back to UTC, without a
+  // word, when no handle is left by then.
+  ::tzset();
+}
+
+std::uint64_t Clock::ElapsedMicros() {
+  timespec now{};
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<std::uint64_t>(now.tv_sec) * 1'000'000 +
+         static_cast<std::uint64_t>(now.tv_nsec) / 1'000;
+}
+
+void Clock::SleepForMicros(std::uint64_t micros) {
+  timespec pause{static_cast<time_t>(micros / 1'000'000),
+                 static_cast<long>(micros % 1'000'000) * 1'000};
+  // A signal that the run goes on after (a keyboard break, which the run
+  // acts on later) shortens the pause; the wait counts its time anyway.
+  ::nanosleep(&pause, nullptr);
+}
+
+void LocalTimeConverter::Convert(time_t second) {
+  std::tm local{};
+  ::localtime_r(&second, &local);
+  // A zone that counts leap seconds (right/...) names one as second 60; the
+  // host game's stamps and the generator's seed know seconds 0 to 59.
+  const int seconds = std::min(local.tm_sec, kLastSecondOfMinute);
+  converted_ = LocalDateTime{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+                             local.tm_hour,        local.tm_min,     seconds};
+  hundredths_of_day_ = glimrax::HundredthsOfDay(converted_);
+  converted_second_ = second;
+}
+
+LocalDateTime SystemClock::Now() { return converter_.At(ReadSystemClock()); }
+
+std::uint32_t SystemClock::HundredthsOfDay() {
+  return converter_.HundredthsOfDayAt(ReadSystemClock());
+}
+
+}  // namespace glimrax
