@@ -1,6 +1,7 @@
 #include "app/crc32_folding.h"
 
 #if defined(__x86_64__)
+#include <cpuid.h>
 #include <immintrin.h>
 
 #include <cstring>
@@ -42,7 +43,20 @@ __attribute__((target("pclmul,sse4.1"))) __m128i Fold(__m128i block, __m128i con
 
 }  // namespace
 
-bool CanFoldCrc32() { return __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse4.1"); }
+// One question to the processor, when the self-check first needs the
+// answer: __builtin_cpu_supports would have the C++ runtime ask a dozen at
+// every start, and under a hypervisor each one costs a trip out of the
+// virtual machine. Leaf 1 is there on every x86-64 processor, and both
+// instruction sets work on the SSE registers, which every x86-64 system
+// saves.
+bool CanFoldCrc32() {
+  unsigned int eax = 0;
+  unsigned int ebx = 0;
+  unsigned int ecx = 0;
+  unsigned int edx = 0;
+  __cpuid(1, eax, ebx, ecx, edx);
+  return (ecx & bit_PCLMUL) != 0 && (ecx & bit_SSE4_1) != 0;
+}
 
 __attribute__((target("pclmul,sse4.1"))) std::uint32_t FoldCrc32(
     std::span<const std::uint8_t> bytes, std::uint32_t state) {

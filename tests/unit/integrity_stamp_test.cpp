@@ -1,5 +1,6 @@
 #include "app/integrity_stamp.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -123,8 +124,8 @@ class ProgramFileTest : public ::testing::Test {
                       std::to_string(::testing::UnitTest::GetInstance()->random_seed());
 };
 
-// A file many times the size of one read, with a change in its last piece.
-TEST_F(ProgramFileTest, ChecksAFileFarLargerThanOneReadToItsLastByte) {
+// A file many times the program's size, with a change near its end.
+TEST_F(ProgramFileTest, ChecksALargeFileToItsLastByte) {
   std::vector<std::uint8_t> image = StampedImage((std::size_t{9} << 20) + 3);
   Write(image);
   EXPECT_EQ(CheckProgramFile(path_), IntegrityVerdict::kIntact);
@@ -135,6 +136,24 @@ TEST_F(ProgramFileTest, ChecksAFileFarLargerThanOneReadToItsLastByte) {
   Write(image);
   EXPECT_EQ(CheckProgramFile(path_), IntegrityVerdict::kUnstamped);
   EXPECT_EQ(CheckProgramFile(path_ + ".missing"), IntegrityVerdict::kUnreadable);
+}
+
+// What cannot be seen whole as a file's bytes: nothing to map, or no file.
+TEST_F(ProgramFileTest, JudgesAnEmptyFileUnstampedAndAFolderUnreadable) {
+  Write({});
+  EXPECT_EQ(CheckProgramFile(path_), IntegrityVerdict::kUnstamped);
+  EXPECT_EQ(CheckProgramFile(::testing::TempDir()), IntegrityVerdict::kUnreadable);
+}
+
+// The running program's file comes opened; the check reads it through that
+// descriptor, whatever its path says by then, and closes it.
+TEST_F(ProgramFileTest, ChecksTheFileOpenedBeforeAndClosesIt) {
+  Write(StampedImage(4096));
+  const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  std::remove(path_.c_str());
+  EXPECT_EQ(CheckProgramFile(ProgramFile(path_, fd)), IntegrityVerdict::kIntact);
+  EXPECT_EQ(::fcntl(fd, F_GETFD), -1);
 }
 
 }  // namespace

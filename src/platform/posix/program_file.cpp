@@ -25,8 +25,6 @@ IntegrityVerdict CheckOpenFile(int fd) {
   if (size == 0) return CheckStampedImage({});
   void* const mapped = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
   if (mapped == MAP_FAILED) return IntegrityVerdict::kUnreadable;
-  // The check reads the file once from its start to its end.
-  ::madvise(mapped, size, MADV_SEQUENTIAL);
   const IntegrityVerdict verdict =
       CheckStampedImage(std::span(static_cast<const std::uint8_t*>(mapped), size));
   ::munmap(mapped, size);
