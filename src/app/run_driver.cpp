@@ -170,10 +170,10 @@ RunOutcome RunGlimrax(const std::vector<std::string>& arguments, RunEnvironment&
   }
   if (environment.independent_draws != nullptr) {
     if (const int error = environment.independent_draws->Prepare(); error != 0) {
-      return RefuseRun(console,
-                       "Error: the system's random source cannot be read (" +
-                           SystemErrorText(error) + ").",
-                       kRandomSourceExplanation);
+      return RefuseRun(
+          console,
+          "Error: the system's random source cannot be read (" + SystemErrorText(error) + ").",
+          kRandomSourceExplanation);
     }
   }
   // Before the folder is listed: the listing would already be root's.

@@ -1,7 +1,5 @@
 // The clock's system part: the real-time and monotonic clocks, the pause,
 // and the local time zone's conversion.
-#include <time.h>
-
 #include <algorithm>
 
 #include "gamefiles/clock.h"
