@@ -73,6 +73,7 @@ BENCH_BUILD := build-bench
 BENCH_PROGRAM := $(BENCH_BUILD)/glimrax
 BENCH_PACKAGES := hyperfine=/usr/bin/hyperfine strace=/usr/bin/strace \
   valgrind=/usr/bin/valgrind time=/usr/bin/time file=/usr/bin/file binutils=/usr/bin/readelf \
+  linux-perf=/usr/bin/perf \
   libbenchmark-dev=/usr/lib/x86_64-linux-gnu/cmake/benchmark/benchmarkConfig.cmake
 bench:
 	@GLIMRAX_SETUP_EXTRA="$(BENCH_PACKAGES)" tools/setup.sh

@@ -12,7 +12,8 @@ from scenarios import PROB, MeasuringFailure, check_work_done, reset, reset_comm
 
 BASELINE = "/bin/true"
 TOOLS = {"hyperfine": "hyperfine", "strace": "strace", "valgrind": "valgrind",
-         "GNU time": "/usr/bin/time", "file": "file", "readelf": "readelf", "true": BASELINE}
+         "GNU time": "/usr/bin/time", "file": "file", "readelf": "readelf", "perf": "perf",
+         "true": BASELINE}
 
 
 def run(command, **options):
@@ -90,6 +91,39 @@ def measure_wall_beside_baseline(work, program, scenario, logs, warmup, runs):
         [program_command(program, scenario), [BASELINE]])
     scenario.wall_times += times
     scenario.wall_ms = statistics.median(scenario.wall_times)
+
+
+def perf_stat(work, command, runs, output_path):
+    """The mean page faults and elapsed microseconds of `runs` runs of command
+    under perf stat, in a session of its own with its console to /dev/null."""
+    status = run(["perf", "stat", "-r", str(runs), "-e", "page-faults", "-o", output_path, "--"]
+                 + command, cwd=work, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                 stderr=subprocess.DEVNULL, start_new_session=True).returncode
+    expect_exit_zero(status, f"perf stat of {shlex.join(command)}", output_path)
+    with open(output_path) as output:
+        text = output.read()
+    faults = re.search(r"([\d,]+)\s+page-faults", text)
+    elapsed = re.search(r"([\d.]+) \+- [\d.]+ seconds time elapsed", text)
+    if faults is None or elapsed is None:
+        raise MeasuringFailure(f"no figures from perf stat in {output_path}")
+    return int(faults.group(1).replace(",", "")), float(elapsed.group(1)) * 1e6
+
+
+def measure_start_beside_baseline(work, program, scenario, logs, blocks, runs):
+    """The page faults and the elapsed time of the program beside /bin/true's
+    under perf stat, in alternating blocks of runs, so that a change in the
+    machine's load falls on both alike. A run that changes no file (none)
+    needs no reset between runs."""
+    output = os.path.join(logs, f"{scenario.name}.perf-stat.txt")
+    own, baseline = [], []
+    for _ in range(blocks):
+        own.append(perf_stat(work, program_command(program, scenario), runs, output))
+        baseline.append(perf_stat(work, [BASELINE], runs, output))
+    scenario.page_faults = round(statistics.mean(faults for faults, _ in own))
+    scenario.baseline_page_faults = round(statistics.mean(faults for faults, _ in baseline))
+    scenario.perf_elapsed_us = statistics.mean(elapsed for _, elapsed in own)
+    scenario.baseline_perf_elapsed_us = statistics.mean(elapsed for _, elapsed in baseline)
+    scenario.perf_runs = blocks * runs
 
 
 def measure_flat_pair_wall(work, program, pair, logs, warmup, runs, batches):

@@ -6,7 +6,8 @@
 Makes the scenario data folders with tools/demo_data.py, runs the program on
 each of them as cron would (a new session, no terminal, standard input from
 /dev/null, console text into a file) under hyperfine (on none beside
-/bin/true), strace, GNU time and callgrind, runs the microbenchmarks, and
+/bin/true), perf stat (none beside /bin/true, console text to /dev/null),
+strace, GNU time and callgrind, runs the microbenchmarks, and
 writes the figures and the verdict on every target into FILE
 (bench/results.md).
 
@@ -20,7 +21,8 @@ import sys
 
 from measure import (check_tools, first_run, measure_flat_pair_wall, measure_instructions,
                      measure_micro, measure_rss, measure_syscalls, measure_wall,
-                     measure_wall_beside_baseline, normalize_instructions)
+                     measure_start_beside_baseline, measure_wall_beside_baseline,
+                     normalize_instructions)
 from report import report
 from scenarios import ROOT, MeasuringFailure, make_scenarios, reset, scenarios
 
@@ -40,6 +42,9 @@ def main():
                         help="batches of runs for worst and worst-small")
     parser.add_argument("--baseline-runs", type=int, default=100,
                         help="runs of none and of /bin/true, timed in one hyperfine call")
+    parser.add_argument("--perf-blocks", type=int, default=10,
+                        help="blocks of none's runs and /bin/true's in turn under perf stat")
+    parser.add_argument("--perf-runs", type=int, default=30, help="runs in a block")
     parser.add_argument("--rss-runs", type=int, default=5)
     parser.add_argument("--callgrind-runs", type=int, default=3)
     settings = parser.parse_args()
@@ -69,6 +74,8 @@ def main():
             if scenario is listed["none"]:
                 measure_wall_beside_baseline(work, program, scenario, logs, settings.warmup,
                                              settings.baseline_runs)
+                measure_start_beside_baseline(work, program, scenario, logs,
+                                              settings.perf_blocks, settings.perf_runs)
             elif scenario not in pair:
                 measure_wall(work, program, scenario, logs, settings.warmup, settings.runs)
             measure_syscalls(work, program, scenario, logs)

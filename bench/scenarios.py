@@ -40,6 +40,12 @@ class Scenario:
     wall_ms: float = 0.0
     wall_times: list = field(default_factory=list)
     baseline_wall_times: list = field(default_factory=list)  # /bin/true's, timed beside it
+    # Under perf stat beside /bin/true (none only): mean page faults and elapsed time.
+    page_faults: int = 0
+    baseline_page_faults: int = 0
+    perf_elapsed_us: float = 0.0
+    baseline_perf_elapsed_us: float = 0.0
+    perf_runs: int = 0
     syscalls: int = 0
     syscall_table: list = field(default_factory=list)
     rss_kib: int = 0
