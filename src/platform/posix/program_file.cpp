@@ -23,6 +23,8 @@ IntegrityVerdict CheckOpenFile(int fd) {
   }
   const auto size = static_cast<std::size_t>(info.st_size);
   if (size == 0) return CheckStampedImage({});
+  // The running program's file cannot shrink under the mapping: the system
+  // refuses to write to a file that a process runs (ETXTBSY).
   void* const mapped = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
   if (mapped == MAP_FAILED) return IntegrityVerdict::kUnreadable;
   const IntegrityVerdict verdict =
