@@ -40,6 +40,7 @@ class Pass {
  private:
   bool CloakFails(std::uint32_t bound);
   void LoadRecordRanges();
+  IoStatus ReadAgainFromTheFiles(std::uint16_t number);
   void ForgetRangesThatTheLogReaches();
   IoStatus FailCloak(std::uint16_t number);
 
@@ -79,6 +80,20 @@ void Pass::LoadRecordRanges() {
   if (ships.identity != players.identity && ships.identity != messages) {
     ships_range_.Load(ships, kFirstPlayer, kLastPlayer);
   }
+}
+
+// The host game may have written a player's records since the ranges were
+// read: a cloaked player's outcome, and what goes back to the files, follow
+// from the records as the files hold them now.
+IoStatus Pass::ReadAgainFromTheFiles(std::uint16_t number) {
+  if (players_range_.Holds(number)) {
+    const IoStatus read = ReadRecord(files_[HostFile::kPlayers], number, player_.bytes);
+    if (!read.ok()) return read;
+  }
+  if (ships_range_.Holds(number)) {
+    return ReadRecord(files_[HostFile::kShips], number, ship_.bytes);
+  }
+  return {};
 }
 
 // The log is opened anew for every line, so any line may find it to be a
@@ -137,6 +152,9 @@ IoStatus Pass::VisitPlayers(std::int16_t prob) {
     IoStatus status = players_range_.Read(files_[HostFile::kPlayers], number, player_.bytes);
     if (!status.ok()) return status;
     status = ships_range_.Read(files_[HostFile::kShips], number, ship_.bytes);
+    if (!status.ok()) return status;
+    if (!IsCloaked(player_)) continue;
+    status = ReadAgainFromTheFiles(number);
     if (!status.ok()) return status;
     if (!IsCloaked(player_) || !CloakFails(bound)) continue;
     status = FailCloak(number);

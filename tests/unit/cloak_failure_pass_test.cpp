@@ -2,6 +2,7 @@
 // effects, and what the pass leaves alone.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <span>
@@ -395,6 +396,113 @@ TEST_F(CloakFailurePassTest, ARecloakedPlayerLosesTheCloakInTheNextRun) {
   ASSERT_EQ(posted.size(), 2u);
   EXPECT_EQ(MessageText(posted[0]), kRecloaked);
   EXPECT_EQ(MessageText(posted[1]), kDropped);
+}
+
+// Four bytes that the host game writes into a record while the pass is on.
+struct HostWrite {
+  std::size_t offset;
+  std::array<std::uint8_t, 4> bytes;
+};
+
+// The host game at work in the data folder: at the pass's first write (the
+// message to player 2) it writes into player 100's and ship 100's records
+// through its own opens of the files.
+class HostGameWritingAtPlayerTwo final : public FileSystemWrapper {
+ public:
+  HostGameWritingAtPlayerTwo(MemoryFileSystem& files, HostWrite player, HostWrite ship)
+      : FileSystemWrapper(files), player_(player), ship_(ship) {}
+
+  TransferResult WriteAt(FileHandle handle, std::uint64_t offset,
+                         std::span<const std::uint8_t> bytes) override {
+    if (!written_) {
+      written_ = true;
+      Write("twdata.dat", 100 * kPlayerRecordSize + player_.offset, player_.bytes);
+      Write("ShipFile.dat", 100 * kShipRecordSize + ship_.offset, ship_.bytes);
+    }
+    return FileSystemWrapper::WriteAt(handle, offset, bytes);
+  }
+
+ private:
+  void Write(const std::string& name, std::uint64_t offset, std::span<const std::uint8_t> bytes) {
+    const FolderResult folder = target().OpenFolder(kDataPath);
+    ASSERT_EQ(folder.error, 0);
+    const OpenResult opened = target().OpenExisting(folder.folder, name);
+    ASSERT_EQ(opened.error, 0);
+    EXPECT_EQ(target().WriteAt(opened.handle, offset, bytes).count, bytes.size());
+    EXPECT_EQ(target().Close(opened.handle), 0);
+    EXPECT_EQ(target().CloseFolder(folder.folder), 0);
+  }
+
+  HostWrite player_;
+  HostWrite ship_;
+  bool written_ = false;
+};
+
+// What the host game wrote while the pass was at player 2 is in the records
+// when the pass reaches player 100: its outcome follows from them, and their
+// write-back keeps the host's bytes.
+TEST(CloakFailurePassBesideTheHostGame, AWriteOfTheHostGameDuringThePassStays) {
+  const struct {
+    const char* label;
+    std::int16_t reserve;
+    HostWrite player;
+    HostWrite ship;
+  } cases[] = {
+      {"the cloak drops", 0, {100, {0xA1, 0xA2, 0xA3, 0xA4}}, {40, {0xB1, 0xB2, 0xB3, 0xB4}}},
+      {"a reserve unit is spent",
+       1,
+       {100, {0xA1, 0xA2, 0xA3, 0xA4}},
+       {40, {0xB1, 0xB2, 0xB3, 0xB4}}},
+      // The status word, at 92, now 100: the player is no longer cloaked.
+      {"the host uncloaked the player",
+       0,
+       {92, {100, 0, 0xA3, 0xA4}},
+       {40, {0xB1, 0xB2, 0xB3, 0xB4}}},
+      // The reserve, at 87, now 3: the failure spends one.
+      {"the host gave the ship a reserve",
+       0,
+       {100, {0xA1, 0xA2, 0xA3, 0xA4}},
+       {87, {3, 0, 0xB3, 0xB4}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    const HostData data =
+        MakeHostData(151, {{2, {"Ann", 2001, 0}}, {100, {"Zed", 2500, c.reserve}}});
+    HostData as_the_host_left_it = data;
+    std::copy(c.player.bytes.begin(), c.player.bytes.end(),
+              as_the_host_left_it.players.begin() +
+                  static_cast<long>(100 * kPlayerRecordSize + c.player.offset));
+    std::copy(c.ship.bytes.begin(), c.ship.bytes.end(),
+              as_the_host_left_it.ships.begin() +
+                  static_cast<long>(100 * kShipRecordSize + c.ship.offset));
+    MemoryFileSystem memory;
+    PutHostData(memory, data);
+    HostGameWritingAtPlayerTwo files(memory, c.player, c.ship);
+    FixedClock clock;
+    const InProcessRun run = RunInProcess({"0", "data"}, files, clock);
+    EXPECT_EQ(run.outcome.exit_status(), 0);
+    const ExpectedPass expected = ExpectEveryCloakToFail(as_the_host_left_it);
+    const Bytes& players = memory.Contents(PlayersName());
+    const Bytes& ships = memory.Contents(ShipsName());
+    const bool player_kept =
+        Record(players, kPlayerRecordSize, 100) == Record(expected.players, kPlayerRecordSize, 100);
+    const bool ship_kept =
+        Record(ships, kShipRecordSize, 100) == Record(expected.ships, kShipRecordSize, 100);
+    std::printf(
+        "[ figures  ] %s: the host's write into player 100's record %s, into ship 100's %s\n",
+        c.label, player_kept ? "kept" : "undone", ship_kept ? "kept" : "undone");
+    EXPECT_TRUE(player_kept) << "player 100's record";
+    EXPECT_TRUE(ship_kept) << "ship 100's record";
+    EXPECT_TRUE(players == expected.players);
+    EXPECT_TRUE(ships == expected.ships);
+    EXPECT_EQ(LinesOf(memory.Contents(LogName())), expected.log_lines);
+    const auto posted = MessagesAfter(memory.Contents(MessagesName()), 3);
+    ASSERT_EQ(posted.size(), expected.messages.size());
+    for (std::size_t i = 0; i < posted.size(); ++i) {
+      EXPECT_EQ(MessageText(posted[i]), expected.messages[i].text);
+      EXPECT_EQ(ToPlayer(posted[i]), expected.messages[i].to_player);
+    }
+  }
 }
 
 }  // namespace
