@@ -5,6 +5,8 @@
 #include <array>
 #include <cerrno>
 #include <cstdio>
+#include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <utility>
@@ -502,6 +504,80 @@ TEST(CloakFailurePassBesideTheHostGame, AWriteOfTheHostGameDuringThePassStays) {
       EXPECT_EQ(MessageText(posted[i]), expected.messages[i].text);
       EXPECT_EQ(ToPlayer(posted[i]), expected.messages[i].to_player);
     }
+  }
+}
+
+// A log that this run cannot write is found out before the first message is
+// posted: the run stops with the code and place that the log's line would
+// meet, having changed nothing. The read-only log and the refused create are
+// made by the memory files, which refuse them as the system would refuse a
+// user who may not write them.
+TEST(CloakFailurePassWithAnUnwritableLog, StopsBeforeTheFirstMessageHavingChangedNothing) {
+  const struct {
+    const char* label;
+    std::function<void(MemoryFileSystem&)> make_log;
+    IoFailure stop;
+  } cases[] = {
+      {"a read-only log",
+       [](MemoryFileSystem& files) {
+         files.PutReadOnly(LogName(), {'o', 'l', 'd', '\r', '\n'});
+       },
+       {5, HostFile::kEventLog, FileOperation::kOpen}},
+      {"a folder in the log's place",
+       [](MemoryFileSystem& files) { files.PutDirectory(LogName()); },
+       {5, HostFile::kEventLog, FileOperation::kOpen}},
+      {"no log, and a folder that takes no new files",
+       [](MemoryFileSystem& files) {
+         files.SetFaultRule([](const FileCall& call) -> std::optional<Fault> {
+           if (call.kind == CallKind::kCreate) return Fault{EACCES, false};
+           return std::nullopt;
+         });
+       },
+       {5, HostFile::kEventLog, FileOperation::kCreate}},
+      {"two logs that differ in letter case only",
+       [](MemoryFileSystem& files) {
+         files.Put(std::string(kDataPath) + "TWOPENG.DAT", {});
+         files.Put(std::string(kDataPath) + "TwOpEnG.dAt", {});
+       },
+       {5, HostFile::kEventLog, FileOperation::kOpen}},
+  };
+  constexpr int kNights = 3;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    const HostData data = MakeHostData(151, {{5, {"Ann", 2001, 0}}, {6, {"Bob", 2001, 2}}});
+    MemoryFileSystem files;
+    PutHostData(files, data);
+    c.make_log(files);
+    for (int night = 0; night < kNights; ++night) {
+      FixedClock clock;
+      const InProcessRun run = RunInProcess({"0", "data"}, files, clock);
+      EXPECT_EQ(run.outcome.exit_status(), c.stop.code);
+      ASSERT_TRUE(run.outcome.failure().has_value());
+      EXPECT_EQ(*run.outcome.failure(), c.stop);
+      EXPECT_EQ(run.console_text.find("Player #5"), std::string::npos);
+    }
+    const auto messages_posted =
+        static_cast<int>(MessagesAfter(files.Contents(MessagesName()), 3).size());
+    std::printf("[ figures  ] %s: %d runs, %d messages posted\n", c.label, kNights,
+                messages_posted);
+    EXPECT_EQ(messages_posted, 0);
+    EXPECT_TRUE(files.Contents(PlayersName()) == data.players);
+    EXPECT_TRUE(files.Contents(ShipsName()) == data.ships);
+    EXPECT_TRUE(files.Contents(MessagesName()) == data.messages);
+  }
+}
+
+// Runs in which no message is posted, no cloak having failed or the one that
+// failed having a negative reserve, never touch the log, writable or not.
+TEST(CloakFailurePassWithAnUnwritableLog, ARunWithoutAMessageNeverTouchesTheLog) {
+  for (const std::int16_t reserve : {std::int16_t{-1}, std::int16_t{0}}) {
+    const std::int16_t status = reserve < 0 ? 2001 : 100;
+    MemoryFileSystem files;
+    PutHostData(files, MakeHostData(151, {{5, {"Ann", status, reserve}}}));
+    files.PutReadOnly(LogName(), {'o', 'l', 'd', '\r', '\n'});
+    FixedClock clock;
+    EXPECT_EQ(RunInProcess({"0", "data"}, files, clock).outcome.exit_status(), 0);
+    for (const FileCall& call : files.calls()) EXPECT_NE(call.name, LogName());
   }
 }
 
