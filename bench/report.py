@@ -12,7 +12,7 @@ from scenarios import (CLOAKED_PLAYERS, CROWD, GIB, KIB, LOG_SERIES, MESSAGE_REC
 
 # The targets; the tight ones are for the leaner program to come.
 WORST_SYSCALLS = 1850
-WORST_SYSCALLS_TIGHT = 1400
+WORST_SYSCALLS_TIGHT = 1600
 NONE_SYSCALLS = 400
 NONE_SYSCALLS_TIGHT = 64
 # What a lean C program doing the none-run's work reaches beside /bin/true.

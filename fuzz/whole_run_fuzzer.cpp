@@ -234,6 +234,15 @@ Expected Predict(const Scenario& scenario) {
     const std::int16_t reserve = Int16At(scenario.ships, ship + kReserveOffset);
     if (status <= 2000 || reserve < 0) continue;
 
+    // A log that cannot be written is found out before the first message,
+    // which leaves the message file as it was.
+    if (scenario.log_kind == Scenario::Log::kReadOnly ||
+        scenario.log_kind == Scenario::Log::kDirectory) {
+      expected.exit_status = 5;  // access denied
+      expected.messages = scenario.messages;
+      expected.wrote_over_a_cut_post = false;
+      return expected;
+    }
     const std::string message =
         reserve == 0 ? "~2Sir! Our Cloaks have failed!"
                      : "~2Sensors indicate cloaking failer. Reactivating cloaking shield.";
@@ -253,11 +262,6 @@ Expected Predict(const Scenario& scenario) {
     } else {
       expected.console_lines.push_back("The message to player #" + std::to_string(number) +
                                        not_stored);
-    }
-    if (scenario.log_kind == Scenario::Log::kReadOnly ||
-        scenario.log_kind == Scenario::Log::kDirectory) {
-      expected.exit_status = 5;  // access denied
-      return expected;
     }
     // The line is built after the change: a name longer than 91 characters
     // takes in the status word's bytes as they are now.

@@ -40,6 +40,7 @@ class Pass {
  private:
   bool CloakFails(std::uint32_t bound);
   void LoadRecordRanges();
+  IoStatus ReadAgainFromTheFiles(std::uint16_t number);
   void ForgetRangesThatTheLogReaches();
   IoStatus FailCloak(std::uint16_t number);
 
@@ -48,6 +49,7 @@ class Pass {
   RunEnvironment& environment_;
   RandomGenerator generator_;
   LogRun log_run_;
+  bool log_checked_ = false;
   RecordRange players_range_;
   RecordRange ships_range_;
   PlayerRecord player_;
@@ -81,6 +83,20 @@ void Pass::LoadRecordRanges() {
   }
 }
 
+// The host game may have written a player's records since the ranges were
+// read: a cloaked player's outcome, and what goes back to the files, follow
+// from the records as the files hold them now.
+IoStatus Pass::ReadAgainFromTheFiles(std::uint16_t number) {
+  if (players_range_.Holds(number)) {
+    const IoStatus read = ReadRecord(files_[HostFile::kPlayers], number, player_.bytes);
+    if (!read.ok()) return read;
+  }
+  if (ships_range_.Holds(number)) {
+    return ReadRecord(files_[HostFile::kShips], number, ship_.bytes);
+  }
+  return {};
+}
+
 // The log is opened anew for every line, so any line may find it to be a
 // link to a record file.
 void Pass::ForgetRangesThatTheLogReaches() {
@@ -93,6 +109,17 @@ void Pass::ForgetRangesThatTheLogReaches() {
 IoStatus Pass::FailCloak(std::uint16_t number) {
   const std::int16_t reserve = CloakReserve(ship_);
   if (reserve < 0) return {};
+  // The log's name needs the folder's listing only now, when a line must be
+  // written; an empty one has several case variants to choose from.
+  const std::string& event_log_name = names_.Lookup().names[HostFile::kEventLog];
+  if (event_log_name.empty()) return kUnchosenLog;
+  // A log that this run cannot write would stop it after its first message,
+  // which would tell the player of a failure that is never carried out.
+  if (!log_checked_) {
+    const IoStatus opens = CheckLogOpens(environment_.files, names_.folder(), event_log_name);
+    if (!opens.ok()) return opens;
+    log_checked_ = true;
+  }
   const CloakFailureTexts& outcome = reserve == 0 ? kCloakDropped : kRecloaked;
   const PlayerRecord old_player = player_;
   const ShipRecord old_ship = ship_;
@@ -111,10 +138,6 @@ IoStatus Pass::FailCloak(std::uint16_t number) {
     environment_.console.ConsoleWriteLine(
         UnstoredMessageExplanation(post, static_cast<std::int16_t>(number), messages.name));
   }
-  // The log's name needs the folder's listing only now, when a line must be
-  // written; an empty one has several case variants to choose from.
-  const std::string& event_log_name = names_.Lookup().names[HostFile::kEventLog];
-  if (event_log_name.empty()) return kUnchosenLog;
   IoStatus status = LogEvent(environment_.files, environment_.console, names_.folder(),
                              event_log_name, FailureLine(number, player_, outcome), log_run_);
   ForgetRangesThatTheLogReaches();
@@ -137,6 +160,9 @@ IoStatus Pass::VisitPlayers(std::int16_t prob) {
     IoStatus status = players_range_.Read(files_[HostFile::kPlayers], number, player_.bytes);
     if (!status.ok()) return status;
     status = ships_range_.Read(files_[HostFile::kShips], number, ship_.bytes);
+    if (!status.ok()) return status;
+    if (!IsCloaked(player_)) continue;
+    status = ReadAgainFromTheFiles(number);
     if (!status.ok()) return status;
     if (!IsCloaked(player_) || !CloakFails(bound)) continue;
     status = FailCloak(number);

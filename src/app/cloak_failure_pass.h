@@ -17,6 +17,9 @@ namespace glimrax {
 // failure. A failure drops the cloak (no reserve) or spends one reserve unit
 // (the player stays cloaked), and is then told to the player, logged, and
 // written back, in that order. A negative reserve makes a failure do nothing.
+// The records of all players are read together, but a cloaked player's are
+// read again just before its draws, which, with the outcome and the
+// write-back, follow from the records as the files hold them then.
 // The lines go to the log of `names`, looked up at the first failure; a log
 // with several case variants and no exact name stops the run as a log that
 // does not open. The pass closes `files` at its end.

@@ -21,9 +21,10 @@ FolderLock LockDataFolder(RecordFile& file, RunEnvironment& environment) {
   Clock& clock = environment.clock;
   const std::uint64_t started = clock.ElapsedMicros();
   bool said_waiting = false;
+  bool had_to_wait = false;
   for (;;) {
     const int error = file.files->TryLock(file.handle, LockKind::kExclusive);
-    if (error == 0) return FolderLock{};
+    if (error == 0) return FolderLock{FolderLock::Outcome::kHeld, {}, had_to_wait};
     if (MeansNoLocks(error)) {
       environment.console.ConsoleWriteLine(
           "Warning: " + file.name + " cannot be locked (" + SystemErrorText(error) +
@@ -45,6 +46,7 @@ FolderLock LockDataFolder(RecordFile& file, RunEnvironment& environment) {
       environment.console.Flush();
       said_waiting = true;
     }
+    had_to_wait = true;
     clock.SleepForMicros(kRetryMicros);
   }
 }

@@ -32,6 +32,8 @@ struct [[nodiscard]] FolderLock {
 
   Outcome outcome = Outcome::kHeld;
   IoFailure failure{};
+  // Whether another held the lock at the first try, so that the run waited.
+  bool waited = false;
 };
 
 // Takes the lock of `file`, waiting for it up to the limit.

@@ -13,6 +13,7 @@
 #include "app/folder_lock.h"
 #include "app/host_record_files.h"
 #include "app/prob_argument.h"
+#include "app/replaced_files.h"
 #include "app/startup_screen.h"
 #include "gamefiles/system_error.h"
 
@@ -129,7 +130,7 @@ RunOutcome RunInDataFolder(std::int16_t prob, DataFolderNames& names, RunEnviron
           CheckAndOpenRecordFiles(console, environment.files, names, files)) {
     return ExplainStop(console, *ended, names);
   }
-  const FolderLock lock = LockDataFolder(files[FolderLockFile()], environment);
+  const FolderLock lock = LockFilesTheNamesName(files, names, environment);
   if (lock.outcome == FolderLock::Outcome::kFailed) {
     return ExplainStop(console, RunOutcome::StoppedBy(lock.failure), names);
   }

@@ -161,4 +161,20 @@ IoStatus LogEvent(FileSystem& files, Console& console, FolderHandle folder, cons
   return {};
 }
 
+// As OpenOrCreate: a log that exists but does not open is opened once more,
+// so that the failure names the refused access.
+IoStatus CheckLogOpens(FileSystem& files, FolderHandle folder, const std::string& name) {
+  OpenResult opened = files.OpenExisting(folder, name);
+  if (opened.error != 0) {
+    const int refused = files.MayCreate(folder, name);
+    if (refused == 0) return {};
+    if (refused != EEXIST) return LogFailure(refused, FileOperation::kCreate);
+    opened = files.OpenExisting(folder, name);
+    if (opened.error != 0) return LogFailure(opened.error, FileOperation::kOpen);
+  }
+  const int closed = files.Close(opened.handle);
+  if (closed != 0) return LogFailure(closed, FileOperation::kClose);
+  return {};
+}
+
 }  // namespace glimrax

@@ -55,4 +55,12 @@ std::optional<std::size_t> FindEndMark(std::span<const std::uint8_t> tail);
 IoStatus LogEvent(FileSystem& files, Console& console, FolderHandle folder, const std::string& name,
                   std::string_view line, LogRun& run);
 
+// Whether LogEvent could open the log `name` of `folder` now, or create it where it is
+// missing, found out without writing or creating anything: the open that the
+// line would have is made and closed again, and a missing log's create only
+// checked (MayCreate). Fails with the code and place that LogEvent's open or
+// create would fail with, so that a run can stop there before it has posted
+// a message for a line that it could not write.
+IoStatus CheckLogOpens(FileSystem& files, FolderHandle folder, const std::string& name);
+
 }  // namespace glimrax

@@ -16,10 +16,14 @@ void RecordRange::Load(RecordFile& file, std::uint64_t first, std::uint64_t last
 
 IoStatus RecordRange::Read(RecordFile& file, std::uint64_t number,
                            std::span<std::uint8_t> record) const {
-  if (number < first_ || number >= first_ + count_) return ReadRecord(file, number, record);
+  if (!Holds(number)) return ReadRecord(file, number, record);
   const std::uint8_t* start = bytes_.get() + (number - first_) * record_size_;
   std::copy(start, start + static_cast<std::ptrdiff_t>(record_size_), record.begin());
   return {};
+}
+
+bool RecordRange::Holds(std::uint64_t number) const {
+  return number >= first_ && number < first_ + count_;
 }
 
 void RecordRange::Forget() {

@@ -26,6 +26,9 @@ class RecordRange {
   // range when it holds the record, else read from the file.
   IoStatus Read(RecordFile& file, std::uint64_t number, std::span<std::uint8_t> record) const;
 
+  // Whether Read serves record `number` from memory, as it was at the Load.
+  bool Holds(std::uint64_t number) const;
+
   // Serves no more records from memory: the file has been written through
   // another of its names, so that what the range holds may be stale.
   void Forget();

@@ -93,7 +93,7 @@ TEST(ClosedConsole, StandardStreamsClosedAtStartNeverLeadConsoleTextIntoTheDataF
   end = WaitForProgram(StartProgram(GLIMRAX_PROGRAM, {"0", data}, none));
   EXPECT_EQ(end.exit_status, 5);
   progress = CheckStoppedPass(data, host, false, false);
-  EXPECT_EQ(progress.posts, 1);
+  EXPECT_EQ(progress.posts, 0);
   EXPECT_EQ(progress.records, 0);
 }
 
@@ -135,7 +135,7 @@ TEST(ClosedConsole, StandardStreamsClosedWhereDevNullCannotBeOpenedNeverLeadToAD
   end = WaitForProgram(StartProgram(kUnshare, words));
   EXPECT_EQ(end.exit_status, 5);
   progress = CheckStoppedPass(data, host, false, false);
-  EXPECT_EQ(progress.posts, 1);
+  EXPECT_EQ(progress.posts, 0);
   EXPECT_EQ(progress.records, 0);
 }
 

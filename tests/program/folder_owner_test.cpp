@@ -91,14 +91,13 @@ TEST_F(RootOnAnotherUsersFolder, LinksPlantedByTheOwnerNeverReachRootsFiles) {
       {"twsmf.dat", "twsmf.dat", false, host_.messages, 1, "Error: TWSMF.DAT not found.\n", "", 0},
       {"ShipFile.dat", "ShipFile.dat", false, host_.ships, 1, "Error: SHIPFILE.DAT not found.\n",
        "", 0},
-      // The message to the first failing player is posted before the log
-      // refuses its line.
+      // The log is found to refuse its line before the first message.
       {"twopeng.dat", "twopeng.dat", false, MarkedLog(), 5, "",
-       "Runtime error 005 at 0004:0001.\r\n", 1},
+       "Runtime error 005 at 0004:0001.\r\n", 0},
       // Where the system lets a user link a file that the user may not
       // write (fs.protected_hardlinks=0); root makes the link here.
       {"twopeng.dat as a hard link", "twopeng.dat", true, MarkedLog(), 5, "",
-       "Runtime error 005 at 0004:0001.\r\n", 1},
+       "Runtime error 005 at 0004:0001.\r\n", 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);

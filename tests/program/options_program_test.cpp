@@ -238,8 +238,8 @@ TEST_F(OptionsProgramTest, ADryRunOnTheDemoGameShowsEveryFailureAndChangesNothin
 }
 
 // A failure that a real run meets before it writes: the log is a folder.
-// The real run has posted the first message when it stops; the dry run
-// stops at the same place with the same error line and has posted nothing.
+// The dry run stops at the same place with the same error line; neither has
+// posted a message.
 TEST_F(OptionsProgramTest, ADryRunStopsWhereARealRunStops) {
   WriteGame("dry", MakeHostData(151, {{12, {"Ann", 2001, 0}}, {13, {"Bob", 2001, 0}}}));
   std::filesystem::create_directory(Folder("dry") + "/twopeng.dat");
@@ -258,8 +258,8 @@ TEST_F(OptionsProgramTest, ADryRunStopsWhereARealRunStops) {
   }
   EXPECT_EQ(dry_console, real.standard_error + kClosingLine);
   EXPECT_EQ(Snapshot(Folder("dry")), before);
-  EXPECT_NE(ReadFileBytes(Folder("real") + "/twsmf.dat"),
-            ReadFileBytes(Folder("dry") + "/twsmf.dat"));
+  EXPECT_TRUE(ReadFileBytes(Folder("real") + "/twsmf.dat") ==
+              ReadFileBytes(Folder("dry") + "/twsmf.dat"));
 }
 
 // The smallest `lo` and largest `hi` with P(X < lo) + P(X > hi) <= tail for X

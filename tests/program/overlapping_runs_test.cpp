@@ -235,5 +235,109 @@ TEST_F(LockedFolderTest, ADryRunSharesTheLockAndARealRunWaitsForIt) {
   }
 }
 
+// The test's own lock on twdata.dat, taken as a script's flock(1) takes it.
+class HeldLock {
+ public:
+  explicit HeldLock(const std::string& file) : handle_(::open(file.c_str(), O_RDONLY | O_CLOEXEC)) {
+    EXPECT_EQ(::flock(handle_, LOCK_EX), 0);
+  }
+  ~HeldLock() { Release(); }
+  void Release() {
+    if (handle_ >= 0) ::close(handle_);
+    handle_ = -1;
+  }
+
+ private:
+  int handle_;
+};
+
+int ReserveUnitsSpent(const Bytes& ships) {
+  int spent = 0;
+  for (std::size_t number = 2; number <= 150; ++number) {
+    ShipRecord ship;
+    const Bytes record = Record(ships, kShipRecordSize, number);
+    std::copy(record.begin(), record.end(), ship.bytes.begin());
+    spent += kReserve - CloakReserve(ship);
+  }
+  return spent;
+}
+
+void PutFreshCopyInPlace(const std::string& path) {
+  WriteFileBytes(path + ".new", ReadFileBytes(path));
+  ASSERT_EQ(::rename((path + ".new").c_str(), path.c_str()), 0);
+}
+
+// A script that holds the lock while it puts fresh copies of data files in
+// place by rename (a restore from a backup, a purge of read messages): a run
+// that opened the files before and waited for the lock works on the files
+// that the names name once it has the lock, twdata.dat's lock taken anew. A
+// name that no longer opens stops the run at that open, nothing changed.
+TEST(ARunThatWaited, WorksOnTheFilesThatTheNamesNameOnceItHasTheLock) {
+  const struct {
+    const char* label;
+    std::vector<std::string> replaced;
+    const char* removed;
+    int exit_status;
+    const char* error_line;
+    int failures;
+  } cases[] = {
+      {"twsmf.dat replaced", {"twsmf.dat"}, nullptr, 0, "", 149},
+      {"all four files replaced",
+       {"twdata.dat", "ShipFile.dat", "twsmf.dat", "twopeng.dat"},
+       nullptr,
+       0,
+       "",
+       149},
+      {"twsmf.dat removed", {}, "twsmf.dat", 2, "Runtime error 002 at 0003:0001.\r\n", 0},
+  };
+  const HostData data = EveryCloakFailsEveryRun();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    TemporaryFolder folder;
+    const std::string data_path = folder.path() + "/data";
+    const std::string console_path = folder.path() + "/console.txt";
+    const std::string output_path = folder.path() + "/output.txt";
+    PutHostFolder(data_path, data, true);
+    const HostFolderFiles before = ReadHostFolder(data_path);
+    HeldLock script(data_path + "/twdata.dat");
+    const int console = ::open(console_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int output = ::open(output_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const pid_t run = StartProgram(GLIMRAX_PROGRAM, {"0", data_path},
+                                   StandardStreams{kNullDevice, output, console});
+    ::close(console);
+    ::close(output);
+    // The run says that it waits after a second of waiting.
+    const auto started = Clock::now();
+    while (TextOf(console_path).find("Waiting: ") == std::string::npos &&
+           Clock::now() - started < std::chrono::seconds(10)) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    for (const std::string& name : c.replaced) PutFreshCopyInPlace(data_path + "/" + name);
+    if (c.removed != nullptr) std::filesystem::remove(data_path + "/" + c.removed);
+    script.Release();
+    EXPECT_EQ(WaitForProgram(run).exit_status, c.exit_status);
+    EXPECT_EQ(TextOf(output_path), c.error_line);
+
+    const HostFolderFiles now = ReadHostFolder(data_path);
+    const auto messages =
+        c.removed != nullptr
+            ? 0
+            : static_cast<int>((now.messages.size() - data.messages.size()) / kMessageRecordSize);
+    const int lines = CountLines(now.log) - CountLines(before.log);
+    const int spent = ReserveUnitsSpent(now.ships);
+    std::printf(
+        "[ figures  ] %s while the run waited: %d lines logged, %d of 149 messages and %d of 149 "
+        "reserve units spent in the files by their names\n",
+        c.label, lines, messages, spent);
+    EXPECT_EQ(messages, c.failures);
+    EXPECT_EQ(lines, c.failures);
+    EXPECT_EQ(spent, c.failures);
+    if (c.failures == 0) {
+      EXPECT_TRUE(now.players == before.players);
+      EXPECT_TRUE(now.log == before.log);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace glimrax::testing

@@ -200,7 +200,7 @@ TEST_F(PassProgramTest, AShortRecordFileStopsWith100AfterTheLowerPlayers) {
   }
 }
 
-TEST_F(PassProgramTest, ALogThatCannotBeWrittenStopsAfterTheMessageAndBeforeTheRecords) {
+TEST_F(PassProgramTest, ALogThatCannotBeWrittenStopsTheRunBeforeItsFirstMessage) {
   Write(MakeHostData(151, {{12, {"Ann", 2001, 0}}, {13, {"Bob", 2001, 0}}}));
   std::filesystem::create_directory(Path("twopeng.dat"));
   const ProgramRun run = Run();
@@ -209,7 +209,7 @@ TEST_F(PassProgramTest, ALogThatCannotBeWrittenStopsAfterTheMessageAndBeforeTheR
   EXPECT_EQ(run.standard_error,
             kConsoleBeforePass + "Could not open " + Path("twopeng.dat") + ": Is a directory.\n");
   ExpectRecordFiles(data_.players, data_.ships);
-  ExpectMessages({{"~2Sir! Our Cloaks have failed!", 12}});
+  ExpectMessages({});
 }
 
 // A name can neither forge a line of the log nor act on the console: its CR

@@ -132,7 +132,7 @@ TEST(RealFaults, NoRoomForANewFileStopsTheRunAtTheLogsCreation) {
   EXPECT_EQ(progress.records, 0);
 }
 
-TEST(RealFaults, AWriteProtectedLogStopsTheRunWithCode150AfterThePost) {
+TEST(RealFaults, AWriteProtectedLogStopsTheRunWithCode150BeforeThePost) {
   if (::geteuid() != 0) {
     GTEST_SKIP() << "the write-protected log is a read-only bind mount, which needs root";
   }
@@ -149,7 +149,7 @@ TEST(RealFaults, AWriteProtectedLogStopsTheRunWithCode150AfterThePost) {
   EXPECT_EQ(run.exit_status, 150);
   EXPECT_EQ(run.standard_output, "Runtime error 150 at 0004:0001.\r\n");
   const PassProgress progress = CheckStoppedPass(data, host, true, false);
-  EXPECT_EQ(progress.posts, 1);
+  EXPECT_EQ(progress.posts, 0);
   EXPECT_EQ(progress.records, 0);
   EXPECT_EQ(ReadFileBytes(data + "/twopeng.dat"), MarkedLog());
 }
@@ -170,9 +170,8 @@ TEST(RealFaults, TooFewFileHandlesStopTheRunAtTheOpenThatFindsNone) {
   } cases[] = {
       {5, "Runtime error 004 at 0002:0001.\r\n", 0},
       {6, "Runtime error 004 at 0003:0001.\r\n", 0},
-      // The log's existence check finds no handle, so the log is taken to be
-      // missing and its creation is what fails.
-      {7, "Runtime error 004 at 0004:0007.\r\n", 1},
+      // The log's open finds no handle, before the first message.
+      {7, "Runtime error 004 at 0004:0001.\r\n", 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.handles);

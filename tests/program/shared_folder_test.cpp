@@ -73,8 +73,9 @@ TEST_F(SharedFolder, ALinkInAFolderThatOthersMayWriteIsNotFollowed) {
   } cases[] = {
       {"twdata.dat", host_.players, 1, "Error: TWDATA.DAT not found.\n", "", 0},
       {"ShipFile.dat", host_.ships, 1, "Error: SHIPFILE.DAT not found.\n", "", 0},
-      // A link is no path to a file: code 3, at the log's open.
-      {"twopeng.dat", MarkedLog(), 3, "", "Runtime error 003 at 0004:0001.\r\n", 1},
+      // A link is no path to a file: code 3, at the log's open, before the
+      // first message.
+      {"twopeng.dat", MarkedLog(), 3, "", "Runtime error 003 at 0004:0001.\r\n", 0},
   };
   const struct {
     const char* label;

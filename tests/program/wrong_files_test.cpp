@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -77,29 +78,56 @@ TEST_F(UnprivilegedRun, AReadOnlyRecordFileCountsAsMissing) {
   }
 }
 
-TEST_F(UnprivilegedRun, ALogThatMayNotBeWrittenOrCreatedStopsTheRunAfterTheFirstPost) {
+// A log that the user may not write, or a missing one that the user may not
+// create, is found out before the first message: three nightly runs each
+// stop at the log with code 5, and no player is told of a failure that none
+// of them carried out.
+TEST_F(UnprivilegedRun, ALogThatMayNotBeWrittenOrCreatedStopsTheRunBeforeItsFirstMessage) {
   const std::string log = Data() + "/twopeng.dat";
-  ::chmod(log.c_str(), 0444);
-  ProgramRun run = Run();
-  EXPECT_EQ(run.exit_status, 5);
-  EXPECT_EQ(run.standard_output, "Runtime error 005 at 0004:0001.\r\n");
-  PassProgress progress = CheckStoppedPass(Data(), host_, true, false);
-  EXPECT_EQ(progress.posts, 1);
-  EXPECT_EQ(progress.records, 0);
-  EXPECT_EQ(ReadFileBytes(log), MarkedLog());
-
-  // No log, in a folder where the user may not create one (not even its
-  // owner, when the tests do not run as root).
-  PutHostFolder(Data(), host_, false);
-  std::filesystem::remove(log);
-  ::chmod(Data().c_str(), 0555);
-  run = Run();
-  EXPECT_EQ(run.exit_status, 5);
-  EXPECT_EQ(run.standard_output, "Runtime error 005 at 0004:0007.\r\n");
-  progress = CheckStoppedPass(Data(), host_, false, false);
-  EXPECT_EQ(progress.posts, 1);
-  EXPECT_EQ(progress.records, 0);
-  EXPECT_FALSE(std::filesystem::exists(log));
+  const struct {
+    const char* label;
+    std::function<void()> make;
+    const char* error_line;
+    bool log_kept;
+  } cases[] = {
+      {"a read-only log", [&] { ::chmod(log.c_str(), 0444); },
+       "Runtime error 005 at 0004:0001.\r\n", true},
+      // Not even its owner may create a log here, when the tests do not run
+      // as root.
+      {"no log, in a folder the user may not write",
+       [&] {
+         std::filesystem::remove(log);
+         ::chmod(Data().c_str(), 0555);
+       },
+       "Runtime error 005 at 0004:0007.\r\n", false},
+  };
+  constexpr int kNights = 3;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    ::chmod(Data().c_str(), 0777);
+    PutHostFolder(Data(), host_, true);
+    const Bytes log_before = ReadFileBytes(log);
+    c.make();
+    for (int night = 0; night < kNights; ++night) {
+      const ProgramRun run = Run();
+      EXPECT_EQ(run.exit_status, 5);
+      EXPECT_EQ(run.standard_output, c.error_line);
+    }
+    const HostFolderFiles now = ReadHostFolder(Data());
+    const auto messages_posted =
+        static_cast<int>((now.messages.size() - host_.messages.size()) / kMessageRecordSize);
+    std::printf("[ figures  ] %s: %d runs, %d messages posted\n", c.label, kNights,
+                messages_posted);
+    EXPECT_EQ(messages_posted, 0);
+    EXPECT_TRUE(now.messages == host_.messages);
+    EXPECT_TRUE(now.players == host_.players);
+    EXPECT_TRUE(now.ships == host_.ships);
+    if (c.log_kept) {
+      EXPECT_TRUE(ReadFileBytes(log) == log_before);
+    } else {
+      EXPECT_FALSE(std::filesystem::exists(log));
+    }
+  }
 }
 
 // A log that a run creates with the bits that the umask leaves (0444 under
@@ -163,7 +191,7 @@ TEST_F(WrongThingInTheFolder, ALogThatIsNoPlainFileIsRefusedAccessAndLeftAlone) 
     EXPECT_EQ(run.exit_status, 5);
     EXPECT_EQ(run.standard_output, "Runtime error 005 at 0004:0001.\r\n");
     const PassProgress progress = CheckStoppedPass(Data(), host_, false, false);
-    EXPECT_EQ(progress.posts, 1);
+    EXPECT_EQ(progress.posts, 0);
     EXPECT_EQ(progress.records, 0);
     EXPECT_FALSE(std::filesystem::is_regular_file(log));
   }

@@ -2,8 +2,11 @@
 // effects, and what the pass leaves alone.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cerrno>
 #include <cstdio>
+#include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <utility>
@@ -395,6 +398,187 @@ TEST_F(CloakFailurePassTest, ARecloakedPlayerLosesTheCloakInTheNextRun) {
   ASSERT_EQ(posted.size(), 2u);
   EXPECT_EQ(MessageText(posted[0]), kRecloaked);
   EXPECT_EQ(MessageText(posted[1]), kDropped);
+}
+
+// Four bytes that the host game writes into a record while the pass is on.
+struct HostWrite {
+  std::size_t offset;
+  std::array<std::uint8_t, 4> bytes;
+};
+
+// The host game at work in the data folder: at the pass's first write (the
+// message to player 2) it writes into player 100's and ship 100's records
+// through its own opens of the files.
+class HostGameWritingAtPlayerTwo final : public FileSystemWrapper {
+ public:
+  HostGameWritingAtPlayerTwo(MemoryFileSystem& files, HostWrite player, HostWrite ship)
+      : FileSystemWrapper(files), player_(player), ship_(ship) {}
+
+  TransferResult WriteAt(FileHandle handle, std::uint64_t offset,
+                         std::span<const std::uint8_t> bytes) override {
+    if (!written_) {
+      written_ = true;
+      Write("twdata.dat", 100 * kPlayerRecordSize + player_.offset, player_.bytes);
+      Write("ShipFile.dat", 100 * kShipRecordSize + ship_.offset, ship_.bytes);
+    }
+    return FileSystemWrapper::WriteAt(handle, offset, bytes);
+  }
+
+ private:
+  void Write(const std::string& name, std::uint64_t offset, std::span<const std::uint8_t> bytes) {
+    const FolderResult folder = target().OpenFolder(kDataPath);
+    ASSERT_EQ(folder.error, 0);
+    const OpenResult opened = target().OpenExisting(folder.folder, name);
+    ASSERT_EQ(opened.error, 0);
+    EXPECT_EQ(target().WriteAt(opened.handle, offset, bytes).count, bytes.size());
+    EXPECT_EQ(target().Close(opened.handle), 0);
+    EXPECT_EQ(target().CloseFolder(folder.folder), 0);
+  }
+
+  HostWrite player_;
+  HostWrite ship_;
+  bool written_ = false;
+};
+
+// What the host game wrote while the pass was at player 2 is in the records
+// when the pass reaches player 100: its outcome follows from them, and their
+// write-back keeps the host's bytes.
+TEST(CloakFailurePassBesideTheHostGame, AWriteOfTheHostGameDuringThePassStays) {
+  const struct {
+    const char* label;
+    std::int16_t reserve;
+    HostWrite player;
+    HostWrite ship;
+  } cases[] = {
+      {"the cloak drops", 0, {100, {0xA1, 0xA2, 0xA3, 0xA4}}, {40, {0xB1, 0xB2, 0xB3, 0xB4}}},
+      {"a reserve unit is spent",
+       1,
+       {100, {0xA1, 0xA2, 0xA3, 0xA4}},
+       {40, {0xB1, 0xB2, 0xB3, 0xB4}}},
+      // The status word, at 92, now 100: the player is no longer cloaked.
+      {"the host uncloaked the player",
+       0,
+       {92, {100, 0, 0xA3, 0xA4}},
+       {40, {0xB1, 0xB2, 0xB3, 0xB4}}},
+      // The reserve, at 87, now 3: the failure spends one.
+      {"the host gave the ship a reserve",
+       0,
+       {100, {0xA1, 0xA2, 0xA3, 0xA4}},
+       {87, {3, 0, 0xB3, 0xB4}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    const HostData data =
+        MakeHostData(151, {{2, {"Ann", 2001, 0}}, {100, {"Zed", 2500, c.reserve}}});
+    HostData as_the_host_left_it = data;
+    std::copy(c.player.bytes.begin(), c.player.bytes.end(),
+              as_the_host_left_it.players.begin() +
+                  static_cast<long>(100 * kPlayerRecordSize + c.player.offset));
+    std::copy(c.ship.bytes.begin(), c.ship.bytes.end(),
+              as_the_host_left_it.ships.begin() +
+                  static_cast<long>(100 * kShipRecordSize + c.ship.offset));
+    MemoryFileSystem memory;
+    PutHostData(memory, data);
+    HostGameWritingAtPlayerTwo files(memory, c.player, c.ship);
+    FixedClock clock;
+    const InProcessRun run = RunInProcess({"0", "data"}, files, clock);
+    EXPECT_EQ(run.outcome.exit_status(), 0);
+    const ExpectedPass expected = ExpectEveryCloakToFail(as_the_host_left_it);
+    const Bytes& players = memory.Contents(PlayersName());
+    const Bytes& ships = memory.Contents(ShipsName());
+    const bool player_kept =
+        Record(players, kPlayerRecordSize, 100) == Record(expected.players, kPlayerRecordSize, 100);
+    const bool ship_kept =
+        Record(ships, kShipRecordSize, 100) == Record(expected.ships, kShipRecordSize, 100);
+    std::printf(
+        "[ figures  ] %s: the host's write into player 100's record %s, into ship 100's %s\n",
+        c.label, player_kept ? "kept" : "undone", ship_kept ? "kept" : "undone");
+    EXPECT_TRUE(player_kept) << "player 100's record";
+    EXPECT_TRUE(ship_kept) << "ship 100's record";
+    EXPECT_TRUE(players == expected.players);
+    EXPECT_TRUE(ships == expected.ships);
+    EXPECT_EQ(LinesOf(memory.Contents(LogName())), expected.log_lines);
+    const auto posted = MessagesAfter(memory.Contents(MessagesName()), 3);
+    ASSERT_EQ(posted.size(), expected.messages.size());
+    for (std::size_t i = 0; i < posted.size(); ++i) {
+      EXPECT_EQ(MessageText(posted[i]), expected.messages[i].text);
+      EXPECT_EQ(ToPlayer(posted[i]), expected.messages[i].to_player);
+    }
+  }
+}
+
+// A log that this run cannot write is found out before the first message is
+// posted: the run stops with the code and place that the log's line would
+// meet, having changed nothing. The read-only log and the refused create are
+// made by the memory files, which refuse them as the system would refuse a
+// user who may not write them.
+TEST(CloakFailurePassWithAnUnwritableLog, StopsBeforeTheFirstMessageHavingChangedNothing) {
+  const struct {
+    const char* label;
+    std::function<void(MemoryFileSystem&)> make_log;
+    IoFailure stop;
+  } cases[] = {
+      {"a read-only log",
+       [](MemoryFileSystem& files) {
+         files.PutReadOnly(LogName(), {'o', 'l', 'd', '\r', '\n'});
+       },
+       {5, HostFile::kEventLog, FileOperation::kOpen}},
+      {"a folder in the log's place",
+       [](MemoryFileSystem& files) { files.PutDirectory(LogName()); },
+       {5, HostFile::kEventLog, FileOperation::kOpen}},
+      {"no log, and a folder that takes no new files",
+       [](MemoryFileSystem& files) {
+         files.SetFaultRule([](const FileCall& call) -> std::optional<Fault> {
+           if (call.kind == CallKind::kCreate) return Fault{EACCES, false};
+           return std::nullopt;
+         });
+       },
+       {5, HostFile::kEventLog, FileOperation::kCreate}},
+      {"two logs that differ in letter case only",
+       [](MemoryFileSystem& files) {
+         files.Put(std::string(kDataPath) + "TWOPENG.DAT", {});
+         files.Put(std::string(kDataPath) + "TwOpEnG.dAt", {});
+       },
+       {5, HostFile::kEventLog, FileOperation::kOpen}},
+  };
+  constexpr int kNights = 3;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    const HostData data = MakeHostData(151, {{5, {"Ann", 2001, 0}}, {6, {"Bob", 2001, 2}}});
+    MemoryFileSystem files;
+    PutHostData(files, data);
+    c.make_log(files);
+    for (int night = 0; night < kNights; ++night) {
+      FixedClock clock;
+      const InProcessRun run = RunInProcess({"0", "data"}, files, clock);
+      EXPECT_EQ(run.outcome.exit_status(), c.stop.code);
+      ASSERT_TRUE(run.outcome.failure().has_value());
+      EXPECT_EQ(*run.outcome.failure(), c.stop);
+      EXPECT_EQ(run.console_text.find("Player #5"), std::string::npos);
+    }
+    const auto messages_posted =
+        static_cast<int>(MessagesAfter(files.Contents(MessagesName()), 3).size());
+    std::printf("[ figures  ] %s: %d runs, %d messages posted\n", c.label, kNights,
+                messages_posted);
+    EXPECT_EQ(messages_posted, 0);
+    EXPECT_TRUE(files.Contents(PlayersName()) == data.players);
+    EXPECT_TRUE(files.Contents(ShipsName()) == data.ships);
+    EXPECT_TRUE(files.Contents(MessagesName()) == data.messages);
+  }
+}
+
+// Runs in which no message is posted, no cloak having failed or the one that
+// failed having a negative reserve, never touch the log, writable or not.
+TEST(CloakFailurePassWithAnUnwritableLog, ARunWithoutAMessageNeverTouchesTheLog) {
+  for (const std::int16_t reserve : {std::int16_t{-1}, std::int16_t{0}}) {
+    const std::int16_t status = reserve < 0 ? 2001 : 100;
+    MemoryFileSystem files;
+    PutHostData(files, MakeHostData(151, {{5, {"Ann", status, reserve}}}));
+    files.PutReadOnly(LogName(), {'o', 'l', 'd', '\r', '\n'});
+    FixedClock clock;
+    EXPECT_EQ(RunInProcess({"0", "data"}, files, clock).outcome.exit_status(), 0);
+    for (const FileCall& call : files.calls()) EXPECT_NE(call.name, LogName());
+  }
 }
 
 }  // namespace

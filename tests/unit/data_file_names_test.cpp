@@ -218,8 +218,8 @@ TEST(DataFileNames, SeveralVariantsOfARecordFileAreRefusedAtTheirPlaceAmongTheTe
 }
 
 // Several variants of the log and no exact name: a run that writes no line
-// ends as any other; the first line to be written stops the run as a log
-// that does not open, with the message posted and the records unwritten.
+// ends as any other; the first failure stops the run as a log that does not
+// open, before its message is posted, having changed nothing.
 TEST(DataFileNames, SeveralVariantsOfTheLogStopTheRunOnlyWhenALineMustBeWritten) {
   for (const bool cloaked : {false, true}) {
     SCOPED_TRACE(cloaked ? "a cloak fails" : "nobody cloaked");
@@ -242,7 +242,7 @@ TEST(DataFileNames, SeveralVariantsOfTheLogStopTheRunOnlyWhenALineMustBeWritten)
     EXPECT_EQ(run.outcome.exit_status(), 5);
     ASSERT_TRUE(run.outcome.failure().has_value());
     EXPECT_EQ(*run.outcome.failure(), (IoFailure{5, HostFile::kEventLog, FileOperation::kOpen}));
-    EXPECT_EQ(files.Contents(MessagesName()).size(), data.messages.size() + 186);
+    EXPECT_EQ(files.Contents(MessagesName()), data.messages);
     EXPECT_EQ(LastLines(run.console_text, 1),
               "Could not open the log in data/: several files match twopeng.dat (TWOPENG.DAT, "
               "Twopeng.dat); rename the one to use to twopeng.dat.\r\n");

@@ -49,6 +49,9 @@ struct DataSet {
   std::string label;
   HostData data;
   std::optional<Bytes> log;
+  // Tries to take the folder's lock that find it held elsewhere: a run that
+  // waited looks again at what the names of its files name.
+  int lock_held_tries = 0;
 };
 
 Bytes Text(const std::string& text) { return Bytes(text.begin(), text.end()); }
@@ -77,12 +80,13 @@ std::vector<DataSet> DataSets() {
   Bytes marked_log = kOldLog;
   marked_log.push_back(0x1A);
   return {{"existing log ending in 0x1A", ManyFailures(), marked_log},
-          {"no log yet", ManyFailures(), std::nullopt}};
+          {"no log yet, after a wait for the lock", ManyFailures(), std::nullopt, 1}};
 }
 
 void PutDataSet(MemoryFileSystem& files, const DataSet& set) {
   PutHostData(files, set.data);
   if (set.log) files.Put(LogName(), *set.log);
+  files.HoldLockElsewhere(PlayersName(), set.lock_held_tries);
 }
 
 bool IsFolderCall(CallKind kind) {

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 #include "in_process_run.h"
 
@@ -45,11 +46,19 @@ TEST(FolderLock, ARunWaitsForTheLockAndThenDoesItsWholeJob) {
     EXPECT_EQ(LockTries(files), c.tries_held + 1);
     EXPECT_EQ(run.console_text.find(kWaiting) != std::string::npos, c.says_waiting);
     EXPECT_NE(run.console_text.find("Player #9 (Ann) had cloaking failer"), std::string::npos);
-    // The lock comes before the odds line and the first record read.
+    // The lock comes before the odds line and the first record read; after
+    // a wait, each record file's name is opened anew in between, to see
+    // whether it still names the file that is open, and closed again.
     const std::vector<FileCall>& calls = files.calls();
     std::size_t first_read = 0;
     while (calls[first_read].kind != CallKind::kRead) ++first_read;
-    EXPECT_EQ(calls[first_read - 1].kind, CallKind::kLock);
+    std::size_t lock = first_read;
+    while (calls[lock].kind != CallKind::kLock) --lock;
+    std::vector<CallKind> between;
+    for (std::size_t i = lock + 1; i < first_read; ++i) between.push_back(calls[i].kind);
+    const std::vector<CallKind> followed = {CallKind::kOpen,  CallKind::kClose, CallKind::kOpen,
+                                            CallKind::kClose, CallKind::kOpen,  CallKind::kClose};
+    EXPECT_EQ(between, c.tries_held > 0 ? followed : std::vector<CallKind>{});
   }
 }
 
