@@ -45,31 +45,37 @@ CommandLine ReadCommandLine(const std::vector<std::string>& arguments) {
     command_line.request = help ? CommandLine::Request::kHelp : CommandLine::Request::kVersion;
     return command_line;
   }
-  std::size_t next = 0;
-  for (; next < arguments.size() && IsOption(arguments[next]); ++next) {
-    const std::string_view word = arguments[next];
-    if (word == "--") {
-      ++next;
-      break;
+  bool options_ended = false;
+  for (const std::string& argument : arguments) {
+    const std::string_view word = argument;
+    if (options_ended || !IsOption(word)) {
+      command_line.operands.push_back(argument);
+      continue;
     }
-    if (IsAloneOnly(word)) return Misused("option '" + std::string(word) + "' stands alone");
+    if (word == "--") {
+      options_ended = true;
+      continue;
+    }
+    if (IsAloneOnly(word)) return Misused("option '" + argument + "' stands alone");
     if (word == "--dry-run") {
       command_line.options.dry_run = true;
     } else if (word == "--independent") {
       command_line.options.independent_draws = true;
     } else if (word[1] == '-') {
-      return Misused("unrecognized option '" + std::string(word) + "'");
+      return Misused("unrecognized option '" + argument + "'");
     } else {
-      // Short options may be bundled, as in "-ni".
+      // Short options may be bundled, as in "-ni"; help and the version
+      // stand alone there too.
       for (const char letter : word.substr(1)) {
+        if (letter == 'h' || letter == 'V') {
+          return Misused(std::string("option '-") + letter + "' stands alone");
+        }
         if (!SetShortOption(letter, command_line.options)) {
           return Misused(std::string("invalid option -- '") + letter + "'");
         }
       }
     }
   }
-  command_line.operands.assign(arguments.begin() + static_cast<std::ptrdiff_t>(next),
-                               arguments.end());
   return command_line;
 }
 

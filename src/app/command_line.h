@@ -1,8 +1,9 @@
-// The command line: the options an operator may put before the two arguments
-// `prob datapath`, or `--help` or `--version` alone. A word is an option only
-// where the program would otherwise refuse it as `prob`: it starts with "-"
-// and a letter, or with "--". So every number, "-5" and "-$10" among them,
-// stays `prob`, and "--" ends the options for a `prob` that would not.
+// The command line: the options an operator may put before, between or after
+// the two arguments `prob datapath`, as GNU programs read them, or `--help` or
+// `--version` alone. A word is an option only where the program would
+// otherwise refuse it as `prob`: it starts with "-" and a letter, or with
+// "--". So every number, "-5" and "-$10" among them, stays `prob`, and "--"
+// ends the options for a `prob` or `datapath` that would not be one.
 #pragma once
 
 #include <string>
@@ -33,7 +34,8 @@ struct CommandLine {
 
   Request request = Request::kRun;
   RunOptions options;
-  // The words after the options: `prob`, `datapath` and any further words.
+  // The words that are not options, in their order: `prob`, `datapath` and
+  // any further words.
   std::vector<std::string> operands;
   std::string misuse;
 };

@@ -160,6 +160,50 @@ TEST_F(OptionsProgramTest, AMisusedOptionIsNamedAndNoRunStarts) {
   EXPECT_EQ(Snapshot(Folder("game")), before);
 }
 
+// Options count wherever they stand before "--", after the operands too, as
+// in GNU programs: each one after `prob datapath` does what it does in front
+// of them, and one the program does not know changes nothing.
+TEST_F(OptionsProgramTest, OptionsAfterTheOperandsCountAsInFrontOfThem) {
+  WriteGame("game", MakeHostData(151, {{5, {"Ann", 2001, 0}}, {9, {"Bo", 2400, 3}}}));
+  const auto before = Snapshot(Folder("game"));
+  const std::string failure = "Player #5 (Ann) had cloaking failer\n";
+  const struct {
+    std::vector<std::string> arguments;
+    int exit_status;
+    std::string shown;  // the start of standard error, or a line in it
+  } cases[] = {
+      {{"1", Folder("game"), "-n"}, 0, kClosingLine},
+      {{"1", Folder("game"), "--dry-run"}, 0, kClosingLine},
+      {{"1", "-n", Folder("game")}, 0, kClosingLine},
+      {{"1", Folder("game"), "-i", "-n"}, 0, kClosingLine},
+      {{"1", Folder("game"), "word", "-n"}, 0, kClosingLine},
+      {{"1", Folder("game"), "--help"}, 1, "glimrax: option '--help' stands alone\n"},
+      {{"1", Folder("game"), "-h"}, 1, "glimrax: option '-h' stands alone\n"},
+      {{"1", Folder("game"), "-V"}, 1, "glimrax: option '-V' stands alone\n"},
+      {{"1", Folder("game"), "-x"}, 1, "glimrax: invalid option -- 'x'\n"},
+      {{"1", Folder("game"), "--bogus"}, 1, "glimrax: unrecognized option '--bogus'\n"},
+      {{"-nh", "1", Folder("game")}, 1, "glimrax: option '-h' stands alone\n"},
+  };
+  for (const auto& c : cases) {
+    const ProgramRun run = Run(c.arguments);
+    const std::string label = ::testing::PrintToString(c.arguments);
+    EXPECT_EQ(run.exit_status, c.exit_status) << label;
+    EXPECT_NE(run.standard_error.find(c.shown), std::string::npos) << label << run.standard_error;
+    if (c.shown == kClosingLine) {
+      EXPECT_NE(run.standard_error.find(failure), std::string::npos) << label;
+    } else {
+      EXPECT_EQ(run.standard_error, c.shown + "Try 'glimrax --help' for more information.\n");
+    }
+    EXPECT_TRUE(Snapshot(Folder("game")) == before) << label << " changed the game";
+  }
+  // After "--" every word is an operand, and the third and later are
+  // ignored: this run is real.
+  const ProgramRun real = Run({"1", "--", Folder("game"), "-n"});
+  EXPECT_EQ(real.exit_status, 0);
+  EXPECT_EQ(real.standard_error.find(kClosingLine), std::string::npos);
+  EXPECT_TRUE(Snapshot(Folder("game")) != before);
+}
+
 // What follows the options is refused as the same words were refused
 // before the options came; a dry run still ends with its closing line.
 TEST_F(OptionsProgramTest, TheWordsAfterTheOptionsAreReadAsBefore) {

@@ -11,7 +11,7 @@ namespace {
 using Request = CommandLine::Request;
 using Words = std::vector<std::string>;
 
-TEST(CommandLine, ReadsTheOptionsBeforeTheOperands) {
+TEST(CommandLine, ReadsTheOptionsWhereverTheyStandBeforeTheirEnd) {
   const struct {
     Words arguments;
     Request request;
@@ -19,7 +19,14 @@ TEST(CommandLine, ReadsTheOptionsBeforeTheOperands) {
     Words operands;
   } cases[] = {
       {{"5", "data"}, Request::kRun, false, false, {"5", "data"}},
-      {{"5", "data", "-n", "--help"}, Request::kRun, false, false, {"5", "data", "-n", "--help"}},
+      // Options count after the operands too; plain words after the second
+      // are operands, which the run ignores.
+      {{"5", "data", "-n"}, Request::kRun, true, false, {"5", "data"}},
+      {{"5", "data", "--dry-run"}, Request::kRun, true, false, {"5", "data"}},
+      {{"5", "-i", "data", "x", "-n"}, Request::kRun, true, true, {"5", "data", "x"}},
+      {{"5", "data", "-7", "more"}, Request::kRun, false, false, {"5", "data", "-7", "more"}},
+      {{"5", "data", "--", "-n"}, Request::kRun, false, false, {"5", "data", "-n"}},
+      {{"--", "5", "data", "--help"}, Request::kRun, false, false, {"5", "data", "--help"}},
       {{}, Request::kRun, false, false, {}},
       // Numbers stay prob, also negative and hexadecimal ones and those the
       // parse refuses, as before.
@@ -69,6 +76,14 @@ TEST(CommandLine, NamesAnOptionItDoesNotKnowOrThatIsOutOfPlace) {
       {{"--help", "1", "data"}, "option '--help' stands alone"},
       {{"-n", "-V"}, "option '-V' stands alone"},
       {{"-h", "-h"}, "option '-h' stands alone"},
+      {{"5", "data", "--help"}, "option '--help' stands alone"},
+      {{"5", "data", "-h"}, "option '-h' stands alone"},
+      {{"5", "data", "--version"}, "option '--version' stands alone"},
+      {{"5", "data", "-x"}, "invalid option -- 'x'"},
+      {{"5", "data", "-n", "--bogus"}, "unrecognized option '--bogus'"},
+      // In a bundle, help and the version stand alone as well.
+      {{"-nh", "5", "data"}, "option '-h' stands alone"},
+      {{"-Vn", "5", "data"}, "option '-V' stands alone"},
   };
   for (const auto& c : cases) {
     const CommandLine read = ReadCommandLine(c.arguments);
