@@ -48,6 +48,9 @@ FolderLock LockDataFolder(RecordFile& file, RunEnvironment& environment) {
     }
     had_to_wait = true;
     clock.SleepForMicros(kRetryMicros);
+    // Nothing is written while the run waits, so a break would otherwise
+    // wait for the lock or the limit.
+    environment.console.ActOnKeyboardBreak();
   }
 }
 

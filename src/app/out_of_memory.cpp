@@ -15,7 +15,7 @@ constexpr char kOutOfMemoryLine[] =
 
 // Allocates nothing: every step writes what is already there.
 [[noreturn]] void EndRunOutOfMemory() {
-  static_cast<void>(WriteOutHeldTextAtSignal(0));
+  WriteOutKeptText();
   WriteAllInAHurry(kStandardError, kOutOfMemoryLine);
   RestoreTerminalAtSignal();
   std::_Exit(kExitOutOfMemory);

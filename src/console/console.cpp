@@ -13,8 +13,13 @@ constexpr std::uint8_t kBackspace = 8;
 }  // namespace
 
 Console::Console(TextScreen& screen, const volatile std::sig_atomic_t* break_requested,
-                 BreakAction on_break)
-    : screen_(screen), break_requested_(break_requested), on_break_(on_break) {}
+                 BreakAction on_break, const volatile std::sig_atomic_t* ending_signal,
+                 EndingSignalAction on_ending_signal)
+    : screen_(screen),
+      break_requested_(break_requested),
+      on_break_(on_break),
+      ending_signal_(ending_signal),
+      on_ending_signal_(on_ending_signal) {}
 
 void Console::SetTextColor(std::uint8_t color) { attribute_ = WithTextColor(attribute_, color); }
 
@@ -55,6 +60,11 @@ void Console::HoldKeyboardBreak() { break_held_ = true; }
 
 void Console::ActOnKeyboardBreak() {
   if (*break_requested_ != 0) ShowBreakAndEnd();
+  if (ending_signal_ == nullptr || on_ending_signal_ == nullptr) return;
+  if (const int signal_number = *ending_signal_; signal_number != 0) {
+    screen_.Flush();
+    on_ending_signal_(signal_number);
+  }
 }
 
 void Console::ShowBreakAndEnd() {

@@ -17,11 +17,17 @@ class Console {
   // What the console does after it has shown a keyboard break: the run
   // driver's way of ending the run with the break's exit status.
   using BreakAction = void (*)();
+  // What it does with a signal that ends the run, once its text is out.
+  using EndingSignalAction = void (*)(int signal_number);
 
   // `break_requested` is set from outside (the SIGINT handler) to ask for a
-  // break; `on_break` is called once the break is on the screen.
+  // break; `on_break` is called once the break is on the screen. Likewise
+  // `ending_signal` is set to a signal that ends the run (SIGTERM, SIGHUP,
+  // SIGQUIT), and `on_ending_signal` is called with it once the console's
+  // text is out; the console acts on it where it acts on a break.
   Console(TextScreen& screen, const volatile std::sig_atomic_t* break_requested,
-          BreakAction on_break);
+          BreakAction on_break, const volatile std::sig_atomic_t* ending_signal = nullptr,
+          EndingSignalAction on_ending_signal = nullptr);
 
   void SetTextColor(std::uint8_t color);
   void SetTextBackground(std::uint8_t color);
@@ -41,12 +47,14 @@ class Console {
   // console before the run ends.
   void Flush();
 
-  // From now on a keyboard break waits for ActOnKeyboardBreak instead of
-  // ending the run at the end of the next write: the pass acts on it only
-  // between players, so that no player is left told and logged but not
-  // written back.
+  // From now on a keyboard break, or a signal that ends the run, waits for
+  // ActOnKeyboardBreak instead of ending the run at the end of the next
+  // write: the pass acts on them only between players, so that no player is
+  // left told and logged but not written back.
   void HoldKeyboardBreak();
-  // Shows a keyboard break that was asked for, and ends the run.
+  // Shows a keyboard break that was asked for, and ends the run; or ends it
+  // by a signal that came, once the console's text is out. Also for a wait
+  // in which nothing is written (the folder's lock).
   void ActOnKeyboardBreak();
 
  private:
@@ -58,6 +66,8 @@ class Console {
   TextScreen& screen_;
   const volatile std::sig_atomic_t* break_requested_;
   BreakAction on_break_;
+  const volatile std::sig_atomic_t* ending_signal_;
+  EndingSignalAction on_ending_signal_;
   bool break_held_ = false;
   // Light grey on black: a terminal cannot report the colours of the cell
   // under its cursor, which the console would otherwise start from.

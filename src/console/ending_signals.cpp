@@ -3,10 +3,7 @@
 #include <unistd.h>
 
 #include <array>
-#include <cerrno>
-#include <csignal>
 
-#include "console/held_text.h"
 #include "console/terminal_session.h"
 
 namespace glimrax {
@@ -15,10 +12,11 @@ namespace {
 constexpr std::array<int, 3> kEndingSignals = {SIGTERM, SIGHUP, SIGQUIT};
 
 // Until every handler stands and each signal that the run was started with
-// ignored is ignored again, a signal that comes is only noted, and takes its
-// course once that is settled.
+// ignored is ignored again, a signal that comes is only noted in its place;
+// once that is settled, the first one that came is the run's to act on.
 volatile std::sig_atomic_t g_settled = 0;
 std::array<volatile std::sig_atomic_t, kEndingSignals.size()> g_noted{};
+volatile std::sig_atomic_t g_ending_signal = 0;
 
 std::size_t PlaceOf(int signal_number) {
   std::size_t place = 0;
@@ -26,30 +24,23 @@ std::size_t PlaceOf(int signal_number) {
   return place;
 }
 
-void EndRunOnSignal(int signal_number) {
+void NoteEndingSignal(int signal_number) {
   if (g_settled == 0) {
     g_noted[PlaceOf(signal_number)] = 1;
     return;
   }
-  const int interrupted_errno = errno;
-  // The text being written out by the run itself when the signal came is
-  // finished there, which then ends the run.
-  if (!WriteOutHeldTextAtSignal(signal_number)) {
-    errno = interrupted_errno;
-    return;
-  }
-  EndBySignal(signal_number);
+  if (g_ending_signal == 0) g_ending_signal = signal_number;
 }
 
 }  // namespace
 
 void InstallEndingSignals() {
   struct sigaction action {};
-  action.sa_handler = EndRunOnSignal;
+  action.sa_handler = NoteEndingSignal;
   sigemptyset(&action.sa_mask);
   for (const int other : kEndingSignals) sigaddset(&action.sa_mask, other);
-  // No SA_RESTART: a write blocked on a full pipe returns, so that the run
-  // can finish its last words in a hurry.
+  // No SA_RESTART: a write blocked on a full pipe or a stopped terminal
+  // returns, so that the run can finish its last words in a hurry.
   action.sa_flags = 0;
   std::array<bool, kEndingSignals.size()> handled{};
   for (std::size_t place = 0; place < kEndingSignals.size(); ++place) {
@@ -62,9 +53,13 @@ void InstallEndingSignals() {
   }
   g_settled = 1;
   for (std::size_t place = 0; place < kEndingSignals.size(); ++place) {
-    if (handled[place] && g_noted[place] != 0) EndRunOnSignal(kEndingSignals[place]);
+    if (handled[place] && g_noted[place] != 0 && g_ending_signal == 0) {
+      g_ending_signal = kEndingSignals[place];
+    }
   }
 }
+
+const volatile std::sig_atomic_t* EndingSignalFlag() { return &g_ending_signal; }
 
 void EndBySignal(int signal_number) {
   RestoreTerminalAtSignal();
@@ -72,8 +67,8 @@ void EndBySignal(int signal_number) {
   sigset_t only{};
   sigemptyset(&only);
   sigaddset(&only, signal_number);
-  // Unblocked (a handler runs with its signal blocked), the signal sent to
-  // the process itself takes its course before kill returns.
+  // Unblocked, the signal sent to the process itself takes its course
+  // before kill returns.
   ::sigprocmask(SIG_UNBLOCK, &only, nullptr);
   ::kill(::getpid(), signal_number);
   // A default action that does not end the process cannot be one of these.

@@ -1,8 +1,8 @@
 // Console text held back for a file or a pipe, which nobody reads while a
 // run of a few milliseconds goes on: every write is a system call. It is
-// held in a buffer of fixed size that a terminating signal's handler can
-// still write out, so that a run the system stops leaves all its console
-// text behind, as it leaves its lines in the log.
+// held in a buffer of fixed size that a run ending all of a sudden (out of
+// memory) can still write out without allocating, so that it leaves all its
+// console text behind, as it leaves its lines in the log.
 #pragma once
 
 #include <array>
@@ -26,14 +26,13 @@ class HeldText {
   int fd() const { return fd_; }
   std::string_view text() const { return std::string_view(bytes_.data(), size()); }
 
-  // Writes out all that is held, waiting for a reader as long as it takes.
-  // A terminating signal that comes meanwhile lets it finish, in a hurry,
-  // and then ends the run.
+  // Writes out all that is held, waiting for a reader as long as it takes,
+  // or once a signal that ends the run has come, in a hurry.
   void WriteOut();
 
-  // Makes this the text that a terminating signal writes out. One text at a
+  // Makes this the text that WriteOutKeptText writes out. One text at a
   // time; the last one asked for.
-  void KeepForEndingSignals();
+  void KeepForSuddenEnd();
 
  private:
   static constexpr std::size_t kCapacity = 16384;
@@ -45,9 +44,8 @@ class HeldText {
   volatile std::sig_atomic_t size_ = 0;
 };
 
-// For the terminating signals' handler: writes out the text kept by
-// KeepForEndingSignals and gives true. While the run itself is writing that
-// text out, it notes the signal for it and gives false.
-bool WriteOutHeldTextAtSignal(int signal_number);
+// For a run that ends all of a sudden: writes out the text kept by
+// KeepForSuddenEnd in a hurry, allocating nothing.
+void WriteOutKeptText();
 
 }  // namespace glimrax

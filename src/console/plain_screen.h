@@ -1,8 +1,8 @@
 // The text screen when there is no terminal (cron, a pipe, a new session):
 // plain UTF-8 glyphs and newlines on a stream, with no control sequence at
 // all. Carriage returns, beeps and backspaces leave no trace. The text goes
-// out a page at a time, when the console is flushed, and when a terminating
-// signal ends the run.
+// out a page at a time, when the console is flushed, and when memory runs
+// out.
 #pragma once
 
 #include "console/held_text.h"
@@ -23,8 +23,8 @@ class PlainScreen final : public TextScreen {
   void Flush() override;
   void DiscardTypedAhead() override {}
 
-  // The text that a terminating signal writes out before the run ends.
-  void KeepForEndingSignals() { held_.KeepForEndingSignals(); }
+  // The text that a run out of memory writes out before it ends.
+  void KeepForSuddenEnd() { held_.KeepForSuddenEnd(); }
 
  private:
   HeldText held_;

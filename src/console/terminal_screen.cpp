@@ -3,6 +3,7 @@
 #include <array>
 
 #include "console/code_page_437.h"
+#include "console/ending_signals.h"
 #include "console/terminal_session.h"
 #include "console/write_all.h"
 
@@ -68,7 +69,9 @@ void TerminalScreen::Backspace() {
 void TerminalScreen::Beep() { pending_ += '\a'; }
 
 void TerminalScreen::Present() {
-  WriteAll(fd_, pending_);
+  // A terminal whose output is stopped (Ctrl-S) holds a write off for as
+  // long as it stays stopped, but not the end of a run that a signal ends.
+  WriteAll(fd_, pending_, EndingSignalFlag());
   pending_.clear();
 }
 

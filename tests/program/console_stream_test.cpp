@@ -12,8 +12,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <csignal>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -60,12 +62,6 @@ std::vector<std::string> FailureLinesOf(const std::string& console) {
     if (line.rfind("Player #", 0) == 0) lines.push_back(line);
   }
   return lines;
-}
-
-// Whether the log's first lines are those the console shows, however many
-// either has.
-bool IsPrefixOf(const std::vector<std::string>& shown, const std::vector<std::string>& logged) {
-  return shown.size() <= logged.size() && std::equal(shown.begin(), shown.end(), logged.begin());
 }
 
 std::uint64_t SizeOf(const std::string& path) {
@@ -121,14 +117,68 @@ TEST(ConsoleOnAPipe, ARunEndedBySigtermSighupOrSigquitLeavesAllItsConsoleText) {
       const std::vector<std::string> shown = FailureLinesOf(text);
       ASSERT_FALSE(logged.empty());
       EXPECT_LT(logged.size(), failures);
-      // A signal between the line's write and its echo finds the line in the
-      // log only.
-      EXPECT_GE(shown.size() + 1, logged.size()) << text;
-      EXPECT_TRUE(IsPrefixOf(shown, logged))
-          << "the console shows lines that the log does not have";
+      // The run ends between two players, never between a line's write and
+      // its echo.
+      EXPECT_EQ(shown, logged) << text;
       EXPECT_NE(text.find("Probability of cloak failer: 0\n"), std::string::npos);
     }
     EXPECT_TRUE(landed_mid_run) << "every run ended before the signal could be sent";
+  }
+}
+
+// SIGTERM and SIGHUP at random moments of a run in which every cloak fails:
+// each failure is either complete in every file and on the console, or
+// absent from all of them, and the run ends as the signal ends a process.
+TEST(ConsoleOnAFile, ARunEndedBySigtermOrSighupAtAnyMomentEndsBetweenPlayers) {
+  constexpr int kRuns = 80;
+  const HostData host = AllCloaked();
+  const std::size_t failures = EffectsAtProbZero(host).size();
+  std::mt19937 moments(20);
+  std::uniform_int_distribution<int> delay_micros(0, 8000);
+  for (const int signal_number : {SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(signal_number);
+    int ended_by_signal = 0;
+    int mid_pass = 0;
+    int disagreeing = 0;
+    for (int run = 0; run < kRuns; ++run) {
+      const TemporaryFolder folder;
+      const std::string data = folder.path() + "/data";
+      PutHostFolder(data, host, true);
+      const std::string console_file = folder.path() + "/console.txt";
+      const int console = ::open(console_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      const pid_t program =
+          StartProgram(GLIMRAX_PROGRAM, {"0", data}, {kNullDevice, kNullDevice, console});
+      ::close(console);
+      std::this_thread::sleep_for(std::chrono::microseconds(delay_micros(moments)));
+      ::kill(program, signal_number);
+      const ProcessEnd end = WaitForProgram(program);
+      const PassProgress progress = CheckStoppedPass(data, host, true, false);
+      const std::vector<unsigned char> shown_bytes = ReadFileBytes(console_file);
+      const std::size_t shown =
+          FailureLinesOf(std::string(shown_bytes.begin(), shown_bytes.end())).size();
+      const bool agree = progress.posts == progress.lines && progress.lines == progress.records &&
+                         shown == static_cast<std::size_t>(progress.lines);
+      disagreeing += agree ? 0 : 1;
+      EXPECT_TRUE(agree) << "run " << run << ": " << progress.posts << " messages, "
+                         << progress.lines << " log lines, " << progress.records
+                         << " records written, " << shown << " console lines";
+      // A run that ended before the signal came did all of its work.
+      if (end.signal == 0) {
+        EXPECT_EQ(end.exit_status, 0);
+        EXPECT_EQ(static_cast<std::size_t>(progress.records), failures);
+        continue;
+      }
+      EXPECT_EQ(end.signal, signal_number) << "run " << run;
+      ++ended_by_signal;
+      if (progress.records > 0 && static_cast<std::size_t>(progress.records) < failures) {
+        ++mid_pass;
+      }
+    }
+    std::printf(
+        "[ figures  ] signal %d: %d of %d runs ended by it, %d of them mid-pass; %d runs whose "
+        "counts disagree\n",
+        signal_number, ended_by_signal, kRuns, mid_pass, disagreeing);
+    EXPECT_GE(mid_pass, 10) << "too few signals landed in the middle of the pass";
   }
 }
 
@@ -169,8 +219,7 @@ TEST(ConsoleOnAPipe, ASignalWhileTheConsoleWaitsForItsReaderEndsTheRunAfterItsTe
     const std::vector<std::string> logged = LinesOf(ReadFileBytes(data + "/twopeng.dat"));
     const std::vector<std::string> shown = FailureLinesOf(text);
     EXPECT_LT(logged.size(), EffectsAtProbZero(host).size());
-    EXPECT_GE(shown.size() + 1, logged.size()) << text;
-    EXPECT_TRUE(IsPrefixOf(shown, logged)) << text;
+    EXPECT_EQ(shown, logged) << text;
   }
 }
 

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -165,6 +166,49 @@ TEST_F(LockedFolderTest, ARunWaitsForAScriptsLockAndGoesOnWhenItIsReleased) {
   const HostFolderFiles now = ReadHostFolder(Data());
   EXPECT_EQ(now.messages.size(), data_.messages.size() + 2 * kMessageRecordSize);
   EXPECT_EQ(CountLines(now.log), 2);
+}
+
+// A keyboard break, or a signal that ends the run, while it waits for the
+// lock ends it at once, with nothing changed.
+TEST_F(LockedFolderTest, ABreakOrAnEndingSignalWhileTheRunWaitsEndsItAtOnce) {
+  for (const int signal_number : {SIGINT, SIGTERM}) {
+    SCOPED_TRACE(signal_number);
+    ScriptHoldingTheLock script(Data() + "/twdata.dat");
+    const pid_t run = StartRun();
+    while (TextOf(ConsoleFile()).find("Waiting: ") == std::string::npos) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ::kill(run, signal_number);
+    const auto signalled = Clock::now();
+    const auto ended = [run] {
+      siginfo_t info{};
+      ::waitid(P_PID, static_cast<id_t>(run), &info, WEXITED | WNOHANG | WNOWAIT);
+      return info.si_pid == run;
+    };
+    while (!ended() && Clock::now() - signalled < std::chrono::seconds(3)) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    const auto waited =
+        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - signalled);
+    std::printf("[ figures  ] signal %d: the waiting run ended %lld ms after it\n", signal_number,
+                static_cast<long long>(waited.count()));
+    EXPECT_LT(waited, std::chrono::milliseconds(1000));
+    // A run that is still waiting takes the lock once the script lets go.
+    script.Release();
+    const ProcessEnd end = WaitForProgram(run);
+    if (signal_number == SIGINT) {
+      EXPECT_EQ(end.exit_status, 255);
+      const std::string console = TextOf(ConsoleFile());
+      EXPECT_EQ(console.substr(console.size() - 3), "^C\n");
+    } else {
+      EXPECT_EQ(end.signal, SIGTERM);
+    }
+    const HostFolderFiles now = ReadHostFolder(Data());
+    EXPECT_EQ(now.players, data_.players);
+    EXPECT_EQ(now.ships, data_.ships);
+    EXPECT_EQ(now.messages, data_.messages);
+    EXPECT_FALSE(now.has_log);
+  }
 }
 
 TEST_F(LockedFolderTest, ARunGivesUpAfterTheWaitLimitHavingChangedNothing) {

@@ -261,5 +261,35 @@ TEST(Console, ActsOnAKeyboardBreakAtTheEndOfTheNextWrite) {
   EXPECT_EQ(output.Bytes(), "onetwo\n^C\n");
 }
 
+// A signal that ends the run is held like the break: acted on at the end of
+// a write, or only where the holder acts, with all held text out first and
+// no "^C".
+TEST(Console, ActsOnAnEndingSignalWhereItActsOnABreakWithItsTextOut) {
+  for (const bool held : {false, true}) {
+    SCOPED_TRACE(held ? "held" : "not held");
+    CapturedOutput output;
+    PlainScreen screen(output.fd());
+    const volatile std::sig_atomic_t no_break = 0;
+    volatile std::sig_atomic_t ending_signal = 0;
+    static int ended_by;
+    static std::string out_at_the_end;
+    static CapturedOutput* captured;
+    ended_by = 0;
+    captured = &output;
+    Console console(screen, &no_break, [] {}, &ending_signal, [](int signal_number) {
+      ended_by = signal_number;
+      out_at_the_end = captured->Bytes();
+    });
+    if (held) console.HoldKeyboardBreak();
+    console.ConsoleWrite("one");
+    ending_signal = SIGTERM;
+    console.ConsoleWriteLine("two");
+    EXPECT_EQ(ended_by, held ? 0 : SIGTERM);
+    console.ActOnKeyboardBreak();
+    EXPECT_EQ(ended_by, SIGTERM);
+    EXPECT_EQ(out_at_the_end, "onetwo\n");
+  }
+}
+
 }  // namespace
 }  // namespace glimrax

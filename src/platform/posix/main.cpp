@@ -41,7 +41,7 @@ std::unique_ptr<glimrax::TextScreen> MakeScreen(const glimrax::ConsoleDevice& de
         device.fd, device.columns, glimrax::TerminalStyle{device.sequences, device.utf8});
   }
   auto plain = std::make_unique<glimrax::PlainScreen>(device.fd);
-  plain->KeepForEndingSignals();
+  plain->KeepForSuddenEnd();
   return plain;
 }
 
@@ -120,7 +120,8 @@ int main(int argc, char** argv) {
   // Once the terminal's settings and the console's held text are known.
   glimrax::InstallEndingSignals();
   glimrax::EndRunWhenMemoryRunsOut();
-  glimrax::Console console(*screen, glimrax::KeyboardBreakFlag(), EndRunOnKeyboardBreak);
+  glimrax::Console console(*screen, glimrax::KeyboardBreakFlag(), EndRunOnKeyboardBreak,
+                           glimrax::EndingSignalFlag(), glimrax::EndBySignal);
   glimrax::PosixFileSystem real_files{};
   glimrax::DryRunFileSystem dry_run_files(real_files);
   glimrax::SystemClock clock;
@@ -143,6 +144,11 @@ int main(int argc, char** argv) {
   glimrax::RestoreTerminal();
   if (outcome.failure()) {
     glimrax::WriteAll(STDOUT_FILENO, glimrax::RuntimeErrorLine(*outcome.failure()));
+  }
+  // A signal that came after the pass's last player ends the run too, now
+  // that all of it is written.
+  if (const int signal_number = *glimrax::EndingSignalFlag(); signal_number != 0) {
+    glimrax::EndBySignal(signal_number);
   }
   return outcome.exit_status();
 }
