@@ -14,7 +14,6 @@
 
 #include "console/console.h"
 #include "gamefiles/event_log.h"
-#include "gamefiles/write_remains.h"
 #include "memory_file_system.h"
 #include "recording_screen.h"
 #include "require.h"
@@ -70,13 +69,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   files.Put(name, log);
   const glimrax::FolderHandle folder = files.OpenFolder(kDataPath).folder;
   glimrax::testing::RecordedConsole recorded;
+  // Without the run's player file no line at the end counts as cut by a kill,
+  // so every log follows the format's rule; the mending's own tests cover
+  // the cut lines.
   glimrax::LogRun run{glimrax::testing::MemoryFileSystem::kPutPermissions};
   for (const std::string& line : {first_line, second_line}) {
     Require(glimrax::LogEvent(files, recorded.console, folder, log_name, line, run).ok());
   }
-  // A text that ends at a page boundary may end in a cut line, which the
-  // first append removes; the mending's own tests cover those logs.
-  if (!log.empty() && log.size() % glimrax::kPageSize == 0 && !FirstMark(tail)) return 0;
   const Bytes after_first = Appended(log, first_line, 0);
   const std::size_t first_start = after_first.size() - first_line.size() - 2;
   Require(files.Contents(name) == Appended(after_first, second_line, first_start));

@@ -16,12 +16,6 @@ namespace {
 // cannot be written, as for a log that does not open.
 constexpr IoFailure kUnchosenLog{5, HostFile::kEventLog, FileOperation::kOpen};
 
-std::string FailureLine(std::uint16_t player_number, const PlayerRecord& player,
-                        const CloakFailureTexts& outcome) {
-  return std::string(kFailureLineStart) + std::to_string(player_number) + " (" + Name(player) +
-         std::string(outcome.line_ending);
-}
-
 // The pass's state from player to player: the open files, the log and where
 // this run's first line went, and the generator.
 class Pass {
@@ -33,7 +27,9 @@ class Pass {
         generator_(environment.clock),
         // A log made here must stay writable for the game and later runs, as
         // the message file is, whatever the umask of this run.
-        log_run_(files[HostFile::kMessages].permissions) {}
+        log_run_(files[HostFile::kMessages].permissions) {
+    log_run_.players = &files_[HostFile::kPlayers];
+  }
 
   IoStatus VisitPlayers(std::int16_t prob);
 
@@ -139,7 +135,7 @@ IoStatus Pass::FailCloak(std::uint16_t number) {
         UnstoredMessageExplanation(post, static_cast<std::int16_t>(number), messages.name));
   }
   IoStatus status = LogEvent(environment_.files, environment_.console, names_.folder(),
-                             event_log_name, FailureLine(number, player_, outcome), log_run_);
+                             event_log_name, FailureLine(number, Name(player_), outcome), log_run_);
   ForgetRangesThatTheLogReaches();
   if (!status.ok()) return status;
   status = RewriteRecord(files_[HostFile::kPlayers], number, player_.bytes, old_player.bytes);

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace glimrax {
@@ -27,5 +28,12 @@ inline constexpr std::string_view kFailureLineStart = "Player #";
 inline constexpr std::int16_t kCloakFailureSender = -3;
 inline constexpr std::uint16_t kFirstPlayer = 2;
 inline constexpr std::uint16_t kLastPlayer = 150;
+
+// The log line of a cloak failure of player `number`, named `name`.
+inline std::string FailureLine(std::uint16_t number, std::string_view name,
+                               const CloakFailureTexts& outcome) {
+  return std::string(kFailureLineStart) + std::to_string(number) + " (" + std::string(name) +
+         std::string(outcome.line_ending);
+}
 
 }  // namespace glimrax

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <vector>
 
+#include "gamefiles/player_record.h"
 #include "gamefiles/write_remains.h"
 
 namespace glimrax {
@@ -28,12 +29,27 @@ struct OpenLog {
   std::uint64_t line_end = 0;  // once the line is written
 };
 
+// Whether `last`, the log's last line without its line end, is the start of
+// the line that this program would write now for the player it names: one
+// whose record shows that player cloaked, under that name.
+IoStatus IsCutFailureLine(std::span<const std::uint8_t> last, RecordFile* players, bool& cut) {
+  cut = false;
+  const std::optional<std::uint16_t> number = PlayerOfFailureLineStart(last);
+  if (!number || players == nullptr) return {};
+  PlayerRecord player;
+  const IoStatus read = ReadRecord(*players, *number, player.bytes);
+  // A record that is not there is no cloaked player's.
+  if (!read.ok()) return read.failure().code == kShortReadCode ? IoStatus{} : read;
+  cut = IsCloaked(player) && IsStartOfFailureLine(last, *number, Name(player));
+  return {};
+}
+
 // The start of a failure line that a kill cut at the log's end, if the text
 // ends in one: the bytes after the last CR LF, read anew since the end-mark
 // window may not hold them all. Looked for only where a cut can fall, at a
 // page boundary.
 IoStatus FindCutLine(FileSystem& files, const OpenLog& log, std::uint64_t floor,
-                     std::optional<std::uint64_t>& line_start) {
+                     RecordFile* players, std::optional<std::uint64_t>& line_start) {
   line_start.reset();
   if (log.end_of_text == 0 || log.end_of_text % kPageSize != 0) return {};
   std::array<std::uint8_t, kLongestLogLine + 2> last{};
@@ -51,8 +67,10 @@ IoStatus FindCutLine(FileSystem& files, const OpenLog& log, std::uint64_t floor,
     if (from != floor) return {};
     start = 0;
   }
-  if (IsStartOfFailureLine(window.subspan(start))) line_start = from + start;
-  return {};
+  bool cut = false;
+  const IoStatus checked = IsCutFailureLine(window.subspan(start), players, cut);
+  if (cut) line_start = from + start;
+  return checked;
 }
 
 // Finds the end of the text of the log just opened, and cuts off its end
@@ -86,7 +104,7 @@ IoStatus FindEndOfText(FileSystem& files, const OpenResult& opened, const LogRun
     }
   }
   if (!cut_at) {
-    const IoStatus found = FindCutLine(files, log, floor, cut_at);
+    const IoStatus found = FindCutLine(files, log, floor, run.players, cut_at);
     if (!found.ok()) return found;
   }
   if (cut_at) {
@@ -118,12 +136,7 @@ IoStatus OpenOrCreate(FileSystem& files, FolderHandle folder, const std::string&
 }
 
 IoStatus AppendLine(FileSystem& files, OpenLog& log, std::string_view line) {
-  std::vector<std::uint8_t> bytes(line.begin(), line.end());
-  // Only the line's own CR LF may end it: a name with a line end in it would
-  // put a forged line of its own making into the log.
-  std::replace_if(bytes.begin(), bytes.end(), WouldEndTextOrLine, kStandIn);
-  bytes.push_back('\r');
-  bytes.push_back('\n');
+  const std::vector<std::uint8_t> bytes = LoggedBytes(line);
   const IoStatus written = TransferStatus(files.WriteAt(log.handle, log.end_of_text, bytes),
                                           bytes.size(), HostFile::kEventLog, FileOperation::kWrite);
   // Earlier lines stay; the part of this one that got in comes out again.
@@ -133,6 +146,16 @@ IoStatus AppendLine(FileSystem& files, OpenLog& log, std::string_view line) {
 }
 
 }  // namespace
+
+std::vector<std::uint8_t> LoggedBytes(std::string_view line) {
+  std::vector<std::uint8_t> bytes(line.begin(), line.end());
+  // Only the line's own CR LF may end it: a name with a line end in it would
+  // put a forged line of its own making into the log.
+  std::replace_if(bytes.begin(), bytes.end(), WouldEndTextOrLine, kStandIn);
+  bytes.push_back('\r');
+  bytes.push_back('\n');
+  return bytes;
+}
 
 std::optional<std::size_t> FindEndMark(std::span<const std::uint8_t> tail) {
   const auto mark = std::find(tail.begin(), tail.end(), kEndOfFileMark);

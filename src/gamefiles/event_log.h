@@ -8,10 +8,12 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/console.h"
 #include "gamefiles/file_system.h"
 #include "gamefiles/io_failure.h"
+#include "gamefiles/record_file.h"
 
 namespace glimrax {
 
@@ -34,7 +36,17 @@ struct LogRun {
   // end of that line in it.
   FileIdentity log_identity{};
   std::optional<std::uint64_t> last_line_end;
+  // The run's player file. A line that a kill cut at the log's end is this
+  // program's only when it is the start of the line it would write now for
+  // a player that file shows cloaked, under the name it shows; without the
+  // file no cut line is removed.
+  RecordFile* players = nullptr;
 };
+
+// The bytes that the log gets for `line`: a 0x1A, CR or LF (from a player's
+// name) as "?", so that it can never end the log's text or a line, then
+// CR LF.
+std::vector<std::uint8_t> LoggedBytes(std::string_view line);
 
 // Where the first end mark lies in `tail`, the last bytes of the log (at most
 // kEndMarkWindow of them), if it holds one.
@@ -49,9 +61,10 @@ std::optional<std::size_t> FindEndMark(std::span<const std::uint8_t> tail);
 // a player's name) goes to the file as "?", so that it can never end the
 // log's text or a line; on the console every byte of the line shows as its
 // glyph, so that none acts there. A log whose text ends, at a page boundary,
-// in the first part of a failure line (what a kill in the middle of its write
-// leaves) has that part removed first, so that the new line starts a line of
-// its own.
+// in the first part of a failure line that this program would write now
+// (what a kill in the middle of its write leaves; see LogRun::players) has
+// that part removed first, so that the new line starts a line of its own.
+// A failure to read that player's record stops the run as the read's.
 IoStatus LogEvent(FileSystem& files, Console& console, FolderHandle folder, const std::string& name,
                   std::string_view line, LogRun& run);
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <string_view>
+#include <vector>
 
 #include "gamefiles/cloak_failure_writes.h"
 #include "gamefiles/event_log.h"
@@ -67,10 +68,6 @@ bool StartsWith(std::span<const std::uint8_t> bytes, std::string_view text) {
                     [](std::uint8_t byte, char c) { return byte == static_cast<std::uint8_t>(c); });
 }
 
-bool EndsWith(std::span<const std::uint8_t> bytes, std::string_view text) {
-  return bytes.size() >= text.size() && StartsWith(bytes.last(text.size()), text);
-}
-
 }  // namespace
 
 bool IsStartOfPostedRecord(std::span<const std::uint8_t> bytes) {
@@ -100,35 +97,34 @@ bool IsRecordOfAKilledPost(std::span<const std::uint8_t> record, std::uint64_t o
           IsStartOfPostedRecord(record.first(written)));
 }
 
-bool IsStartOfFailureLine(std::span<const std::uint8_t> bytes) {
-  if (bytes.empty() || !StartsWith(bytes, kFailureLineStart)) return false;
-  if (bytes.size() <= kFailureLineStart.size()) return true;
-
+std::optional<std::uint16_t> PlayerOfFailureLineStart(std::span<const std::uint8_t> bytes) {
+  if (!StartsWith(bytes, kFailureLineStart) || bytes.size() < kFailureLineStart.size()) {
+    return std::nullopt;
+  }
   std::size_t at = kFailureLineStart.size();
-  unsigned number = 0;
   const std::size_t digits_start = at;
+  unsigned number = 0;
   while (at < bytes.size() && at - digits_start < 3 && bytes[at] >= '0' && bytes[at] <= '9') {
     number = number * 10 + (bytes[at] - '0');
     ++at;
   }
-  const std::size_t digits = at - digits_start;
-  if (digits == 0 || bytes[digits_start] == '0' || number > kLastPlayer) return false;
-  if (at == bytes.size()) return true;
-  if (!IsPlayerNumber(number) || !StartsWith(bytes.subspan(at), " (")) return false;
+  if (at == digits_start || bytes[digits_start] == '0' || !IsPlayerNumber(number)) {
+    return std::nullopt;
+  }
+  if (bytes.size() < at + 2 || !StartsWith(bytes.subspan(at), " (")) return std::nullopt;
+  return static_cast<std::uint16_t>(number);
+}
 
-  // The name is the player's and may hold any byte but a line end or a mark;
-  // the line's own CR can only be the last byte, right after an ending.
-  const std::span<const std::uint8_t> rest = bytes.subspan(at);
-  const bool ends_in_cr = rest.back() == '\r';
-  const std::span<const std::uint8_t> text = ends_in_cr ? rest.first(rest.size() - 1) : rest;
-  const bool clean = std::none_of(text.begin(), text.end(), [](std::uint8_t byte) {
-    return byte == '\r' || byte == '\n' || byte == kEndOfFileMark;
-  });
-  if (!clean || bytes.size() > kLongestLogLine + 1) return false;
-  return !ends_in_cr || std::any_of(kCloakFailureTexts.begin(), kCloakFailureTexts.end(),
-                                    [text](const CloakFailureTexts& texts) {
-                                      return EndsWith(text, texts.line_ending);
-                                    });
+bool IsStartOfFailureLine(std::span<const std::uint8_t> bytes, std::uint16_t number,
+                          std::string_view name) {
+  if (PlayerOfFailureLineStart(bytes) != number) return false;
+  return std::any_of(kCloakFailureTexts.begin(), kCloakFailureTexts.end(),
+                     [&](const CloakFailureTexts& outcome) {
+                       const std::vector<std::uint8_t> logged =
+                           LoggedBytes(FailureLine(number, name, outcome));
+                       return bytes.size() < logged.size() &&
+                              std::equal(bytes.begin(), bytes.end(), logged.begin());
+                     });
 }
 
 }  // namespace glimrax

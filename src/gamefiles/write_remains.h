@@ -8,7 +8,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
+#include <string_view>
 
 namespace glimrax {
 
@@ -30,10 +32,15 @@ bool IsStartOfPostedRecord(std::span<const std::uint8_t> bytes);
 // and those before are zero too or the first bytes of a posted record.
 bool IsRecordOfAKilledPost(std::span<const std::uint8_t> record, std::uint64_t offset);
 
-// True when `bytes` are the first bytes, but not all, of a failure line and
-// its CR LF: "Player #", a player from 2 to 150, " (" and then, as far as
-// the bytes go, a name and one of the two endings, with no line end and no
-// end mark but the CR of the line's own CR LF as the very last byte.
-bool IsStartOfFailureLine(std::span<const std::uint8_t> bytes);
+// The player that `bytes` name if they start as a failure line does:
+// "Player #", a player from 2 to 150 without leading zeros, and " (".
+std::optional<std::uint16_t> PlayerOfFailureLineStart(std::span<const std::uint8_t> bytes);
+
+// True when `bytes` are the first bytes, at least up to "Player #N (" but not
+// all, of the log's bytes of a failure line of player `number` named `name`,
+// in either ending, with its CR LF: the start of exactly what the program
+// writes for that player, and nothing that merely starts alike.
+bool IsStartOfFailureLine(std::span<const std::uint8_t> bytes, std::uint16_t number,
+                          std::string_view name);
 
 }  // namespace glimrax

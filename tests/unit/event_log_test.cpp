@@ -12,7 +12,10 @@
 #include <vector>
 
 #include "gamefiles/file_system_wrapper.h"
+#include "gamefiles/player_record.h"
+#include "gamefiles/record_file.h"
 #include "gamefiles/posix_file_system.h"
+#include "host_files.h"
 #include "in_process_run.h"
 #include "memory_file_system.h"
 #include "program_run.h"
@@ -190,13 +193,42 @@ TEST(EventLog, ALaterLineOfARunNeverCutsBelowItsFirstLine) {
   }
 }
 
-TEST(EventLog, TheStartOfALineThatAKillCutAtAPageBoundaryIsRemoved) {
-  // Text before the last line, so that the log ends `size` bytes in.
-  const auto log_ending_in = [](const std::string& last, std::size_t size) {
-    const std::string line_before = "Some line of the game\r\n";
-    return std::string(size - last.size() - line_before.size() - 2, 'x') + "\r\n" + line_before +
-           last;
-  };
+// A log that ends `size` bytes in with `last` after its last CR LF.
+std::string LogEndingIn(const std::string& last, std::size_t size) {
+  const std::string line_before = "Some line of the game\r\n";
+  return std::string(size - last.size() - line_before.size() - 2, 'x') + "\r\n" + line_before +
+         last;
+}
+
+// The players' file that tells which cut line is the program's: players 12
+// (Bo), 13 (a (b) c) and 150 (Bo) cloaked, player 9 (Cy) not.
+class CutLineTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const testing::HostData host = testing::MakeHostData(151, {{9, {"Cy", 100, 0}},
+                                                               {12, {"Bo", 2500, 0}},
+                                                               {13, {"a (b) c", 2001, 0}},
+                                                               {150, {"Bo", 3000, 5}}});
+    files_.Put(kPlayers, host.players);
+    folder_ = DataFolder(files_);
+    ASSERT_TRUE(
+        OpenRecordFile(files_, HostFile::kPlayers, folder_, "twdata.dat", kPlayers, players_)
+            .ok());
+  }
+  IoStatus LogFirstLineOfARun(const std::string& line) {
+    LogRun run{kLogPermissions};
+    run.players = &players_;
+    return LogEvent(files_, console_.console, folder_, kLogName, line, run);
+  }
+
+  const std::string kPlayers = std::string(kData) + "twdata.dat";
+  MemoryFileSystem files_;
+  FolderHandle folder_{};
+  RecordFile players_;
+  RecordedConsole console_;
+};
+
+TEST_F(CutLineTest, TheStartOfALineThatAKillCutAtAPageBoundaryIsRemoved) {
   const struct {
     const char* what;
     std::string last;  // after the last CR LF
@@ -204,30 +236,63 @@ TEST(EventLog, TheStartOfALineThatAKillCutAtAPageBoundaryIsRemoved) {
     bool removed;
   } cases[] = {
       {"cut in the name", "Player #12 (B", 4096, true},
-      {"cut in the number", "Player #1", 8192, true},
+      {"cut right after the parenthesis", "Player #12 (", 8192, true},
       {"cut before CR LF", "Player #150 (Bo) had cloaking failer. Recloaked.", 4096, true},
       {"cut between CR and LF", "Player #12 (Bo) had cloaking failer\r", 4096, true},
-      {"name with parentheses", "Player #12 (a (b) c) had clo", 4096, true},
+      {"name with parentheses", "Player #13 (a (b) c) had clo", 4096, true},
+      {"cut in the number", "Player #1", 8192, false},
+      {"cut before the parenthesis", "Player #12 ", 8192, false},
       {"off a page boundary", "Player #12 (B", 4095, false},
       {"past a page boundary", "Player #12 (B", 4097, false},
       {"the game's own text", "Game over", 4096, false},
       {"no player 151", "Player #151 (B", 4096, false},
       {"no player 1", "Player #1 (B", 4096, false},
-      {"no leading zero", "Player #07 (B", 4096, false},
+      {"no leading zero", "Player #012 (B", 4096, false},
       {"a CR inside", "Player #12 (B\rob", 4096, false},
-      {"a CR after no ending", "Player #12 (Bob)\r", 4096, false},
+      {"a CR after no ending", "Player #12 (Bo)\r", 4096, false},
+      {"the game's line of a cloaked player", "Player #12 (Bo) docked at the rim station", 4096,
+       false},
+      {"another name", "Player #12 (Bob) had cloaking failer\r", 4096, false},
+      {"another player's name", "Player #13 (Bo) had", 4096, false},
+      {"a player not cloaked now", "Player #9 (Cy) had cloaking failer", 4096, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    const std::string before = log_ending_in(c.last, c.size);
+    const std::string before = LogEndingIn(c.last, c.size);
     ASSERT_EQ(before.size(), c.size);
-    MemoryFileSystem files;
-    files.Put(kLog, BytesOf(before));
-    RecordedConsole console;
-    ASSERT_TRUE(LogFirstLine(files, console.console, DataFolder(files), kLogName, kLine).ok());
+    files_.Put(kLog, BytesOf(before));
+    ASSERT_TRUE(LogFirstLineOfARun(kLine).ok());
     const std::string kept = c.removed ? before.substr(0, before.size() - c.last.size()) : before;
-    EXPECT_EQ(TextOf(files.Contents(kLog)), kept + kLine + "\r\n");
+    EXPECT_EQ(TextOf(files_.Contents(kLog)), kept + kLine + "\r\n");
   }
+}
+
+// The player's record is read only for a line that could be a cut one; a
+// read that fails stops the run as the record file's, with the log as it
+// was; a record that is not there is no cloaked player's.
+TEST_F(CutLineTest, ThePlayersRecordIsReadForACutLineAlone) {
+  const std::string cut = LogEndingIn("Player #12 (B", 4096);
+  for (const std::string& log : {cut, LogEndingIn("Game over", 4096)}) {
+    files_.Put(kLog, BytesOf(log));
+    files_.SetFaultRule([this](const FileCall& call) -> std::optional<Fault> {
+      if (call.kind != CallKind::kRead || call.name != kPlayers) return std::nullopt;
+      return Fault{EIO};
+    });
+    const IoStatus status = LogFirstLineOfARun(kLine);
+    if (log == cut) {
+      ASSERT_FALSE(status.ok());
+      EXPECT_EQ(status.failure().file, HostFile::kPlayers);
+      EXPECT_EQ(status.failure().operation, FileOperation::kRead);
+      EXPECT_EQ(TextOf(files_.Contents(kLog)), log);
+    } else {
+      EXPECT_TRUE(status.ok());
+    }
+  }
+  files_.SetFaultRule(nullptr);
+  files_.Put(kPlayers, Bytes(12 * kPlayerRecordSize + 5, 0));
+  files_.Put(kLog, BytesOf(cut));
+  ASSERT_TRUE(LogFirstLineOfARun(kLine).ok());
+  EXPECT_EQ(TextOf(files_.Contents(kLog)), cut + kLine + "\r\n");
 }
 
 TEST(EventLog, ALogThatDoesNotOpenForReadingAndWritingIsLeftAsItWas) {

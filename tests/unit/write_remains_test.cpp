@@ -68,20 +68,69 @@ TEST(WriteRemains, ARecordThatDiffersInAnyFieldIsNoPostedOne) {
   }
 }
 
-TEST(WriteRemains, EveryFirstPartOfAFailureLineButTheWholeIsOne) {
-  const std::string lines[] = {
-      "Player #2 () had cloaking failer\r\n",
-      "Player #150 (A (b) c) had cloaking failer. Recloaked.\r\n",
-      "Player #99 (" + std::string(125, '\xfe') + ") had cloaking failer\r\n",
+TEST(WriteRemains, EveryFirstPartOfAFailureLineFromItsNameOnButTheWholeIsOne) {
+  const struct {
+    std::uint16_t number;
+    std::string name;
+    std::string line;  // as the log holds it
+  } lines[] = {
+      {2, "", "Player #2 () had cloaking failer\r\n"},
+      {150, "A (b) c", "Player #150 (A (b) c) had cloaking failer. Recloaked.\r\n"},
+      {99, std::string(125, '\xfe'), "Player #99 (" + std::string(125, '\xfe') +
+                                          ") had cloaking failer\r\n"},
+      {7, "A\rB\x1a", "Player #7 (A?B?) had cloaking failer\r\n"},
   };
-  for (const std::string& line : lines) {
-    const Bytes bytes(line.begin(), line.end());
-    for (std::size_t length = 1; length < bytes.size(); ++length) {
-      EXPECT_TRUE(IsStartOfFailureLine(std::span(bytes).first(length))) << line << length;
+  for (const auto& l : lines) {
+    const Bytes bytes(l.line.begin(), l.line.end());
+    const std::size_t shortest = l.line.find(" (") + 2;
+    for (std::size_t length = 0; length < bytes.size(); ++length) {
+      EXPECT_EQ(IsStartOfFailureLine(std::span(bytes).first(length), l.number, l.name),
+                length >= shortest)
+          << l.line << length;
     }
-    EXPECT_FALSE(IsStartOfFailureLine(bytes)) << "a whole line is no remains: " << line;
+    EXPECT_FALSE(IsStartOfFailureLine(bytes, l.number, l.name))
+        << "a whole line is no remains: " << l.line;
   }
-  EXPECT_FALSE(IsStartOfFailureLine({}));
+}
+
+// The host game's lines that start as a failure line does, or a failure line
+// of a player under another name, are not the program's.
+TEST(WriteRemains, ALineThatMerelyStartsLikeAFailureLineIsNone) {
+  const struct {
+    std::string bytes;
+    std::uint16_t number;
+    std::string name;
+  } cases[] = {
+      {"Player #17 (Captain Korath) docked at the rim station", 17, "Captain Korath"},
+      {"Player #88 (Baron Velion) was destroyed by Player #9", 88, "Baron Velion"},
+      {"Player #12", 12, "Bo"},
+      {"Player #5 (Bob) had cloaking failer\r", 5, "Ann"},
+      {"Player #5 (Ann) had cloaking failer\r", 6, "Ann"},
+      {"Player #5 (Ann) had cloaking failer\r\n", 5, "Ann"},
+      {"Player #5 (Ann) had cloaking failer.\r", 5, "Ann"},
+      {"Player #05 (Ann) had", 5, "Ann"},
+      {"Player #5 (A\rn) had", 5, "A\rn"},
+  };
+  for (const auto& c : cases) {
+    const Bytes bytes(c.bytes.begin(), c.bytes.end());
+    EXPECT_FALSE(IsStartOfFailureLine(bytes, c.number, c.name)) << c.bytes;
+  }
+}
+
+TEST(WriteRemains, TheStartOfAFailureLineNamesItsPlayer) {
+  const struct {
+    std::string bytes;
+    std::optional<std::uint16_t> player;
+  } cases[] = {
+      {"Player #2 (", 2},          {"Player #150 (Bo) had", 150}, {"Player #17 (Captain", 17},
+      {"Player #1 (", std::nullopt}, {"Player #151 (", std::nullopt}, {"Player #07 (", std::nullopt},
+      {"Player #12", std::nullopt},  {"Player #12 ", std::nullopt},  {"Player #12x(", std::nullopt},
+      {"Player #", std::nullopt},    {"Game over", std::nullopt},    {"", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    const Bytes bytes(c.bytes.begin(), c.bytes.end());
+    EXPECT_EQ(PlayerOfFailureLineStart(bytes), c.player) << c.bytes;
+  }
 }
 
 }  // namespace
