@@ -95,7 +95,7 @@ def make_scenarios(work, listed):
                                f"{nominal // MIB + 256} MiB")
     for scenario in listed:
         folder = os.path.join(work, scenario.name)
-        command = [sys.executable, DEMO_DATA, "scenario", folder,
+        command = [sys.executable, DEMO_DATA, "scenario", folder, "--force",
                    "--cloaked", "all" if scenario.cloaked else "none",
                    "--reserve", str(RESERVE), "--messages", str(scenario.messages)]
         if scenario.log_bytes is not None:

@@ -11,6 +11,7 @@ import argparse
 import itertools
 import os
 import random
+import signal
 import struct
 import sys
 
@@ -159,6 +160,17 @@ def scenario(folder, cloaked, reserve, messages, log_bytes, sparse_log, other_en
     write_other_entries(folder, other_entries)
 
 
+DATA_FILES = ["twdata.dat", "ShipFile.dat", "twsmf.dat", "twopeng.dat"]
+
+
+def existing_game(folder):
+    """The entries of folder that are data files of a game, in any letter case."""
+    if not os.path.isdir(folder):
+        return []
+    names = {name.lower() for name in DATA_FILES}
+    return sorted(entry for entry in os.listdir(folder) if entry.lower() in names)
+
+
 class MissingFile(Exception):
     """A folder or file that changes cannot do without; the path is its argument."""
 
@@ -201,6 +213,16 @@ def shown(raw):
     return raw.decode("cp437")
 
 
+def listed(heading, lines):
+    """A heading with its lines under it, or with "none" when there are none."""
+    if not lines:
+        print(f"{heading}: none")
+        return
+    print(f"{heading}:")
+    for line in lines:
+        print(line)
+
+
 RECORD_FILES = [("twdata.dat", PLAYER_SIZE), ("ShipFile.dat", SHIP_SIZE)]
 LEAST_MESSAGES = 3
 
@@ -236,31 +258,34 @@ def changes(before, after):
         old_log = b""
     end = old_log.find(b"\x1a", max(0, len(old_log) - 128))
     kept = old_log if end < 0 else old_log[:end]
-    print("New lines in twopeng.dat:")
     if new_log.startswith(kept):
-        for line in new_log[len(kept):].split(b"\r\n")[:-1]:
-            print("   ", shown(line))
+        listed("New lines in twopeng.dat",
+               ["    " + shown(line) for line in new_log[len(kept):].split(b"\r\n")[:-1]])
     else:
-        print(f"    none compared: twopeng.dat in AFTER ({len(new_log):,} bytes) does not go on "
-              f"from the text of the one in BEFORE ({len(kept):,} bytes)")
+        listed("New lines in twopeng.dat",
+               [f"    none compared: twopeng.dat in AFTER ({len(new_log):,} bytes) does not go "
+                f"on from the text of the one in BEFORE ({len(kept):,} bytes)"])
 
     old_msgs, new_msgs = messages["BEFORE"], messages["AFTER"]
-    print("New messages in twsmf.dat:")
     first_new = -(-len(old_msgs) // MESSAGE_SIZE) * MESSAGE_SIZE
+    new_messages = []
     for at in range(first_new, len(new_msgs) - MESSAGE_SIZE + 1, MESSAGE_SIZE):
         record = new_msgs[at:at + MESSAGE_SIZE]
         text = record[1:1 + record[0]]
         to_player, sender = struct.unpack_from("<hh", record, 161)
         time, date = record[166:166 + record[165]], record[178:178 + record[177]]
-        print(f"    to player {to_player:3} from {sender}, {shown(date)} {shown(time)}: {shown(text)}")
+        new_messages.append(f"    to player {to_player:3} from {sender}, {shown(date)} "
+                            f"{shown(time)}: {shown(text)}")
+    listed("New messages in twsmf.dat", new_messages)
 
     old_players, new_players = records["twdata.dat", "BEFORE"], records["twdata.dat", "AFTER"]
     old_ships, new_ships = records["ShipFile.dat", "BEFORE"], records["ShipFile.dat", "AFTER"]
     compared = min([PLAYERS] + [len(records[name, side]) // size
                                 for name, size in RECORD_FILES for side in sides])
-    print("Cloaks dropped and reserves spent:")
+    player_changes = []
     if compared < PLAYERS:
-        print(f"    players {compared} to {PLAYERS - 1} are not compared: a record file is short")
+        player_changes.append(f"    players {compared} to {PLAYERS - 1} are not compared: "
+                              "a record file is short")
     untouched = []
     for number in range(compared):
         p, s = number * PLAYER_SIZE, number * SHIP_SIZE
@@ -270,11 +295,14 @@ def changes(before, after):
         (old_reserve,), (new_reserve,) = (struct.unpack_from("<h", d, s + 87)
                                           for d in (old_ships, new_ships))
         if old_status != new_status:
-            print(f"    #{number:3} {name}: cloak dropped (status {old_status} -> {new_status})")
+            player_changes.append(f"    #{number:3} {name}: cloak dropped "
+                                  f"(status {old_status} -> {new_status})")
         if old_reserve != new_reserve:
-            print(f"    #{number:3} {name}: reserve spent ({old_reserve} -> {new_reserve}), still cloaked")
+            player_changes.append(f"    #{number:3} {name}: reserve spent "
+                                  f"({old_reserve} -> {new_reserve}), still cloaked")
         if 2 <= number <= 150 and old_status > CLOAK_OFFSET and old_reserve < 0:
             untouched.append(f"#{number}")
+    listed("Cloaks dropped and reserves spent", player_changes)
     if untouched:
         print("Cloaked, but a negative reserve leaves them alone:", ", ".join(untouched))
 
@@ -288,8 +316,11 @@ def command_line():
         "make", help="writes a believable game into DIR",
         description="Writes a believable game into DIR: 151 players, about one in seven of "
                     "players 2 to 150 cloaked, ships with small cloak reserves, a message file "
-                    "of 4 records and a short log.")
+                    "of 4 records and a short log. A DIR that already holds a data file of a "
+                    "game, in any letter case, is left alone unless --force is given.")
     make_command.add_argument("folder", metavar="DIR")
+    make_command.add_argument("--force", action="store_true",
+                              help="write over a game that DIR already holds")
 
     changes_command = commands.add_parser(
         "changes", help="shows what a run changed",
@@ -306,7 +337,8 @@ def command_line():
         "scenario", help="writes a game of a chosen shape into DIR, for measuring",
         description="Writes a game of a chosen shape into DIR: 151 players and ships, "
                     "a message file, a log and other entries of the folder. The log, when "
-                    "there is one, is CR LF text lines with no end mark.")
+                    "there is one, is CR LF text lines with no end mark. A DIR that already "
+                    "holds a data file of a game is left alone unless --force is given.")
     scenario_command.add_argument("folder", metavar="DIR")
     scenario_command.add_argument("--cloaked", choices=["none", "all"], default="none",
                                   help="none of the players, or all of players 2 to 150 "
@@ -323,6 +355,8 @@ def command_line():
     scenario_command.add_argument("--other-entries", type=int, default=0, metavar="N",
                                   help="N empty files besides the game's, named other-NNNNNN.txt "
                                        "(default 0)")
+    scenario_command.add_argument("--force", action="store_true",
+                                  help="write over a game that DIR already holds")
 
     options = parser.parse_args()
     if options.command == "scenario":
@@ -337,18 +371,39 @@ def command_line():
     return options
 
 
-def main():
-    options = command_line()
+def write_game(options):
+    if os.path.exists(options.folder) and not os.path.isdir(options.folder):
+        sys.exit(f"demo_data.py {options.command}: cannot make the game in {options.folder}: "
+                 "it is not a folder")
+    found = existing_game(options.folder)
+    if found and not options.force:
+        sys.exit(f"demo_data.py {options.command}: {options.folder} already holds a game "
+                 f"({', '.join(found)}); give --force to write over it")
     if options.command == "make":
         make(options.folder)
-    elif options.command == "changes":
+    else:
+        scenario(options.folder, options.cloaked, options.reserve, options.messages,
+                 options.log_bytes, options.sparse_log, options.other_entries)
+
+
+def main():
+    # A reader that stops early (| head) ends the tool quietly, as it ends
+    # any other tool of the system.
+    signal.signal(signal.SIGPIPE, signal.SIG_DFL)
+    options = command_line()
+    if options.command == "changes":
         try:
             changes(options.before, options.after)
         except MissingFile as missing:
             sys.exit(f"demo_data.py changes: {missing} is missing")
-    else:
-        scenario(options.folder, options.cloaked, options.reserve, options.messages,
-                 options.log_bytes, options.sparse_log, options.other_entries)
+        except OSError as error:
+            sys.exit(f"demo_data.py changes: cannot read {error.filename}: {error.strerror}")
+        return
+    try:
+        write_game(options)
+    except OSError as error:
+        sys.exit(f"demo_data.py {options.command}: cannot make the game in {options.folder}: "
+                 f"{error.strerror} ({error.filename})")
 
 
 if __name__ == "__main__":

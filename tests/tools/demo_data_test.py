@@ -141,9 +141,9 @@ class ChangesTest(DemoDataTest):
 
                 self.assert_ran(result, 'changes')
                 self.assertIn(explanation, result.stdout)
-                listing = result.stdout.split('New messages in twsmf.dat:\n')[1]
+                listing = result.stdout.split('New messages in twsmf.dat:')[1]
                 self.assertEqual(listing.split('Cloaks dropped')[0],
-                                 NEW_MESSAGE_LINE + '\n' if shown else '')
+                                 '\n' + NEW_MESSAGE_LINE + '\n' if shown else ' none\n')
                 self.assertRegex(result.stdout, r'# 40 .*: cloak dropped')
 
     def test_missing_file_or_folder_is_named_and_fails(self):
@@ -194,6 +194,80 @@ class ChangesTest(DemoDataTest):
         self.assertRegex(result.stdout, r'# 40 .*: cloak dropped')
 
 
+    def test_no_heading_stands_without_anything_under_it(self):
+        for after in (self.before, self.after):
+            with self.subTest(after=after):
+                result = demo_data('changes', self.before, after)
+
+                self.assert_ran(result, 'changes')
+                lines = result.stdout.splitlines()
+                for at, line in enumerate(lines):
+                    if line.endswith(':'):
+                        self.assertTrue(at + 1 < len(lines) and lines[at + 1].startswith('    '),
+                                        'an empty heading: %r in\n%s' % (line, result.stdout))
+                if after == self.before:
+                    for heading in ('New lines in twopeng.dat', 'New messages in twsmf.dat',
+                                    'Cloaks dropped and reserves spent'):
+                        self.assertIn(heading + ': none\n', result.stdout)
+
+    def test_a_reader_that_stops_early_ends_it_quietly(self):
+        # As `changes BEFORE AFTER | head -1` does once head has its line.
+        read_end, write_end = os.pipe()
+        os.close(read_end)
+        try:
+            result = subprocess.run([sys.executable, '-B', DEMO_DATA, 'changes', self.before,
+                                     self.after], stdin=subprocess.DEVNULL, stdout=write_end,
+                                    stderr=subprocess.PIPE, text=True, timeout=60)
+        finally:
+            os.close(write_end)
+
+        self.assertEqual(result.stderr, '')
+        self.assertNotEqual(result.returncode, 0)
+
+
+class MakeTest(DemoDataTest):
+    def game(self, command, folder, *options):
+        if command == 'make':
+            return demo_data('make', folder, *options)
+        return demo_data('scenario', folder, '--log-bytes', '100', *options)
+
+    def test_an_existing_game_is_written_over_only_with_force(self):
+        for command in ('make', 'scenario'):
+            for existing in ('twdata.dat', 'TWOPENG.DAT', 'ShipFile.dat'):
+                with self.subTest(command=command, existing=existing):
+                    folder = tempfile.mkdtemp(dir=self.root)
+                    with open(os.path.join(folder, existing), 'wb') as game_file:
+                        game_file.write(b'the game of the operator')
+
+                    refused = self.game(command, folder)
+
+                    self.assertEqual(refused.returncode, 1, refused.stdout + refused.stderr)
+                    self.assertNotIn('Traceback', refused.stderr)
+                    self.assertIn('demo_data.py %s: %s already holds a game (%s); give --force '
+                                  'to write over it' % (command, folder, existing),
+                                  refused.stderr)
+                    self.assertEqual(os.listdir(folder), [existing])
+                    with open(os.path.join(folder, existing), 'rb') as game_file:
+                        self.assertEqual(game_file.read(), b'the game of the operator')
+
+                    self.assert_ran(self.game(command, folder, '--force'), command + ' --force')
+                    self.assertIn('twsmf.dat', os.listdir(folder))
+
+    def test_a_folder_that_cannot_be_made_is_named_without_a_traceback(self):
+        plain_file = os.path.join(self.root, 'a-file')
+        with open(plain_file, 'wb'):
+            pass
+        for command in ('make', 'scenario'):
+            for folder in (os.path.join(plain_file, 'game'), plain_file):
+                with self.subTest(command=command, folder=folder):
+                    result = self.game(command, folder)
+
+                    self.assertEqual(result.returncode, 1, result.stdout + result.stderr)
+                    self.assertNotIn('Traceback', result.stderr)
+                    self.assertIn('demo_data.py %s: cannot make the game in %s: ' % (command, folder),
+                                  result.stderr)
+
+
 class ScenarioTest(DemoDataTest):
     def test_folder_has_the_shape_asked_for(self):
         folder = os.path.join(self.root, 'game')
@@ -220,10 +294,10 @@ class ScenarioTest(DemoDataTest):
 class HelpTest(DemoDataTest):
     def test_each_command_has_its_own_help(self):
         # (command, what its help names, what belongs to other commands only)
-        cases = [('make', ['DIR'], ['BEFORE', '--messages']),
+        cases = [('make', ['DIR', '--force'], ['BEFORE', '--messages']),
                  ('changes', ['BEFORE', 'AFTER'], ['--messages']),
                  ('scenario', ['DIR', '--cloaked', '--reserve', '--messages', '--log-bytes',
-                               '--sparse-log', '--other-entries'], ['BEFORE'])]
+                               '--sparse-log', '--other-entries', '--force'], ['BEFORE'])]
         for command, named, foreign in cases:
             with self.subTest(command=command):
                 result = demo_data(command, '--help', folder=self.root)
