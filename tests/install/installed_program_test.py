@@ -504,6 +504,15 @@ class LintianTest(InstalledTest):
             self.assertTrue(lines[lines.index(override) - 1].startswith('# '),
                             'no reason given for ' + override)
 
+    def test_program_is_built_with_the_distributions_hardening(self):
+        # lintian's pedantic and informational tags name a program built
+        # without _FORTIFY_SOURCE, full RELRO or binding at start-up.
+        package = self.build_package('CPACK_DEBIAN_PACKAGE_MAINTAINER=' + MAINTAINER)
+
+        result = run(['lintian', '--pedantic', '--display-info', package])
+        self.assert_ran(result, 'lintian --pedantic --display-info')
+        self.assertEqual([line for line in result.stdout.splitlines() if 'hardening' in line], [])
+
 
 if __name__ == '__main__':
     unittest.main(verbosity=2)
