@@ -118,13 +118,12 @@ std::optional<std::uint16_t> PlayerOfFailureLineStart(std::span<const std::uint8
 bool IsStartOfFailureLine(std::span<const std::uint8_t> bytes, std::uint16_t number,
                           std::string_view name) {
   if (PlayerOfFailureLineStart(bytes) != number) return false;
-  return std::any_of(kCloakFailureTexts.begin(), kCloakFailureTexts.end(),
-                     [&](const CloakFailureTexts& outcome) {
-                       const std::vector<std::uint8_t> logged =
-                           LoggedBytes(FailureLine(number, name, outcome));
-                       return bytes.size() < logged.size() &&
-                              std::equal(bytes.begin(), bytes.end(), logged.begin());
-                     });
+  return std::any_of(
+      kCloakFailureTexts.begin(), kCloakFailureTexts.end(), [&](const CloakFailureTexts& outcome) {
+        const std::vector<std::uint8_t> logged = LoggedBytes(FailureLine(number, name, outcome));
+        return bytes.size() < logged.size() &&
+               std::equal(bytes.begin(), bytes.end(), logged.begin());
+      });
 }
 
 }  // namespace glimrax

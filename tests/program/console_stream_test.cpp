@@ -1,6 +1,8 @@
-// The built program with its console on a pipe, as under cron: the text
-// held back for the pipe when the system ends the run by a signal, and a
-// pipe that fills up because its reader is slow.
+// The built program with its console on a pipe or a file, as under cron:
+// the text held back for it when the system ends the run by a signal, the
+// moment such a signal takes effect (between two players, so that every
+// failure is in all files or in none), and a pipe that fills up because its
+// reader is slow.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -12,8 +14,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <cstdio>
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <random>
 #include <string>

@@ -87,10 +87,11 @@ TEST(MendedFiles, OnlyTheStartOfALineThisProgramWouldWriteForACloakedPlayerIsRem
                                            {12, {"Bo", 2500, 1}},
                                            {17, {"Captain Korath", 2500, 2}},
                                            {88, {"Baron Velion", 2500, 0}}});
-  const std::string lines = "Player #5 (Ann) had cloaking failer\r\n"
-                            "Player #12 (Bo) had cloaking failer. Recloaked.\r\n"
-                            "Player #17 (Captain Korath) had cloaking failer. Recloaked.\r\n"
-                            "Player #88 (Baron Velion) had cloaking failer\r\n";
+  const std::string lines =
+      "Player #5 (Ann) had cloaking failer\r\n"
+      "Player #12 (Bo) had cloaking failer. Recloaked.\r\n"
+      "Player #17 (Captain Korath) had cloaking failer. Recloaked.\r\n"
+      "Player #88 (Baron Velion) had cloaking failer\r\n";
   const struct {
     std::string last;
     bool removed;

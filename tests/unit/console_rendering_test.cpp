@@ -276,10 +276,12 @@ TEST(Console, ActsOnAnEndingSignalWhereItActsOnABreakWithItsTextOut) {
     static CapturedOutput* captured;
     ended_by = 0;
     captured = &output;
-    Console console(screen, &no_break, [] {}, &ending_signal, [](int signal_number) {
-      ended_by = signal_number;
-      out_at_the_end = captured->Bytes();
-    });
+    Console console(
+        screen, &no_break, [] {}, &ending_signal,
+        [](int signal_number) {
+          ended_by = signal_number;
+          out_at_the_end = captured->Bytes();
+        });
     if (held) console.HoldKeyboardBreak();
     console.ConsoleWrite("one");
     ending_signal = SIGTERM;

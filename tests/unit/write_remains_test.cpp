@@ -76,8 +76,8 @@ TEST(WriteRemains, EveryFirstPartOfAFailureLineFromItsNameOnButTheWholeIsOne) {
   } lines[] = {
       {2, "", "Player #2 () had cloaking failer\r\n"},
       {150, "A (b) c", "Player #150 (A (b) c) had cloaking failer. Recloaked.\r\n"},
-      {99, std::string(125, '\xfe'), "Player #99 (" + std::string(125, '\xfe') +
-                                          ") had cloaking failer\r\n"},
+      {99, std::string(125, '\xfe'),
+       "Player #99 (" + std::string(125, '\xfe') + ") had cloaking failer\r\n"},
       {7, "A\rB\x1a", "Player #7 (A?B?) had cloaking failer\r\n"},
   };
   for (const auto& l : lines) {
@@ -122,10 +122,18 @@ TEST(WriteRemains, TheStartOfAFailureLineNamesItsPlayer) {
     std::string bytes;
     std::optional<std::uint16_t> player;
   } cases[] = {
-      {"Player #2 (", 2},          {"Player #150 (Bo) had", 150}, {"Player #17 (Captain", 17},
-      {"Player #1 (", std::nullopt}, {"Player #151 (", std::nullopt}, {"Player #07 (", std::nullopt},
-      {"Player #12", std::nullopt},  {"Player #12 ", std::nullopt},  {"Player #12x(", std::nullopt},
-      {"Player #", std::nullopt},    {"Game over", std::nullopt},    {"", std::nullopt},
+      {"Player #2 (", 2},
+      {"Player #150 (Bo) had", 150},
+      {"Player #17 (Captain", 17},
+      {"Player #1 (", std::nullopt},
+      {"Player #151 (", std::nullopt},
+      {"Player #07 (", std::nullopt},
+      {"Player #12", std::nullopt},
+      {"Player #12 ", std::nullopt},
+      {"Player #12x(", std::nullopt},
+      {"Player #", std::nullopt},
+      {"Game over", std::nullopt},
+      {"", std::nullopt},
   };
   for (const auto& c : cases) {
     const Bytes bytes(c.bytes.begin(), c.bytes.end());
