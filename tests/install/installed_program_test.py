@@ -8,7 +8,8 @@ modes of the source tree and the umask of whoever packs.
 
 CTest runs each group with the build folder, cmake, cpack, the project's
 version and the package's in GLIMRAX_BUILD, GLIMRAX_CMAKE, GLIMRAX_CPACK,
-GLIMRAX_VERSION and GLIMRAX_PACKAGE_VERSION:
+GLIMRAX_VERSION and GLIMRAX_PACKAGE_VERSION, and whether it is built with the
+distribution's hardening in GLIMRAX_HARDENED (ON or OFF):
     ctest --test-dir build -R '^install[.]' --output-on-failure
 Each group works in temporary folders of its own and removes them.
 """
@@ -507,6 +508,8 @@ class LintianTest(InstalledTest):
     def test_program_is_built_with_the_distributions_hardening(self):
         # lintian's pedantic and informational tags name a program built
         # without _FORTIFY_SOURCE, full RELRO or binding at start-up.
+        if os.environ.get('GLIMRAX_HARDENED') != 'ON':
+            self.skipTest('this build leaves the hardening out (a sanitizer build, or not Linux)')
         package = self.build_package('CPACK_DEBIAN_PACKAGE_MAINTAINER=' + MAINTAINER)
 
         result = run(['lintian', '--pedantic', '--display-info', package])

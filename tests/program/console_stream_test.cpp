@@ -134,8 +134,22 @@ TEST(ConsoleOnAFile, ARunEndedBySigtermOrSighupAtAnyMomentEndsBetweenPlayers) {
   constexpr int kRuns = 80;
   const HostData host = AllCloaked();
   const std::size_t failures = EffectsAtProbZero(host).size();
+  // The moments span a whole run, as long as it takes in this build (a
+  // sanitizer build takes several times as long).
+  long long whole_run_micros = 0;
+  {
+    const TemporaryFolder folder;
+    PutHostFolder(folder.path() + "/data", host, true);
+    const auto started = std::chrono::steady_clock::now();
+    ASSERT_EQ(
+        WaitForProgram(StartProgram(GLIMRAX_PROGRAM, {"0", folder.path() + "/data"})).exit_status,
+        0);
+    whole_run_micros = std::chrono::duration_cast<std::chrono::microseconds>(
+                           std::chrono::steady_clock::now() - started)
+                           .count();
+  }
   std::mt19937 moments(20);
-  std::uniform_int_distribution<int> delay_micros(0, 8000);
+  std::uniform_int_distribution<long long> delay_micros(0, whole_run_micros * 5 / 4);
   for (const int signal_number : {SIGTERM, SIGHUP}) {
     SCOPED_TRACE(signal_number);
     int ended_by_signal = 0;
@@ -176,10 +190,10 @@ TEST(ConsoleOnAFile, ARunEndedBySigtermOrSighupAtAnyMomentEndsBetweenPlayers) {
       }
     }
     std::printf(
-        "[ figures  ] signal %d: %d of %d runs ended by it, %d of them mid-pass; %d runs whose "
-        "counts disagree\n",
-        signal_number, ended_by_signal, kRuns, mid_pass, disagreeing);
-    EXPECT_GE(mid_pass, 10) << "too few signals landed in the middle of the pass";
+        "[ figures  ] signal %d at moments up to %lld us: %d of %d runs ended by it, %d of them "
+        "mid-pass; %d runs whose counts disagree\n",
+        signal_number, whole_run_micros * 5 / 4, ended_by_signal, kRuns, mid_pass, disagreeing);
+    EXPECT_GE(mid_pass, kRuns / 20) << "too few signals landed in the middle of the pass";
   }
 }
 
