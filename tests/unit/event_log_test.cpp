@@ -212,8 +212,7 @@ class CutLineTest : public ::testing::Test {
     files_.Put(kPlayers, host.players);
     folder_ = DataFolder(files_);
     ASSERT_TRUE(
-        OpenRecordFile(files_, HostFile::kPlayers, folder_, "twdata.dat", kPlayers, players_)
-            .ok());
+        OpenRecordFile(files_, HostFile::kPlayers, folder_, "twdata.dat", kPlayers, players_).ok());
   }
   IoStatus LogFirstLineOfARun(const std::string& line) {
     LogRun run{kLogPermissions};
