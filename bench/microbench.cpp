@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <span>
 
-#include "app/random_generator.h"
+#include "draws/random_generator.h"
 #include "gamefiles/clock.h"
 #include "gamefiles/event_log.h"
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "app/prob_argument.h"
 #include "require.h"
+#include "startup/prob_argument.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <iterator>
 #include <vector>
 
-#include "app/integrity_stamp.h"
+#include "selfcheck/integrity_stamp.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {

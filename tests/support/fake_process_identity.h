@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/process_identity.h"
+#include "folder/process_identity.h"
 #include "memory_file_system.h"
 
 namespace glimrax::testing {

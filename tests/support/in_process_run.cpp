@@ -1,9 +1,9 @@
 #include "in_process_run.h"
 
-#include "app/integrity_stamp.h"
-#include "app/run_driver.h"
 #include "fake_process_identity.h"
 #include "program_run.h"
+#include "run/run_driver.h"
+#include "selfcheck/integrity_stamp.h"
 
 namespace glimrax::testing {
 namespace {

@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "app/process_identity.h"
-#include "app/random_source.h"
-#include "app/run_outcome.h"
+#include "draws/random_source.h"
 #include "fixed_clock.h"
+#include "folder/process_identity.h"
 #include "host_files.h"
 #include "memory_file_system.h"
 #include "recording_screen.h"
+#include "run/run_outcome.h"
 
 namespace glimrax::testing {
 

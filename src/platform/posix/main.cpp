@@ -12,11 +12,6 @@
 #include <utility>
 #include <vector>
 
-#include "app/command_line.h"
-#include "app/help_and_version.h"
-#include "app/out_of_memory.h"
-#include "app/program_file.h"
-#include "app/run_driver.h"
 #include "console/ending_signals.h"
 #include "console/keyboard_break.h"
 #include "console/plain_screen.h"
@@ -27,6 +22,11 @@
 #include "gamefiles/posix_file_system.h"
 #include "platform/posix/posix_process_identity.h"
 #include "platform/posix/system_random_source.h"
+#include "run/out_of_memory.h"
+#include "run/run_driver.h"
+#include "selfcheck/program_file.h"
+#include "startup/command_line.h"
+#include "startup/help_and_version.h"
 
 namespace {
 

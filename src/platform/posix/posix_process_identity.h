@@ -2,7 +2,7 @@
 // database.
 #pragma once
 
-#include "app/process_identity.h"
+#include "folder/process_identity.h"
 
 namespace glimrax {
 

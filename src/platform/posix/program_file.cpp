@@ -1,4 +1,4 @@
-#include "app/program_file.h"
+#include "selfcheck/program_file.h"
 
 #include <fcntl.h>
 #include <sys/mman.h>

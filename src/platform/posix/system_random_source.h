@@ -5,7 +5,7 @@
 #include <array>
 #include <cstddef>
 
-#include "app/random_source.h"
+#include "draws/random_source.h"
 
 namespace glimrax {
 

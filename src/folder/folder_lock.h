@@ -1,0 +1,42 @@
+// One run at a time per data folder. A run holds the exclusive lock (flock)
+// of its open twdata.dat from before its first record read to its end, so
+// that runs that overlap take turns and each keeps all of its work, and so
+// that an operator's script can keep runs out with flock(1) on the same file
+// while it copies the folder. The host game itself takes no such lock.
+#pragma once
+
+#include <cstdint>
+
+#include "gamefiles/io_failure.h"
+#include "gamefiles/record_file.h"
+#include "run/run_environment.h"
+
+namespace glimrax {
+
+// How long a run waits for the lock before it gives up, and after how long
+// of waiting it says so on the console.
+inline constexpr std::uint64_t kLockWaitLimitSeconds = 30;
+inline constexpr std::uint64_t kLockWaitNoticeSeconds = 1;
+
+struct [[nodiscard]] FolderLock {
+  enum class Outcome {
+    kHeld,
+    // The file system keeps no locks: the run goes on without one, and has
+    // said so on the console.
+    kUnsupported,
+    // Still held by another after the wait limit.
+    kGaveUp,
+    // The system refused the lock otherwise; `failure` says how.
+    kFailed,
+  };
+
+  Outcome outcome = Outcome::kHeld;
+  IoFailure failure{};
+  // Whether another held the lock at the first try, so that the run waited.
+  bool waited = false;
+};
+
+// Takes the lock of `file`, waiting for it up to the limit.
+FolderLock LockDataFolder(RecordFile& file, RunEnvironment& environment);
+
+}  // namespace glimrax

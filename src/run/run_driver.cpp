@@ -1,0 +1,192 @@
+#include "run/run_driver.h"
+
+#include <cerrno>
+#include <optional>
+#include <vector>
+
+#include "folder/data_file_names.h"
+#include "folder/data_folder_access.h"
+#include "folder/file_exists.h"
+#include "folder/folder_lock.h"
+#include "folder/host_record_files.h"
+#include "folder/replaced_files.h"
+#include "gamefiles/system_error.h"
+#include "run/cloak_failure_pass.h"
+#include "startup/data_path.h"
+#include "startup/explanations.h"
+#include "startup/prob_argument.h"
+#include "startup/startup_screen.h"
+
+namespace glimrax {
+namespace {
+
+// A usage or data error: its message as one console line in the colours in
+// force, then what the operator should look at, and the run goes no further.
+RunOutcome RefuseRun(Console& console, std::string_view message, std::string_view explanation) {
+  console.ConsoleWriteLine(message);
+  console.ConsoleWriteLine(explanation);
+  return RunOutcome::Refused();
+}
+
+// Tests the record files one at a time in the order of the checks, each
+// open closed again, for a run short of file handles: a file with several
+// case variants is refused where its test would stand, and the first file
+// that is not there ends the checks and the run.
+std::optional<RunOutcome> CheckRecordFiles(Console& console, FileSystem& files,
+                                           DataFolderNames& names) {
+  const HostFileLookup& lookup = names.Lookup();
+  const std::string& data_path = names.data_path();
+  for (const HostFile file : InCheckOrder()) {
+    const HostFileFacts& facts = FactsOf(file);
+    if (!IsRecordFile(facts)) continue;
+    const std::vector<std::string>& variants = lookup.AmbiguousVariants(file);
+    if (!variants.empty()) {
+      return RefuseRun(console, AmbiguityMessage(facts.name, variants),
+                       AmbiguityExplanation(facts.name, data_path));
+    }
+    const std::string& name = lookup.names[file];
+    if (!FileExists(files, names.folder(), name)) {
+      return RefuseRun(
+          console, facts.missing_message,
+          MissingFileExplanation(names.PathOf(name), OpenRefusal(files, names.folder(), name),
+                                 data_path, lookup.listing_error));
+    }
+  }
+  return std::nullopt;
+}
+
+// Checks the record files in the order of the checks and opens each one
+// that is there, which then stays open for the pass: its check is its open.
+// A file that is not there under its exact name is looked for in other
+// letter case, the folder listed then, and its ambiguity counts at its own
+// check. With too few file handles for all three at once, the files are
+// checked again one at a time and opened in the order of their numbers, so
+// that the run stops where a run that holds no file between its checks does.
+std::optional<RunOutcome> CheckAndOpenRecordFiles(Console& console, FileSystem& fs,
+                                                  DataFolderNames& names, HostRecordFiles& files) {
+  std::vector<HostFile> opened_files;
+  const auto close_opened = [&] {
+    for (const HostFile file : opened_files) static_cast<void>(CloseRecordFile(files[file]));
+  };
+  for (const HostFile file : InCheckOrder()) {
+    const HostFileFacts& facts = FactsOf(file);
+    if (!IsRecordFile(facts)) continue;
+    std::string name = DataFolderNames::ExactName(file);
+    IoStatus opened =
+        OpenRecordFile(fs, file, names.folder(), name, names.PathOf(name), files[file]);
+    if (!opened.ok() && opened.failure().system_error == ENOENT) {
+      const HostFileLookup& lookup = names.Lookup();
+      const std::vector<std::string>& variants = lookup.AmbiguousVariants(file);
+      if (!variants.empty()) {
+        close_opened();
+        return RefuseRun(console, AmbiguityMessage(facts.name, variants),
+                         AmbiguityExplanation(facts.name, names.data_path()));
+      }
+      if (lookup.names[file] != name) {
+        name = lookup.names[file];
+        opened = OpenRecordFile(fs, file, names.folder(), name, names.PathOf(name), files[file]);
+      }
+    }
+    if (!opened.ok()) {
+      close_opened();
+      const int error = opened.failure().system_error;
+      if ((error == EMFILE || error == ENFILE) && !opened_files.empty()) {
+        if (auto refused = CheckRecordFiles(console, fs, names)) return refused;
+        const IoStatus reopened = files.OpenAll(fs, names, names.Lookup().names);
+        if (!reopened.ok()) return RunOutcome::StoppedBy(reopened.failure());
+        return std::nullopt;
+      }
+      return RefuseRun(console, facts.missing_message,
+                       MissingFileExplanation(names.PathOf(name), error, names.data_path(),
+                                              names.Lookup().listing_error));
+    }
+    opened_files.push_back(file);
+  }
+  return std::nullopt;
+}
+
+// A stopped run says, before its error line, which file and operation failed.
+RunOutcome ExplainStop(Console& console, const RunOutcome& outcome, DataFolderNames& names) {
+  if (!outcome.failure()) return outcome;
+  const IoFailure& failure = *outcome.failure();
+  const HostFileLookup& lookup = names.Lookup();
+  const std::string& data_path = names.data_path();
+  const std::vector<std::string>& variants = lookup.AmbiguousVariants(failure.file);
+  if (variants.empty()) {
+    console.ConsoleWriteLine(StopExplanation(failure, names.PathOf(lookup.names[failure.file])));
+  } else {
+    console.ConsoleWriteLine(
+        UnchosenLogExplanation(FactsOf(failure.file).name, data_path, variants));
+  }
+  return outcome;
+}
+
+// The run's work in its open data folder, from the checks of the record files
+// to the end of the pass.
+RunOutcome RunInDataFolder(std::int16_t prob, DataFolderNames& names, RunEnvironment& environment) {
+  Console& console = environment.console;
+  HostRecordFiles files;
+  if (const std::optional<RunOutcome> ended =
+          CheckAndOpenRecordFiles(console, environment.files, names, files)) {
+    return ExplainStop(console, *ended, names);
+  }
+  const FolderLock lock = LockFilesTheNamesName(files, names, environment);
+  if (lock.outcome == FolderLock::Outcome::kFailed) {
+    return ExplainStop(console, RunOutcome::StoppedBy(lock.failure), names);
+  }
+  if (lock.outcome == FolderLock::Outcome::kGaveUp) {
+    console.ConsoleWriteLine("Error: the data folder is still locked after " +
+                             std::to_string(kLockWaitLimitSeconds) +
+                             " seconds; nothing was changed.");
+    return RunOutcome::FolderBusy();
+  }
+
+  ShowOdds(console, prob);
+  if (prob < 0) {
+    return RefuseRun(console, "Error: the probability must not be negative.", kProbExplanation);
+  }
+  StartPassColours(console);
+
+  return ExplainStop(console, CloakFailurePass(prob, files, names, environment), names);
+}
+
+}  // namespace
+
+RunOutcome RunGlimrax(const std::vector<std::string>& arguments, RunEnvironment& environment) {
+  Console& console = environment.console;
+  ShowBanner(console);
+  if (!CheckOwnIntegrity(console, environment.program_file)) return RunOutcome::Refused();
+  console.ConsoleWriteLine("");
+
+  // An empty data directory argument would name the root directory.
+  if (arguments.size() < 2 || arguments[1].empty()) {
+    return RefuseRun(console, "Calling Syntax: GLIMRAX prob datapath", kCallingSyntaxExplanation);
+  }
+  const std::optional<std::int16_t> prob = ParseProb(arguments[0]);
+  if (!prob) return RefuseRun(console, "Error in number.", kProbExplanation);
+  const std::optional<std::string> data_path = BuildDataPath(arguments[1]);
+  if (!data_path) {
+    return RefuseRun(console, "Error: the data path is too long.",
+                     DataPathTooLongExplanation(WithFinalSeparator(arguments[1])));
+  }
+  if (environment.independent_draws != nullptr) {
+    if (const int error = environment.independent_draws->Prepare(); error != 0) {
+      return RefuseRun(
+          console,
+          "Error: the system's random source cannot be read (" + SystemErrorText(error) + ").",
+          kRandomSourceExplanation);
+    }
+  }
+  // Before the folder is listed: the listing would already be root's.
+  FolderHandle folder;
+  if (const std::optional<RunOutcome> ended =
+          SettleDataFolderAccess(*data_path, environment, folder)) {
+    return *ended;
+  }
+  DataFolderNames names(environment.files, folder, *data_path);
+  const RunOutcome outcome = RunInDataFolder(*prob, names, environment);
+  static_cast<void>(environment.files.CloseFolder(folder));
+  return outcome;
+}
+
+}  // namespace glimrax

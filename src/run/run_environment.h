@@ -1,0 +1,28 @@
+// What a run works with: the files, the clock, the console, the program's
+// own file, the identity of its process and the random source of
+// independent draws, all of them replaceable by tests.
+#pragma once
+
+#include <string>
+
+#include "console/console.h"
+#include "draws/random_source.h"
+#include "folder/process_identity.h"
+#include "gamefiles/clock.h"
+#include "gamefiles/file_system.h"
+#include "selfcheck/program_file.h"
+
+namespace glimrax {
+
+struct RunEnvironment {
+  FileSystem& files;
+  Clock& clock;
+  Console& console;
+  ProgramFile program_file;  // read for the integrity self-check
+  ProcessIdentity& identity;
+  // Where each cloaked player's two draws come from when they do not come
+  // from the clock-seeded generator, the default.
+  RandomSource* independent_draws = nullptr;
+};
+
+}  // namespace glimrax

@@ -1,0 +1,126 @@
+#include "startup/explanations.h"
+
+#include <cerrno>
+
+#include "gamefiles/host_files.h"
+#include "gamefiles/message_record.h"
+#include "gamefiles/system_error.h"
+#include "startup/data_path.h"
+
+namespace glimrax {
+namespace {
+
+// What the operation on a file does, as a verb phrase with the file after it.
+std::string_view Verb(FileOperation operation) {
+  switch (operation) {
+    case FileOperation::kOpen:
+      return "open";
+    case FileOperation::kRead:
+      return "read";
+    case FileOperation::kWrite:
+      return "write";
+    case FileOperation::kClose:
+      return "close";
+    case FileOperation::kSize:
+      return "find the size of";
+    case FileOperation::kTruncate:
+      return "cut the end off";
+    case FileOperation::kCreate:
+      return "create";
+    case FileOperation::kLock:
+      return "lock";
+  }
+  return "use";
+}
+
+// The system's words for its error, or the program's own for a transfer
+// that the system cut short without one.
+std::string Reason(const IoFailure& failure) {
+  if (failure.system_error != 0) return SystemErrorText(failure.system_error);
+  if (failure.code == kShortReadCode) {
+    if (IsRecordFile(FactsOf(failure.file))) {
+      return "the file ends inside or before the record (a record file needs 151 records)";
+    }
+    return "fewer bytes came back than the file holds";
+  }
+  if (failure.code == kShortWriteCode) return "the disk took only part of the bytes";
+  return "error code " + std::to_string(failure.code);
+}
+
+std::string VariantList(const std::vector<std::string>& variants) {
+  std::string list;
+  for (const std::string& variant : variants) {
+    if (!list.empty()) list += ", ";
+    list += variant;
+  }
+  return list;
+}
+
+}  // namespace
+
+std::string DataPathTooLongExplanation(std::string_view data_path) {
+  return "The data folder may have at most " +
+         std::to_string(kMaxFileNameLength - LongestHostFileName()) +
+         " characters with its final /, so that every file name in it stays within " +
+         std::to_string(kMaxFileNameLength) + "; this one has " + std::to_string(data_path.size()) +
+         ".";
+}
+
+std::string UnusableFolderExplanation(const std::string& data_path, int error) {
+  return "The data folder " + data_path + " cannot be used: " + SystemErrorText(error) + ".";
+}
+
+std::string MissingFileExplanation(const std::string& name, int open_error,
+                                   const std::string& data_path, int listing_error) {
+  const bool folder_unusable = listing_error == ENOENT || listing_error == ENOTDIR;
+  if ((open_error == ENOENT || open_error == ENOTDIR) && folder_unusable) {
+    return UnusableFolderExplanation(data_path, listing_error);
+  }
+  if (open_error == 0) return "Cannot open " + name + " for reading and writing.";
+  return "Cannot open " + name + " for reading and writing: " + SystemErrorText(open_error) + ".";
+}
+
+std::string AmbiguityExplanation(std::string_view wanted, const std::string& data_path) {
+  return "Rename the one to use to " + std::string(wanted) + " in " + data_path +
+         ", or remove the others.";
+}
+
+std::string StopExplanation(const IoFailure& failure, const std::string& name) {
+  return "Could not " + std::string(Verb(failure.operation)) + " " + name + ": " + Reason(failure) +
+         ".";
+}
+
+std::string UnchosenLogExplanation(std::string_view wanted, const std::string& data_path,
+                                   const std::vector<std::string>& variants) {
+  return "Could not open the log in " + data_path + ": several files match " + std::string(wanted) +
+         " (" + VariantList(variants) + "); rename the one to use to " + std::string(wanted) + ".";
+}
+
+std::string UnstoredMessageExplanation(const PostResult& post, std::int16_t player,
+                                       const std::string& name) {
+  std::string why;
+  switch (post.outcome) {
+    case PostResult::Outcome::kNotWholeRecords:
+      why = "its size is not a whole number of " + std::to_string(kMessageRecordSize) +
+            "-byte records";
+      break;
+    case PostResult::Outcome::kTooFewRecords:
+      why = "it holds fewer than 3 records";
+      break;
+    case PostResult::Outcome::kFailed:
+    case PostResult::Outcome::kStored:
+      if (post.failure) {
+        // The one cut a post makes grows the file, to make room for a record
+        // that a page boundary crosses.
+        const std::string_view step = post.failure->operation == FileOperation::kTruncate
+                                          ? "make room for"
+                                          : Verb(post.failure->operation);
+        why = "could not " + std::string(step) + " it: " + Reason(*post.failure);
+      }
+      break;
+  }
+  return "The message to player #" + std::to_string(player) + " was not stored in " + name + ": " +
+         why + ".";
+}
+
+}  // namespace glimrax

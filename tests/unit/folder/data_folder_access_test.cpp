@@ -1,0 +1,157 @@
+// Whom a run acts as on its data folder: the rule, from the running user and
+// the folder's owner and permission bits, and the step of start-up that
+// carries it out before any file of the folder is listed or opened, with the
+// identity change refused by a test double.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <string>
+
+#include "fake_process_identity.h"
+#include "folder/data_folder_rule.h"
+#include "in_process_run.h"
+
+namespace glimrax {
+namespace {
+
+using testing::FakeProcessIdentity;
+
+constexpr std::uint32_t kRoot = 0;
+constexpr std::uint32_t kUser = 1000;
+constexpr std::uint32_t kOtherUser = 2000;
+constexpr std::uint32_t kGameAccount = 65534;
+
+TEST(JudgeDataFolder, ActsAsTheOwnerRefusesARootFolderOpenToOthersAndFollowsNoLinkOthersMayPlant) {
+  const struct {
+    const char* label;
+    std::uint32_t running_user;
+    std::uint32_t owner;
+    std::uint32_t mode;
+    FolderVerdict verdict;
+    bool follow_links;
+  } cases[] = {
+      {"a user's own folder", kUser, kUser, 0755, FolderVerdict::kRunAsIs, true},
+      {"a user's own folder, its group may write", kUser, kUser, 0775, FolderVerdict::kRunAsIs,
+       false},
+      {"a user's own folder, everyone may write", kUser, kUser, 0777, FolderVerdict::kRunAsIs,
+       false},
+      {"a user's own folder, everyone may write, sticky", kUser, kUser, 01777,
+       FolderVerdict::kRunAsIs, false},
+      {"a user on root's folder", kUser, kRoot, 0755, FolderVerdict::kRunAsIs, true},
+      {"a user on another user's folder", kUser, kOtherUser, 0755, FolderVerdict::kRunAsIs, false},
+      {"root on its own folder", kRoot, kRoot, 0755, FolderVerdict::kRunAsIs, true},
+      {"root on its own folder, only it may write", kRoot, kRoot, 0700, FolderVerdict::kRunAsIs,
+       true},
+      {"root on its own folder, its group may write", kRoot, kRoot, 0775, FolderVerdict::kRefuse,
+       false},
+      {"root on its own folder, everyone may write", kRoot, kRoot, 0757, FolderVerdict::kRefuse,
+       false},
+      {"root on its own folder, sticky", kRoot, kRoot, 01777, FolderVerdict::kRefuse, false},
+      {"root on the game's folder", kRoot, kGameAccount, 0755, FolderVerdict::kActAsOwner, true},
+      {"root on the game's folder, its group may write", kRoot, kGameAccount, 0770,
+       FolderVerdict::kActAsOwner, false},
+      {"root on the game's folder, everyone may write", kRoot, kGameAccount, 0777,
+       FolderVerdict::kActAsOwner, false},
+  };
+  for (const auto& c : cases) {
+    const FolderJudgement judgement =
+        JudgeDataFolder(c.running_user, FolderResult{c.owner, c.owner, c.mode, 0});
+    EXPECT_EQ(judgement.verdict, c.verdict) << c.label;
+    EXPECT_EQ(judgement.follow_links, c.follow_links) << c.label;
+  }
+}
+
+std::string LastLine(std::string console_text) {
+  if (console_text.ends_with("\r\n")) console_text.resize(console_text.size() - 2);
+  const std::size_t start = console_text.rfind("\r\n");
+  return start == std::string::npos ? console_text : console_text.substr(start + 2);
+}
+
+TEST(DataFolderAccess, SettlesWhomTheRunActsAsBeforeAnyFileIsListedOrOpened) {
+  const std::string kCannotAct =
+      "Error: cannot act as the owner of data/ (uid 65534): setuid: Operation not permitted; run "
+      "Glimrax as that user, or as root allowed to change its user and group.";
+  const std::string kOpenToOthers =
+      "Error: users other than root may write data/; give the folder to the account that runs "
+      "the game (chown), or take their write permission away (chmod go-w).";
+  const struct {
+    const char* label;
+    std::uint32_t running_user;
+    FolderResult folder;
+    const char* refusal;  // of the identity change, when it is asked for
+    int exit_status;
+    std::string last_line;  // when the run ends before the pass
+    bool identity_asked;
+    bool follows_links;
+  } cases[] = {
+      {"root on the game's folder", kRoot, {kGameAccount, 300, 0755, 0}, "", 0, "", true, true},
+      {"root on the game's folder, which everyone may write",
+       kRoot,
+       {kGameAccount, 300, 0777, 0},
+       "",
+       0,
+       "",
+       true,
+       false},
+      {"root, with the change refused",
+       kRoot,
+       {kGameAccount, 300, 0755, 0},
+       "setuid: Operation not permitted",
+       200,
+       kCannotAct,
+       true,
+       true},
+      {"root on its own folder that its group may write",
+       kRoot,
+       {kRoot, 300, 0775, 0},
+       "",
+       201,
+       kOpenToOthers,
+       false,
+       true},
+      {"root on its own folder", kRoot, {kRoot, kRoot, 0755, 0}, "", 0, "", false, true},
+      {"a folder that is not there",
+       kRoot,
+       {0, 0, 0, ENOENT},
+       "",
+       1,
+       "The data folder data/ cannot be used: No such file or directory.",
+       false,
+       true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    testing::MemoryFileSystem files;
+    testing::PutHostData(files, testing::MakeHostData(151, {{3, {"Ann", 2100, 0}}}));
+    files.SetFolder(c.folder);
+    FakeProcessIdentity identity(c.running_user, c.refusal, &files);
+    testing::FixedClock clock;
+    const testing::InProcessRun run =
+        testing::RunInProcess({"0", testing::kDataPath}, files, clock, identity);
+
+    EXPECT_EQ(run.outcome.exit_status(), c.exit_status);
+    EXPECT_FALSE(run.outcome.failure().has_value());
+    if (!c.last_line.empty()) {
+      EXPECT_EQ(LastLine(run.console_text), c.last_line);
+      for (const testing::FileCall& call : files.calls()) {
+        EXPECT_TRUE(call.kind == testing::CallKind::kOpenFolder ||
+                    call.kind == testing::CallKind::kCloseFolder)
+            << "a file was touched: " << call.name;
+      }
+      EXPECT_EQ(files.open_folders(), 0);
+    }
+    if (c.identity_asked) {
+      ASSERT_EQ(identity.requests().size(), 1u);
+      EXPECT_EQ(identity.requests()[0].user, c.folder.owner);
+      EXPECT_EQ(identity.requests()[0].group_without_account, c.folder.group);
+      // Only the folder's open came before.
+      EXPECT_EQ(identity.requests()[0].file_calls_before, 1u);
+    } else {
+      EXPECT_TRUE(identity.requests().empty());
+    }
+    EXPECT_EQ(files.follows_links(), c.follows_links);
+  }
+}
+
+}  // namespace
+}  // namespace glimrax

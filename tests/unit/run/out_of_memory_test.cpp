@@ -1,0 +1,27 @@
+// An allocation that fails ends the run with its own status and line, not
+// with an abort.
+#include "run/out_of_memory.h"
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <new>
+
+namespace glimrax {
+namespace {
+
+TEST(OutOfMemoryDeathTest, AFailedAllocationEndsTheRunWithItsStatusAndLine) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer reports an allocation this large instead of failing it";
+#endif
+  EXPECT_EXIT(
+      {
+        EndRunWhenMemoryRunsOut();
+        // More than any machine has: the allocation fails at once.
+        static_cast<void>(::operator new (std::size_t{1} << 62));
+      },
+      ::testing::ExitedWithCode(kExitOutOfMemory), "Error: out of memory; the run ends here");
+}
+
+}  // namespace
+}  // namespace glimrax
