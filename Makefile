@@ -3,6 +3,11 @@
 #   make test   builds everything and runs every test: the test suite in the
 #               normal build and again under ASan and UBSan, the static
 #               checks of src/, and each fuzz target for a few seconds
+# and the Windows build, cross-compiled with mingw-w64:
+#   make windows       builds build-windows/glimrax.exe and packs
+#                      glimrax-1.01-windows-x86_64.zip beside it
+#   make test-windows  builds the Windows tests too and runs them under wine
+#                      (part of make test)
 # and one for the README's picture:
 #   make picture  runs the demo in a terminal and draws docs/console.png
 # and one that measures the program against its performance targets:
@@ -11,12 +16,13 @@
 BUILD := build
 SANITIZE_BUILD := build-asan
 FUZZ_BUILD := build-fuzz
+WINDOWS_BUILD := build-windows
 FUZZ_SECONDS := 5
 JOBS := $(shell nproc)
 # The project's own builds treat warnings as errors; a packager's need not.
 CONFIGURE := -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGLIMRAX_WERROR=ON
 
-.PHONY: all setup build test test-sanitize lint fuzz demo picture bench
+.PHONY: all setup build test test-sanitize test-windows windows lint fuzz demo picture bench
 
 all: build
 
@@ -29,12 +35,25 @@ build: setup
 
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
-	$(MAKE) --no-print-directory test-sanitize lint fuzz
+	$(MAKE) --no-print-directory test-sanitize test-windows lint fuzz
 
 test-sanitize: setup
 	cmake -S . -B $(SANITIZE_BUILD) $(CONFIGURE) -DGLIMRAX_SANITIZE=ON
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 	ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS)
+
+# The program, stamped, and its download: nothing here runs under wine.
+WINDOWS_CONFIGURE := $(CONFIGURE) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
+windows: setup
+	cmake -S . -B $(WINDOWS_BUILD) $(WINDOWS_CONFIGURE)
+	cmake --build $(WINDOWS_BUILD) -j $(JOBS) --target glimrax windows_zip
+
+# The test discovery and the tests run Windows programs, all inside one wine
+# session: the build folder's own wine prefix, its server and services.
+test-windows: windows
+	tools/wine_session.sh $(WINDOWS_BUILD)/wine-prefix sh -c \
+	  'cmake --build $(WINDOWS_BUILD) -j $(JOBS) && \
+	   ctest --test-dir $(WINDOWS_BUILD) --output-on-failure -j $(JOBS)'
 
 lint: build
 	JOBS=$(JOBS) tools/lint.sh $(BUILD)

@@ -33,6 +33,13 @@ declare -A wanted=(
   # verify looks up the units' Documentation=man: page with man
   [systemd]=/usr/bin/systemd-analyze
   [man-db]=/usr/bin/man
+  # the Windows build: the cross compiler, GoogleTest's source to build it
+  # with, wine to run its tests, zip to pack the download
+  [googletest]=/usr/src/googletest/CMakeLists.txt
+  [g++-mingw-w64-x86-64-posix]=/usr/bin/x86_64-w64-mingw32-g++-posix
+  [wine]=/usr/bin/wine
+  [wine64]=/usr/lib/wine/wine64
+  [zip]=/usr/bin/zip
 )
 if [ "${GLIMRAX_SETUP_EXTRA:-}" != "" ]; then
   for entry in $GLIMRAX_SETUP_EXTRA; do wanted[${entry%%=*}]=${entry#*=}; done

@@ -3,20 +3,12 @@
 #include "gamefiles/system_error.h"
 
 namespace glimrax {
-namespace {
 
-// The exit statuses that mean something other than a system error's number:
-// a refusal (1), a data folder locked for too long (75), the ends of a run
-// over its data folder's owner (200, 201; run/run_outcome.h), a run out of
-// memory (202; run/out_of_memory.h), a keyboard
-// break (255), and the codes of the host game's platform.
 bool IsOwnStatus(int code) {
   return code == 1 || (code >= 2 && code <= 5) || code == 75 || code == kShortReadCode ||
          code == kShortWriteCode || (code >= kWriteProtectedCode && code <= kGeneralFailureCode) ||
          code == 200 || code == 201 || code == 202 || code == 255;
 }
-
-}  // namespace
 
 int CodeForSystemError(int system_error) {
   return HostCodeOfSystemError(system_error)

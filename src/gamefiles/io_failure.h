@@ -64,6 +64,13 @@ inline constexpr int kWriteProtectedCode = 150;
 inline constexpr int kDriveNotReadyCode = 152;
 inline constexpr int kGeneralFailureCode = 162;
 
+// The exit statuses that mean something other than a system error's number:
+// a refusal (1), a data folder locked for too long (75), the ends of a run
+// over its data folder's owner (200, 201; run/run_outcome.h), a run out of
+// memory (202; run/out_of_memory.h), a keyboard break (255), and the codes of
+// the host game's platform.
+bool IsOwnStatus(int code);
+
 // Maps a system error number to the code that operators' scripts test: the
 // numbering of the platform the host game comes from, where it has one. Any
 // other error keeps its own number, unless that number is one of the codes

@@ -15,6 +15,9 @@ namespace glimrax {
 // system's own.
 std::optional<int> HostCodeOfSystemError(int system_error);
 
+// The same for an errno number, on every system (gamefiles/errno_codes.cpp).
+std::optional<int> HostCodeOfErrno(int system_error);
+
 // The system's own words for `system_error`.
 std::string SystemErrorText(int system_error);
 

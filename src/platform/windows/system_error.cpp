@@ -1,0 +1,96 @@
+// The statuses and the words of system errors on Windows. The host game's
+// platform numbers its errors as Win32 still does for the first of them, so
+// most Win32 codes are their own status; errno numbers (from the C runtime,
+// or for the conditions the program acts on) take the table of every system.
+#include "gamefiles/system_error.h"
+
+#include <windows.h>
+
+#include <cstring>
+#include <optional>
+#include <string>
+
+#include "gamefiles/io_failure.h"
+#include "platform/windows/utf16.h"
+#include "platform/windows/win32_error.h"
+
+namespace glimrax {
+namespace {
+
+// The codes of the disk device's own failures, write-protected (19) to
+// general failure (31), are the device's error numbers 0 to 12 moved up by
+// 19: they give 150 + the device's number, as on the host game's platform.
+constexpr int kFirstDeviceError = ERROR_WRITE_PROTECT;
+constexpr int kLastDeviceError = ERROR_GEN_FAILURE;
+
+std::optional<int> CodeForWin32(int code) {
+  switch (code) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_TOO_MANY_OPEN_FILES:
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+      return code;
+    case ERROR_INVALID_NAME:
+    case ERROR_FILENAME_EXCED_RANGE:
+    case ERROR_DIRECTORY:
+      return ERROR_PATH_NOT_FOUND;
+    case ERROR_HANDLE_DISK_FULL:
+    case ERROR_DISK_FULL:
+    case ERROR_FILE_TOO_LARGE:
+      return kShortWriteCode;
+    default:
+      if (code >= kFirstDeviceError && code <= kLastDeviceError) {
+        return kWriteProtectedCode + (code - kFirstDeviceError);
+      }
+      // Any other code keeps its number, as an unknown errno number does.
+      return IsOwnStatus(code) ? kGeneralFailureCode : code;
+  }
+}
+
+}  // namespace
+
+int SystemErrorFromWin32(std::uint32_t code) {
+  switch (code) {
+    case ERROR_SUCCESS:
+      return 0;
+    case ERROR_FILE_NOT_FOUND:
+      return ENOENT;
+    case ERROR_TOO_MANY_OPEN_FILES:
+      return EMFILE;
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS:
+      return EEXIST;
+    default:
+      return kWin32ErrorMark | static_cast<int>(code);
+  }
+}
+
+int LastSystemError() { return SystemErrorFromWin32(::GetLastError()); }
+
+std::optional<int> HostCodeOfSystemError(int system_error) {
+  return IsWin32Error(system_error) ? CodeForWin32(Win32CodeOf(system_error))
+                                    : HostCodeOfErrno(system_error);
+}
+
+std::string SystemErrorText(int system_error) {
+  if (!IsWin32Error(system_error)) return std::strerror(system_error);
+  wchar_t* words = nullptr;
+  const DWORD length = ::FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, static_cast<DWORD>(Win32CodeOf(system_error)), 0, reinterpret_cast<wchar_t*>(&words),
+      0, nullptr);
+  if (length == 0) return "system error " + std::to_string(Win32CodeOf(system_error));
+  std::wstring text(words, length);
+  ::LocalFree(words);
+  // The system ends its words with a full stop and a line end; the line
+  // that shows them puts its own stop.
+  while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r' || text.back() == L' ' ||
+                           text.back() == L'.')) {
+    text.pop_back();
+  }
+  return Utf8FromWide(text);
+}
+
+}  // namespace glimrax

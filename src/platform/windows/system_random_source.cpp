@@ -1,0 +1,31 @@
+#include <windows.h>
+// bcrypt.h needs the types of windows.h first.
+#include <bcrypt.h>
+#include <winternl.h>
+
+#include "platform/windows/system_random_source.h"
+#include "platform/windows/win32_error.h"
+
+namespace glimrax {
+
+int SystemRandomSource::Refill() {
+  const NTSTATUS status = ::BCryptGenRandom(
+      nullptr, batch_.data(), static_cast<ULONG>(batch_.size()), BCRYPT_USE_SYSTEM_PREFERRED_RNG);
+  if (!BCRYPT_SUCCESS(status)) return SystemErrorFromWin32(::RtlNtStatusToDosError(status));
+  used_ = 0;
+  return 0;
+}
+
+int SystemRandomSource::Prepare() { return Refill(); }
+
+std::uint32_t SystemRandomSource::NextBits() {
+  // Prepare has shown that the call works; should a later refill fail all
+  // the same, it is tried again rather than handing out bits already used.
+  while (used_ + 4 > batch_.size() && Refill() != 0) {
+  }
+  std::uint32_t bits = 0;
+  for (int i = 0; i < 4; ++i) bits = (bits << 8) | batch_[used_++];
+  return bits;
+}
+
+}  // namespace glimrax

@@ -1,0 +1,27 @@
+// The system's random source on Windows: the system's preferred generator
+// through BCryptGenRandom, which needs no opened algorithm.
+#pragma once
+
+#include <array>
+#include <cstddef>
+
+#include "draws/random_source.h"
+
+namespace glimrax {
+
+class SystemRandomSource final : public RandomSource {
+ public:
+  int Prepare() override;
+  std::uint32_t NextBits() override;
+
+ private:
+  // One call gives the bits of a whole pass in most runs.
+  static constexpr std::size_t kBatchBytes = 256;
+
+  int Refill();
+
+  std::array<unsigned char, kBatchBytes> batch_{};
+  std::size_t used_ = kBatchBytes;
+};
+
+}  // namespace glimrax

@@ -1,0 +1,233 @@
+// The Windows file system on real files under a fresh temporary folder:
+// binary reads and writes at offsets, the end of file set by handle, the
+// identity of a file whatever name reached it, sharing with every other
+// opener, the lock one byte past any end, listing in UTF-8, and the Win32
+// errors of the usual failures.
+#include "platform/windows/windows_file_system.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "gamefiles/io_failure.h"
+#include "platform/windows/utf16.h"
+#include "platform/windows/win32_error.h"
+
+namespace glimrax::testing {
+namespace {
+
+std::vector<std::uint8_t> Bytes(std::string_view text) { return {text.begin(), text.end()}; }
+
+class WindowsFileSystemTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    folder_ = std::filesystem::temp_directory_path() /
+              ("glimrax-" + std::to_string(::GetCurrentProcessId()) + "-" + test);
+    std::filesystem::remove_all(folder_);
+    std::filesystem::create_directories(folder_);
+    const FolderResult opened = files_.OpenFolder(Folder());
+    ASSERT_EQ(opened.error, 0);
+    game_ = opened.folder;
+  }
+  void TearDown() override {
+    EXPECT_EQ(files_.CloseFolder(game_), 0);
+    std::filesystem::remove_all(folder_);
+  }
+
+  std::string Folder() const { return Utf8FromWide(folder_.wstring()); }
+
+  FileHandle Create(const std::string& name, std::string_view contents = {}) {
+    const OpenResult created = files_.CreateNew(game_, name, 0644);
+    EXPECT_EQ(created.error, 0);
+    const TransferResult put = files_.WriteAt(created.handle, 0, Bytes(contents));
+    EXPECT_EQ(put.error, 0);
+    return created.handle;
+  }
+
+  std::filesystem::path folder_;
+  WindowsFileSystem files_;
+  FolderHandle game_;
+};
+
+TEST_F(WindowsFileSystemTest, ReadsAndWritesAtOffsetsInBinary) {
+  // 0x1A ends a text-mode read, and LF alone becomes CR LF in text mode: a
+  // log with both stays byte for byte what the run wrote.
+  const std::string log = "line one\nline two\x1A\nend\n";
+  const FileHandle file = Create("twopeng.dat", log);
+  const TransferResult patched = files_.WriteAt(file, 5, Bytes("ONE"));
+  EXPECT_EQ(patched.count, 3u);
+  std::vector<std::uint8_t> whole(64);
+  const TransferResult read = files_.ReadAt(file, 0, whole);
+  EXPECT_EQ(read.error, 0);
+  whole.resize(read.count);
+  EXPECT_EQ(std::string(whole.begin(), whole.end()), "line ONE\nline two\x1A\nend\n");
+  std::vector<std::uint8_t> tail(4);
+  EXPECT_EQ(files_.ReadAt(file, 17, tail).count, 4u);
+  EXPECT_EQ(std::string(tail.begin(), tail.end()), "\x1A\nen");
+  // Past the end a read moves nothing and fails not.
+  const TransferResult past = files_.ReadAt(file, 1000, tail);
+  EXPECT_EQ(past.count, 0u);
+  EXPECT_EQ(past.error, 0);
+  EXPECT_EQ(files_.Close(file), 0);
+  EXPECT_EQ(std::filesystem::file_size(folder_ / "twopeng.dat"), log.size());
+}
+
+TEST_F(WindowsFileSystemTest, SetsTheEndOfFileByHandle) {
+  const FileHandle file = Create("twsmf.dat", std::string(100, 'm'));
+  EXPECT_EQ(files_.Truncate(file, 40), 0);
+  EXPECT_EQ(files_.Size(file).size, 40u);
+  // A write after the cut lands where it is asked, not at an old position.
+  EXPECT_EQ(files_.WriteAt(file, 40, Bytes("tail")).count, 4u);
+  EXPECT_EQ(files_.Size(file).size, 44u);
+  EXPECT_EQ(files_.Close(file), 0);
+}
+
+TEST_F(WindowsFileSystemTest, AnOpenGivesTheSizePermissionsAndIdentity) {
+  EXPECT_EQ(files_.Close(Create("twdata.dat", "12345")), 0);
+  EXPECT_EQ(files_.Close(Create("ShipFile.dat", "1")), 0);
+  const OpenResult data = files_.OpenExisting(game_, "twdata.dat");
+  ASSERT_EQ(data.error, 0);
+  EXPECT_EQ(data.size, 5u);
+  EXPECT_EQ(data.permissions, 0644u);
+  // The same file by another name (its letters in another case, in the
+  // folder opened by another path), and another file.
+  const FolderResult again = files_.OpenFolder(Folder() + "/");
+  ASSERT_EQ(again.error, 0);
+  const OpenResult same = files_.OpenExisting(again.folder, "TWDATA.DAT");
+  ASSERT_EQ(same.error, 0);
+  EXPECT_EQ(same.identity, data.identity);
+  const OpenResult ships = files_.OpenExisting(game_, "ShipFile.dat");
+  ASSERT_EQ(ships.error, 0);
+  EXPECT_NE(ships.identity, data.identity);
+  for (const FileHandle handle : {data.handle, same.handle, ships.handle}) {
+    EXPECT_EQ(files_.Close(handle), 0);
+  }
+  EXPECT_EQ(files_.CloseFolder(again.folder), 0);
+}
+
+TEST_F(WindowsFileSystemTest, AReadOnlyFileShowsNoWriteBits) {
+  const OpenResult created = files_.CreateNew(game_, "twopeng.dat", 0444);
+  ASSERT_EQ(created.error, 0);
+  // The handle that made it may still write it.
+  EXPECT_EQ(files_.WriteAt(created.handle, 0, Bytes("x")).count, 1u);
+  EXPECT_EQ(files_.Close(created.handle), 0);
+  const DWORD attributes = ::GetFileAttributesW((folder_ / L"twopeng.dat").c_str());
+  EXPECT_NE(attributes & FILE_ATTRIBUTE_READONLY, 0u);
+  ::SetFileAttributesW((folder_ / L"twopeng.dat").c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+TEST_F(WindowsFileSystemTest, EveryOtherOpenerMayReadWriteAndDeleteMeanwhile) {
+  const FileHandle file = Create("twdata.dat", "record");
+  HANDLE other = ::CreateFileW((folder_ / L"twdata.dat").c_str(), GENERIC_READ | GENERIC_WRITE,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                               OPEN_EXISTING, 0, nullptr);
+  EXPECT_NE(other, INVALID_HANDLE_VALUE);
+  ::CloseHandle(other);
+  EXPECT_EQ(files_.Close(file), 0);
+}
+
+TEST_F(WindowsFileSystemTest, AFileHeldWithoutSharingIsASharingViolation) {
+  EXPECT_EQ(files_.Close(Create("twdata.dat", "record")), 0);
+  HANDLE holder = ::CreateFileW((folder_ / L"twdata.dat").c_str(), GENERIC_READ, 0, nullptr,
+                                OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+  const OpenResult refused = files_.OpenExisting(game_, "twdata.dat");
+  EXPECT_EQ(refused.error, SystemErrorFromWin32(ERROR_SHARING_VIOLATION));
+  EXPECT_EQ(CodeForSystemError(refused.error), 32);
+  ::CloseHandle(holder);
+}
+
+TEST_F(WindowsFileSystemTest, TheLockRefusesOnlyAnotherLock) {
+  const FileHandle first = Create("twdata.dat", std::string(4000, 'r'));
+  const OpenResult second = files_.OpenExisting(game_, "twdata.dat");
+  ASSERT_EQ(second.error, 0);
+  EXPECT_EQ(files_.TryLock(first, LockKind::kExclusive), 0);
+  EXPECT_EQ(files_.TryLock(second.handle, LockKind::kShared), EWOULDBLOCK);
+  // The records stay free to read and write through any other handle.
+  std::vector<std::uint8_t> record(100);
+  EXPECT_EQ(files_.ReadAt(second.handle, 3000, record).count, 100u);
+  EXPECT_EQ(files_.WriteAt(second.handle, 3900, record).count, 100u);
+  // The lock goes with the handle that took it.
+  EXPECT_EQ(files_.Close(first), 0);
+  EXPECT_EQ(files_.TryLock(second.handle, LockKind::kExclusive), 0);
+  EXPECT_EQ(files_.Close(second.handle), 0);
+}
+
+TEST_F(WindowsFileSystemTest, SharedLocksGoSideBySideAndKeepAnExclusiveOneOut) {
+  const FileHandle first = Create("twdata.dat", "r");
+  const OpenResult second = files_.OpenExisting(game_, "twdata.dat");
+  const OpenResult third = files_.OpenExisting(game_, "twdata.dat");
+  ASSERT_EQ(second.error, 0);
+  ASSERT_EQ(third.error, 0);
+  EXPECT_EQ(files_.TryLock(first, LockKind::kShared), 0);
+  EXPECT_EQ(files_.TryLock(second.handle, LockKind::kShared), 0);
+  EXPECT_EQ(files_.TryLock(third.handle, LockKind::kExclusive), EWOULDBLOCK);
+  for (const FileHandle handle : {first, second.handle, third.handle}) {
+    EXPECT_EQ(files_.Close(handle), 0);
+  }
+}
+
+TEST_F(WindowsFileSystemTest, ListsTheFolderInUtf8) {
+  for (const char* name : {"twdata.dat", "SHIPFILE.DAT",
+                           "\xC3\x9C"
+                           "ber.txt"}) {
+    EXPECT_EQ(files_.Close(Create(name)), 0);
+  }
+  std::filesystem::create_directory(folder_ / "sub");
+  for (const std::string& path : {Folder(), Folder() + "\\", Folder() + "/"}) {
+    SCOPED_TRACE(path);
+    const FolderResult opened = files_.OpenFolder(path);
+    ASSERT_EQ(opened.error, 0);
+    ListResult listed =
+        files_.ListDirectory(opened.folder, [](std::string_view name) { return name != "sub"; });
+    EXPECT_EQ(files_.CloseFolder(opened.folder), 0);
+    EXPECT_EQ(listed.error, 0);
+    std::sort(listed.names.begin(), listed.names.end());
+    EXPECT_EQ(listed.names, (std::vector<std::string>{"SHIPFILE.DAT", "twdata.dat",
+                                                      "\xC3\x9C"
+                                                      "ber.txt"}));
+  }
+}
+
+TEST_F(WindowsFileSystemTest, TheUsualFailuresGiveTheirWin32Codes) {
+  EXPECT_EQ(files_.Close(Create("twdata.dat")), 0);
+  const int path_not_found = SystemErrorFromWin32(ERROR_PATH_NOT_FOUND);
+  EXPECT_EQ(files_.OpenExisting(game_, "ShipFile.dat").error, ENOENT);
+  EXPECT_EQ(files_.CreateNew(game_, "twdata.dat", 0644).error, EEXIST);
+  EXPECT_EQ(files_.MayCreate(game_, "twdata.dat"), EEXIST);
+  EXPECT_EQ(files_.MayCreate(game_, "twopeng.dat"), 0);
+  EXPECT_EQ(files_.OpenFolder(Folder() + "\\gone").error, ENOENT);
+  EXPECT_EQ(files_.OpenFolder(Folder() + "\\gone\\deeper").error, path_not_found);
+  // A folder is no file to open, and a file no folder to run in.
+  std::filesystem::create_directory(folder_ / "sub");
+  EXPECT_EQ(files_.OpenExisting(game_, "sub").error, SystemErrorFromWin32(ERROR_ACCESS_DENIED));
+  EXPECT_EQ(CodeForSystemError(files_.OpenFolder(Folder() + "\\twdata.dat").error), 3);
+  // A folder once closed is no folder any more.
+  const FolderResult closed = files_.OpenFolder(Folder());
+  EXPECT_EQ(files_.CloseFolder(closed.folder), 0);
+  EXPECT_NE(files_.OpenExisting(closed.folder, "twdata.dat").error, 0);
+}
+
+TEST_F(WindowsFileSystemTest, TheFolderIsHeldOpenAgainstRenamingWhileTheRunLasts) {
+  const std::filesystem::path game = folder_ / "game";
+  const std::filesystem::path moved = folder_ / "moved";
+  std::filesystem::create_directory(game);
+  {
+    WindowsFileSystem run_files;
+    const FolderResult examined = run_files.OpenFolder(Utf8FromWide(game.wstring()));
+    EXPECT_EQ(examined.error, 0);
+    EXPECT_EQ(examined.mode & 0022u, 0u);
+    EXPECT_EQ(::MoveFileW(game.c_str(), moved.c_str()), 0);
+  }
+  EXPECT_NE(::MoveFileW(game.c_str(), moved.c_str()), 0);
+}
+
+}  // namespace
+}  // namespace glimrax::testing

@@ -1,0 +1,13 @@
+#!/bin/sh
+# Runs a Windows program under wine in the wine prefix PREFIX, with wine's
+# own messages off: wine_run.sh PREFIX PROGRAM [ARGUMENT]... The tests of the
+# Windows build start every program through it; tools/wine_session.sh keeps a
+# wine server and its services running around them.
+set -eu
+WINEPREFIX=$1
+WINEDEBUG=-all
+# No prefix asks for the Mono or Gecko installers.
+WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEPREFIX WINEDEBUG WINEDLLOVERRIDES
+shift
+exec wine "$@"
