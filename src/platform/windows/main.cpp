@@ -58,10 +58,11 @@ int wmain(int argc, wchar_t** argv) {
   glimrax::InstallKeyboardBreak();
   const glimrax::ConsoleDevice device = glimrax::OpenConsoleDevice();
   glimrax::PlainScreen screen(device.fd);
-  screen.KeepForEndingSignals();
+  screen.KeepForSuddenEnd();
   glimrax::InstallEndingSignals();
   glimrax::EndRunWhenMemoryRunsOut();
-  glimrax::Console console(screen, glimrax::KeyboardBreakFlag(), EndRunOnKeyboardBreak);
+  glimrax::Console console(screen, glimrax::KeyboardBreakFlag(), EndRunOnKeyboardBreak,
+                           glimrax::EndingSignalFlag(), glimrax::EndBySignal);
   glimrax::WindowsFileSystem real_files;
   glimrax::DryRunFileSystem dry_run_files(real_files);
   glimrax::SystemClock clock;
