@@ -6,8 +6,12 @@
 set -eu
 WINEPREFIX=$1
 WINEDEBUG=-all
+# Wine turns Windows names into the file system's bytes through the locale's
+# character set: UTF-8 whatever the caller's locale, or a name beyond ASCII
+# cannot be made (a bare machine has no locale set).
+LC_ALL=C.UTF-8
 # No prefix asks for the Mono or Gecko installers.
 WINEDLLOVERRIDES="mscoree,mshtml="
-export WINEPREFIX WINEDEBUG WINEDLLOVERRIDES
+export WINEPREFIX WINEDEBUG WINEDLLOVERRIDES LC_ALL
 shift
 exec wine "$@"

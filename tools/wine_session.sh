@@ -9,8 +9,12 @@
 set -eu
 WINEPREFIX=$(realpath -m "$1")
 WINEDEBUG=-all
+# Wine turns Windows names into the file system's bytes through the locale's
+# character set: UTF-8 whatever the caller's locale, or a name beyond ASCII
+# cannot be made (a bare machine has no locale set).
+LC_ALL=C.UTF-8
 WINEDLLOVERRIDES="mscoree,mshtml="
-export WINEPREFIX WINEDEBUG WINEDLLOVERRIDES
+export WINEPREFIX WINEDEBUG WINEDLLOVERRIDES LC_ALL
 shift
 mkdir -p "$WINEPREFIX"
 trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
