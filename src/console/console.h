@@ -20,11 +20,11 @@ class Console {
   // What it does with a signal that ends the run, once its text is out.
   using EndingSignalAction = void (*)(int signal_number);
 
-  // `break_requested` is set from outside (the SIGINT handler) to ask for a
-  // break; `on_break` is called once the break is on the screen. Likewise
-  // `ending_signal` is set to a signal that ends the run (SIGTERM, SIGHUP,
-  // SIGQUIT), and `on_ending_signal` is called with it once the console's
-  // text is out; the console acts on it where it acts on a break.
+  // `break_requested` is set from outside (the keyboard break's handler) to
+  // ask for a break; `on_break` is called once the break is on the screen.
+  // Likewise `ending_signal` is set to a signal that ends the run (see
+  // ending_signals.h), and `on_ending_signal` is called with it once the
+  // console's text is out; the console acts on it where it acts on a break.
   Console(TextScreen& screen, const volatile std::sig_atomic_t* break_requested,
           BreakAction on_break, const volatile std::sig_atomic_t* ending_signal = nullptr,
           EndingSignalAction on_ending_signal = nullptr);

@@ -1,15 +1,14 @@
-// The keyboard break is SIGINT. Its handler only notes it; the console acts
-// on it at the end of its next write.
+// The source of a keyboard break, one implementation per system. Its handler
+// only notes the break; the console acts on it at the end of its next write.
 #pragma once
 
 #include <csignal>
 
 namespace glimrax {
 
-// Installs the SIGINT handler and unblocks SIGINT, so that a break pending
-// at start is noted at once. A SIGINT ignored at start stays ignored, as for
-// any background job. Also ignores SIGPIPE, so that a console on a closed
-// pipe never stops a run.
+// Starts noting breaks, so that one pending at start is noted at once. A
+// break that the run was started to ignore stays ignored, as for any
+// background job. Writes to a console that has gone away never stop a run.
 void InstallKeyboardBreak();
 
 // Non-zero once a break has been noted.

@@ -19,7 +19,7 @@
 #include "console/terminal_session.h"
 #include "console/write_all.h"
 #include "gamefiles/dry_run_file_system.h"
-#include "gamefiles/posix_file_system.h"
+#include "platform/posix/posix_file_system.h"
 #include "platform/posix/posix_process_identity.h"
 #include "platform/posix/system_random_source.h"
 #include "run/out_of_memory.h"

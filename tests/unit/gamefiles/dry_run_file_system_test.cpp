@@ -14,8 +14,8 @@
 #include <random>
 
 #include "expected_pass.h"
-#include "gamefiles/posix_file_system.h"
 #include "in_process_run.h"
+#include "platform/posix/posix_file_system.h"
 #include "program_run.h"
 
 namespace glimrax::testing {

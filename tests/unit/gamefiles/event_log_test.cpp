@@ -13,11 +13,11 @@
 
 #include "gamefiles/file_system_wrapper.h"
 #include "gamefiles/player_record.h"
-#include "gamefiles/posix_file_system.h"
 #include "gamefiles/record_file.h"
 #include "host_files.h"
 #include "in_process_run.h"
 #include "memory_file_system.h"
+#include "platform/posix/posix_file_system.h"
 #include "program_run.h"
 #include "recording_screen.h"
 

@@ -13,9 +13,9 @@
 #include "fixed_clock.h"
 #include "gamefiles/cloak_failure_writes.h"
 #include "gamefiles/message_record.h"
-#include "gamefiles/posix_file_system.h"
 #include "host_files.h"
 #include "memory_file_system.h"
+#include "platform/posix/posix_file_system.h"
 #include "program_run.h"
 
 namespace glimrax {

@@ -1,4 +1,8 @@
+// The keyboard break on POSIX is SIGINT. SIGPIPE is ignored beside it, so
+// that a console on a closed pipe never stops a run.
 #include "console/keyboard_break.h"
+
+#include <csignal>
 
 namespace glimrax {
 namespace {
