@@ -1,16 +1,72 @@
-// The console device on Windows, for now the plain text of a file or a pipe
-// on standard error in every case: the Windows console with its colours
-// takes the place of the terminal later.
+// The console device on Windows: standard error, rendered for the console
+// when it is one, with the output code page 437 for the run; plain text with
+// CR LF line ends on a file or a pipe. The console's colours and code page
+// belong to every program on it, so both are put back at the end.
+#include <io.h>
+#include <windows.h>
+
+#include <atomic>
+#include <cstdlib>
+
 #include "console/terminal_session.h"
 
 namespace glimrax {
+namespace {
 
-ConsoleDevice OpenConsoleDevice() { return ConsoleDevice{2, false, 80, false, false}; }
+constexpr UINT kCodePage437 = 437;
 
-bool HoldsTerminalForeground(int /*fd*/) { return false; }
+// Set once before any handler can run; read by Restore only.
+HANDLE g_console = nullptr;
+WORD g_saved_attributes = 0;
+UINT g_saved_code_page = 0;
+// The run's thread and a console event's thread may both restore.
+std::atomic<bool> g_restored{false};
 
-void RestoreTerminal() {}
+// no-color.org: set and not empty.
+bool OperatorWantsPlainText() {
+  const char* const no_color = std::getenv("NO_COLOR");
+  return no_color != nullptr && *no_color != '\0';
+}
 
-void RestoreTerminalAtSignal() {}
+void Restore() {
+  if (g_console == nullptr || g_restored.exchange(true)) return;
+  ::SetConsoleTextAttribute(g_console, g_saved_attributes);
+  if (g_saved_code_page != 0) ::SetConsoleOutputCP(g_saved_code_page);
+}
+
+}  // namespace
+
+ConsoleDevice OpenConsoleDevice() {
+  ConsoleDevice device{2, false, 80, false, false};
+  const auto stream = reinterpret_cast<HANDLE>(::_get_osfhandle(device.fd));
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  if (stream == INVALID_HANDLE_VALUE || ::GetConsoleScreenBufferInfo(stream, &info) == 0) {
+    return device;
+  }
+  device.is_terminal = true;
+  device.sequences = !OperatorWantsPlainText();
+  if (info.dwSize.X > 0) device.columns = info.dwSize.X;
+  g_console = stream;
+  g_saved_attributes = info.wAttributes;
+  g_saved_code_page = ::GetConsoleOutputCP();
+  ::SetConsoleOutputCP(kCodePage437);
+  return device;
+}
+
+// A Windows console has no foreground job: every program on it reads it.
+bool HoldsTerminalForeground(int /*fd*/) { return g_console != nullptr; }
+
+void DiscardKeysTypedAhead(int /*fd*/) {
+  HANDLE keyboard = ::GetStdHandle(STD_INPUT_HANDLE);
+  DWORD mode = 0;
+  if (keyboard != nullptr && keyboard != INVALID_HANDLE_VALUE &&
+      ::GetConsoleMode(keyboard, &mode) != 0) {
+    ::FlushConsoleInputBuffer(keyboard);
+  }
+}
+
+void RestoreTerminal() { Restore(); }
+
+void RestoreTerminalAtSignal() { Restore(); }
 
 }  // namespace glimrax

@@ -1,24 +1,45 @@
-// The events that end a run from outside on Windows (the console closed, a
-// logoff, a shutdown) take the system's default course for now: the process
-// ends where it is, and no ending is ever noted for the console to act on.
+// The events that end a run from outside on Windows: the console closed, a
+// logoff, a shutdown. They stand for SIGTERM: noted as it, acted on where
+// the console acts on a break (between two players, during the lock's wait),
+// and the run then ends with SIGTERM's status as a shell reports it (143).
+// The system ends the process as soon as the handler returns, so the
+// handler waits instead, and the run ends the process itself; the system
+// still ends it after its grace time (about five seconds).
 #include <windows.h>
 
 #include <csignal>
 
 #include "console/ending_signals.h"
+#include "console/terminal_session.h"
+#include "platform/windows/console_events.h"
 
 namespace glimrax {
 namespace {
 
-volatile std::sig_atomic_t g_ending = 0;
+ConsoleEventNote g_ending;
+
+BOOL WINAPI HandleEnding(DWORD event) {
+  if (!NoteEndingEvent(event)) return FALSE;
+  ::Sleep(INFINITE);
+  return TRUE;
+}
 
 }  // namespace
 
-void InstallEndingSignals() {}
+bool NoteEndingEvent(unsigned long event) {
+  if (event != CTRL_CLOSE_EVENT && event != CTRL_LOGOFF_EVENT && event != CTRL_SHUTDOWN_EVENT) {
+    return false;
+  }
+  g_ending.Note(SIGTERM);
+  return true;
+}
 
-const volatile std::sig_atomic_t* EndingSignalFlag() { return &g_ending; }
+void InstallEndingSignals() { ::SetConsoleCtrlHandler(HandleEnding, TRUE); }
+
+const volatile std::sig_atomic_t* EndingSignalFlag() { return g_ending.Flag(); }
 
 [[noreturn]] void EndBySignal(int signal_number) {
+  RestoreTerminalAtSignal();
   ::ExitProcess(static_cast<UINT>(128 + signal_number));
 }
 

@@ -1,27 +1,30 @@
-// The keyboard break on Windows: Ctrl-C and Ctrl-Break, which the console
-// reports on a thread of its own. The handler only notes the break; the
-// console acts on it at the end of its next write, as on every system.
+// The keyboard break on Windows: Ctrl-C and Ctrl-Break. The handler only
+// notes the break; the console acts on it at the end of its next write, as
+// on every system. A run started with Ctrl-C ignored (a new process group)
+// gets no Ctrl-C from the system, as a background job gets no SIGINT.
 #include "console/keyboard_break.h"
 
 #include <windows.h>
 
-#include <csignal>
+#include "platform/windows/console_events.h"
 
 namespace glimrax {
 namespace {
 
-volatile std::sig_atomic_t g_break = 0;
+ConsoleEventNote g_break;
 
-BOOL WINAPI NoteBreak(DWORD event) {
-  if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
-  g_break = 1;
-  return TRUE;
-}
+BOOL WINAPI HandleBreak(DWORD event) { return NoteKeyboardBreakEvent(event) ? TRUE : FALSE; }
 
 }  // namespace
 
-void InstallKeyboardBreak() { ::SetConsoleCtrlHandler(NoteBreak, TRUE); }
+bool NoteKeyboardBreakEvent(unsigned long event) {
+  if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return false;
+  g_break.Note(1);
+  return true;
+}
 
-const volatile std::sig_atomic_t* KeyboardBreakFlag() { return &g_break; }
+void InstallKeyboardBreak() { ::SetConsoleCtrlHandler(HandleBreak, TRUE); }
+
+const volatile std::sig_atomic_t* KeyboardBreakFlag() { return g_break.Flag(); }
 
 }  // namespace glimrax

@@ -1,7 +1,10 @@
 // The program's entry point on Windows: takes the arguments as UTF-16, sets
 // up the console and the real file system, runs the program, and alone ends
 // the process.
+#include <io.h>
+
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,6 +16,7 @@
 #include "gamefiles/dry_run_file_system.h"
 #include "platform/windows/system_random_source.h"
 #include "platform/windows/utf16.h"
+#include "platform/windows/windows_console_screen.h"
 #include "platform/windows/windows_file_system.h"
 #include "platform/windows/windows_process_identity.h"
 #include "run/out_of_memory.h"
@@ -29,6 +33,16 @@ constexpr int kStandardError = 2;
 [[noreturn]] void EndRunOnKeyboardBreak() {
   glimrax::RestoreTerminal();
   std::_Exit(glimrax::kExitKeyboardBreak);
+}
+
+std::unique_ptr<glimrax::TextScreen> MakeScreen(const glimrax::ConsoleDevice& device) {
+  if (device.is_terminal) {
+    return std::make_unique<glimrax::WindowsConsoleScreen>(
+        reinterpret_cast<void*>(::_get_osfhandle(device.fd)), device.columns, device.sequences);
+  }
+  auto plain = std::make_unique<glimrax::PlainScreen>(device.fd);
+  plain->KeepForSuddenEnd();
+  return plain;
 }
 
 // Help, the version or a misused option: written, and no run starts.
@@ -57,11 +71,10 @@ int wmain(int argc, wchar_t** argv) {
   }
   glimrax::InstallKeyboardBreak();
   const glimrax::ConsoleDevice device = glimrax::OpenConsoleDevice();
-  glimrax::PlainScreen screen(device.fd);
-  screen.KeepForSuddenEnd();
+  const std::unique_ptr<glimrax::TextScreen> screen = MakeScreen(device);
   glimrax::InstallEndingSignals();
   glimrax::EndRunWhenMemoryRunsOut();
-  glimrax::Console console(screen, glimrax::KeyboardBreakFlag(), EndRunOnKeyboardBreak,
+  glimrax::Console console(*screen, glimrax::KeyboardBreakFlag(), EndRunOnKeyboardBreak,
                            glimrax::EndingSignalFlag(), glimrax::EndBySignal);
   glimrax::WindowsFileSystem real_files;
   glimrax::DryRunFileSystem dry_run_files(real_files);
@@ -83,6 +96,11 @@ int wmain(int argc, wchar_t** argv) {
   glimrax::RestoreTerminal();
   if (outcome.failure()) {
     glimrax::WriteAll(kStandardOutput, glimrax::RuntimeErrorLine(*outcome.failure()));
+  }
+  // An ending event that came after the pass's last player ends the run
+  // too, now that all of it is written.
+  if (const int signal_number = *glimrax::EndingSignalFlag(); signal_number != 0) {
+    glimrax::EndBySignal(signal_number);
   }
   return outcome.exit_status();
 }

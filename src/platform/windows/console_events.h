@@ -1,0 +1,39 @@
+// The console's events reach a Windows program on a thread of the system's
+// own, never on the run's: what their handlers note is handed over through
+// an atomic, and the run reads it where it reads a signal's note on other
+// systems.
+#pragma once
+
+#include <atomic>
+#include <csignal>
+
+namespace glimrax {
+
+// A note from a console event's thread, read by the run as the flag that
+// the console takes. A lock-free atomic of the flag's type has the flag's
+// size and representation, and every store to it is whole.
+class ConsoleEventNote {
+ public:
+  // Notes `value` unless something is noted already: the first event counts.
+  void Note(std::sig_atomic_t value) {
+    std::sig_atomic_t none = 0;
+    value_.compare_exchange_strong(none, value);
+  }
+  const volatile std::sig_atomic_t* Flag() const {
+    return reinterpret_cast<const volatile std::sig_atomic_t*>(&value_);
+  }
+
+ private:
+  static_assert(std::atomic<std::sig_atomic_t>::is_always_lock_free);
+  static_assert(sizeof(std::atomic<std::sig_atomic_t>) == sizeof(std::sig_atomic_t));
+  std::atomic<std::sig_atomic_t> value_{0};
+};
+
+// What the handlers do with an event on the system's thread, apart from
+// their wait: true when the event is theirs. Ctrl-C and Ctrl-Break are the
+// keyboard break; closing the console, logging off and shutting down end the
+// run as SIGTERM does elsewhere.
+bool NoteKeyboardBreakEvent(unsigned long event);
+bool NoteEndingEvent(unsigned long event);
+
+}  // namespace glimrax
