@@ -66,8 +66,8 @@ PROCESS_INFORMATION StartOnThisConsole(const std::string& data, HANDLE console_t
   std::wstring command =
       L"\"" + WideFromUtf8(GLIMRAX_WINDOWS_PROGRAM) + L"\" 0 \"" + WideFromUtf8(data) + L"\"";
   PROCESS_INFORMATION process{};
-  if (::CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                       &start, &process) == 0) {
+  if (::CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &start,
+                       &process) == 0) {
     process.hProcess = nullptr;
   }
   return process;
