@@ -49,11 +49,14 @@ windows: setup
 	cmake --build $(WINDOWS_BUILD) -j $(JOBS) --target glimrax windows_zip
 
 # The test discovery and the tests run Windows programs, all inside one wine
-# session: the build folder's own wine prefix, its server and services.
-test-windows: windows
+# session: the build folder's own wine prefix, its server and services. Last,
+# both builds on one game: the same files, messages and console text.
+test-windows: windows build
 	tools/wine_session.sh $(WINDOWS_BUILD)/wine-prefix sh -c \
 	  'cmake --build $(WINDOWS_BUILD) -j $(JOBS) && \
-	   ctest --test-dir $(WINDOWS_BUILD) --output-on-failure -j $(JOBS)'
+	   ctest --test-dir $(WINDOWS_BUILD) --output-on-failure -j $(JOBS) && \
+	   tools/windows_matches_linux.py $(BUILD)/glimrax $(WINDOWS_BUILD)/glimrax.exe \
+	     $(WINDOWS_BUILD)/wine-prefix'
 
 lint: build
 	JOBS=$(JOBS) tools/lint.sh $(BUILD)

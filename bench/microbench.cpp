@@ -9,7 +9,7 @@
 #include <span>
 
 #include "draws/random_generator.h"
-#include "gamefiles/clock.h"
+#include "platform/posix/system_clock.h"
 #include "gamefiles/event_log.h"
 
 namespace {

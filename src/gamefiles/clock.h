@@ -4,8 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <ctime>
-#include <optional>
 
 namespace glimrax {
 
@@ -38,37 +36,6 @@ class Clock {
 // The time of day of `moment` in hundredths of a second since midnight.
 std::uint32_t HundredthsOfDay(const LocalDateTime& moment);
 
-// Turns instants into local time. The generator's stirring asks for the time
-// up to a thousand times per cloaked player, and a time-zone conversion costs
-// far more than reading the clock, so the conversion of the last whole second
-// is kept. The offset from UTC only ever changes on a whole second, so the
-// kept conversion holds for every instant within that second.
-class LocalTimeConverter {
- public:
-  // Loads the local time zone, before the run opens any data file.
-  LocalTimeConverter();
-
-  LocalDateTime At(const timespec& instant);
-  std::uint32_t HundredthsOfDayAt(const timespec& instant);
-
- private:
-  // The costly part, once per second: the system's conversion, in each
-  // platform's clock.
-  void Convert(time_t second);
-
-  std::optional<time_t> converted_second_;
-  LocalDateTime converted_{};
-  std::uint32_t hundredths_of_day_ = 0;  // at the start of the converted second
-};
-
-// The system's clock, in each platform's part of the program.
-class SystemClock final : public Clock {
- public:
-  LocalDateTime Now() override;
-  std::uint32_t HundredthsOfDay() override;
-
- private:
-  LocalTimeConverter converter_;
-};
+// The system's clock is SystemClock, in each platform's part of the program.
 
 }  // namespace glimrax

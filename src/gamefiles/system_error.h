@@ -21,4 +21,8 @@ std::optional<int> HostCodeOfErrno(int system_error);
 // The system's own words for `system_error`.
 std::string SystemErrorText(int system_error);
 
+// Whether `system_error` says that another program holds the file open and
+// shares it with no one (a condition of Windows; never on POSIX).
+bool IsSharingViolation(int system_error);
+
 }  // namespace glimrax

@@ -164,10 +164,11 @@ RunOutcome RunGlimrax(const std::vector<std::string>& arguments, RunEnvironment&
   }
   const std::optional<std::int16_t> prob = ParseProb(arguments[0]);
   if (!prob) return RefuseRun(console, "Error in number.", kProbExplanation);
-  const std::optional<std::string> data_path = BuildDataPath(arguments[1]);
+  const std::optional<std::string> data_path = BuildDataPath(arguments[1], environment.path_form);
   if (!data_path) {
-    return RefuseRun(console, "Error: the data path is too long.",
-                     DataPathTooLongExplanation(WithFinalSeparator(arguments[1])));
+    return RefuseRun(
+        console, "Error: the data path is too long.",
+        DataPathTooLongExplanation(WithFinalSeparator(arguments[1], environment.path_form)));
   }
   if (environment.independent_draws != nullptr) {
     if (const int error = environment.independent_draws->Prepare(); error != 0) {

@@ -11,6 +11,7 @@
 #include "gamefiles/clock.h"
 #include "gamefiles/file_system.h"
 #include "selfcheck/program_file.h"
+#include "startup/data_path.h"
 
 namespace glimrax {
 
@@ -23,6 +24,9 @@ struct RunEnvironment {
   // Where each cloaked player's two draws come from when they do not come
   // from the clock-seeded generator, the default.
   RandomSource* independent_draws = nullptr;
+  // How the data path argument is written: the system's, unless a test runs
+  // the program on files of its own naming.
+  PathForm path_form = NativePathForm();
 };
 
 }  // namespace glimrax

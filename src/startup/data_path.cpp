@@ -4,14 +4,20 @@
 
 namespace glimrax {
 
-std::string WithFinalSeparator(std::string_view argument) {
+std::string WithFinalSeparator(std::string_view argument, PathForm form) {
   std::string path(argument);
-  if (path.empty() || path.back() != '/') path += '/';
+  if (form == PathForm::kPosix) {
+    if (path.empty() || path.back() != '/') path += '/';
+    return path;
+  }
+  // A bare drive ("C:") gets its separator too, and so names the drive's
+  // root, not the drive's current folder.
+  if (path.empty() || (path.back() != '\\' && path.back() != '/')) path += '\\';
   return path;
 }
 
-std::optional<std::string> BuildDataPath(std::string_view argument) {
-  std::string path = WithFinalSeparator(argument);
+std::optional<std::string> BuildDataPath(std::string_view argument, PathForm form) {
+  std::string path = WithFinalSeparator(argument, form);
   if (path.size() + LongestHostFileName() > kMaxFileNameLength) return std::nullopt;
   return path;
 }

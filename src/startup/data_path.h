@@ -12,12 +12,23 @@ namespace glimrax {
 // The longest name handed to the file system, as the host game's tools have it.
 inline constexpr std::size_t kMaxFileNameLength = 79;
 
-// `argument` with a "/" appended when it does not end in one.
-std::string WithFinalSeparator(std::string_view argument);
+// How the system writes a folder's path. POSIX: "/" ends it. Windows: "\"
+// ends it, "/" is taken as a separator too, and a bare drive ("C:") names
+// the drive's root.
+enum class PathForm { kPosix, kWindows };
 
-// `argument` with a "/" appended when it does not end in one; nothing when
+// The form of the system the program was built for (in each platform's part
+// of the program).
+PathForm NativePathForm();
+
+// `argument` with the form's final separator appended when it does not end
+// in one.
+std::string WithFinalSeparator(std::string_view argument, PathForm form = NativePathForm());
+
+// `argument` with its final separator (WithFinalSeparator); nothing when
 // some host file's name would grow past kMaxFileNameLength. A name is never
 // shortened to fit, so a shortened name can never be opened instead.
-std::optional<std::string> BuildDataPath(std::string_view argument);
+std::optional<std::string> BuildDataPath(std::string_view argument,
+                                         PathForm form = NativePathForm());
 
 }  // namespace glimrax

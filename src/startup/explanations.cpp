@@ -33,10 +33,20 @@ std::string_view Verb(FileOperation operation) {
   return "use";
 }
 
+// The system's words for `system_error`; for a file that another program
+// holds open without sharing, that too, so the operator knows where to look.
+std::string SystemReason(int system_error) {
+  std::string reason = SystemErrorText(system_error);
+  if (IsSharingViolation(system_error)) {
+    reason += " (another program holds the file open and shares it with no one: close it there)";
+  }
+  return reason;
+}
+
 // The system's words for its error, or the program's own for a transfer
 // that the system cut short without one.
 std::string Reason(const IoFailure& failure) {
-  if (failure.system_error != 0) return SystemErrorText(failure.system_error);
+  if (failure.system_error != 0) return SystemReason(failure.system_error);
   if (failure.code == kShortReadCode) {
     if (IsRecordFile(FactsOf(failure.file))) {
       return "the file ends inside or before the record (a record file needs 151 records)";
@@ -61,9 +71,9 @@ std::string VariantList(const std::vector<std::string>& variants) {
 std::string DataPathTooLongExplanation(std::string_view data_path) {
   return "The data folder may have at most " +
          std::to_string(kMaxFileNameLength - LongestHostFileName()) +
-         " characters with its final /, so that every file name in it stays within " +
-         std::to_string(kMaxFileNameLength) + "; this one has " + std::to_string(data_path.size()) +
-         ".";
+         " characters with its final " + std::string(1, data_path.back()) +
+         ", so that every file name in it stays within " + std::to_string(kMaxFileNameLength) +
+         "; this one has " + std::to_string(data_path.size()) + ".";
 }
 
 std::string UnusableFolderExplanation(const std::string& data_path, int error) {
@@ -77,7 +87,7 @@ std::string MissingFileExplanation(const std::string& name, int open_error,
     return UnusableFolderExplanation(data_path, listing_error);
   }
   if (open_error == 0) return "Cannot open " + name + " for reading and writing.";
-  return "Cannot open " + name + " for reading and writing: " + SystemErrorText(open_error) + ".";
+  return "Cannot open " + name + " for reading and writing: " + SystemReason(open_error) + ".";
 }
 
 std::string AmbiguityExplanation(std::string_view wanted, const std::string& data_path) {

@@ -30,7 +30,7 @@ inline constexpr std::string_view kRandomSourceExplanation =
     "it they come from the clock, as they always did.";
 
 // After "Error: the data path is too long.": the limit, and the length of
-// `data_path` (with its final "/").
+// `data_path` (with its final separator, which the line names).
 std::string DataPathTooLongExplanation(std::string_view data_path);
 
 // After a record file's "not found" message. `open_error` is why `name`

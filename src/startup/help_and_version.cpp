@@ -28,6 +28,9 @@ std::string HelpText() {
          "identity of the folder's owner; 201 root's own folder may be written by\n"
          "others; 202 memory ran out; 255 a keyboard break; any other, the code of\n"
          "a failed file operation.\n"
+         "On Windows there is no root: the run acts as whoever starts it, the folder\n"
+         "owner's rules (200, 201) are those of POSIX systems alone, and the data\n"
+         "path may end in \\ or /, a bare drive (C:) naming the drive's root.\n"
          "\n"
          "Full documentation: man glimrax\n";
 }

@@ -33,8 +33,9 @@ void PutHostData(MemoryFileSystem& files, const HostData& data) {
 RunOutcome RunInProcess(const std::vector<std::string>& arguments, FileSystem& files,
                         FixedClock& clock, Console& console, ProcessIdentity& identity,
                         RandomSource* independent_draws) {
+  // The memory file system names its files the POSIX way, on every system.
   RunEnvironment environment{
-      files, clock, console, StampedProgramFile(), identity, independent_draws};
+      files, clock, console, StampedProgramFile(), identity, independent_draws, PathForm::kPosix};
   return RunGlimrax(arguments, environment);
 }
 

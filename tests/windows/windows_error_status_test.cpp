@@ -51,7 +51,25 @@ TEST(WindowsErrorStatus, Win32CodesGiveTheStatusesOfTheHostGamesPlatform) {
 TEST(WindowsErrorStatus, ErrnoNumbersTakeTheTableOfEverySystem) {
   EXPECT_EQ(CodeForSystemError(EIO), 162);
   EXPECT_EQ(CodeForSystemError(ENOSPC), 101);
-  EXPECT_EQ(SystemErrorText(ENOENT), std::strerror(ENOENT));
+}
+
+// A Win32 error that travels as an errno number keeps the system's words.
+TEST(WindowsErrorStatus, TranslatedErrorsKeepTheSystemsWords) {
+  const struct {
+    int error;
+    DWORD win32;
+  } cases[] = {
+      {ENOENT, ERROR_FILE_NOT_FOUND},
+      {EMFILE, ERROR_TOO_MANY_OPEN_FILES},
+      {EEXIST, ERROR_FILE_EXISTS},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.error);
+    EXPECT_EQ(SystemErrorFromWin32(c.win32), c.error);
+    EXPECT_EQ(SystemErrorText(c.error),
+              SystemErrorText(kWin32ErrorMark | static_cast<int>(c.win32)));
+    EXPECT_NE(SystemErrorText(c.error), std::strerror(c.error));
+  }
 }
 
 TEST(WindowsErrorStatus, TheWordsAreTheSystemsWithoutTheirStopOrLineEnd) {

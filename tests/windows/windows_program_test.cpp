@@ -85,6 +85,11 @@ TEST_F(WindowsProgramTest, AFileHeldOpenWithoutSharingIsToldAndStopsTheRun) {
     EXPECT_EQ(run.exit_status, c.exit_status) << run.standard_error;
     EXPECT_EQ(run.standard_output, c.error_line);
     EXPECT_NE(run.standard_error.find(sharing_violation), std::string::npos) << run.standard_error;
+    EXPECT_NE(
+        run.standard_error.find(
+            "(another program holds the file open and shares it with no one: close it there)"),
+        std::string::npos)
+        << run.standard_error;
   }
 }
 

@@ -21,6 +21,7 @@
 #include "gamefiles/dry_run_file_system.h"
 #include "platform/posix/posix_file_system.h"
 #include "platform/posix/posix_process_identity.h"
+#include "platform/posix/system_clock.h"
 #include "platform/posix/system_random_source.h"
 #include "run/out_of_memory.h"
 #include "run/run_driver.h"

@@ -1,13 +1,14 @@
 // The clock's system part: the real-time and monotonic clocks, the pause,
 // and the local time zone's conversion.
-#include <algorithm>
+#include "platform/posix/system_clock.h"
 
-#include "gamefiles/clock.h"
+#include <algorithm>
 
 namespace glimrax {
 namespace {
 
 constexpr int kLastSecondOfMinute = 59;
+constexpr long kNanosecondsPerHundredth = 10'000'000;
 
 timespec ReadSystemClock() {
   timespec now{};
@@ -49,6 +50,19 @@ void LocalTimeConverter::Convert(time_t second) {
                              local.tm_hour,        local.tm_min,     seconds};
   hundredths_of_day_ = glimrax::HundredthsOfDay(converted_);
   converted_second_ = second;
+}
+
+LocalDateTime LocalTimeConverter::At(const timespec& instant) {
+  if (instant.tv_sec != converted_second_) Convert(instant.tv_sec);
+  LocalDateTime now = converted_;
+  now.hundredths = static_cast<int>(instant.tv_nsec / kNanosecondsPerHundredth);
+  return now;
+}
+
+std::uint32_t LocalTimeConverter::HundredthsOfDayAt(const timespec& instant) {
+  if (instant.tv_sec != converted_second_) Convert(instant.tv_sec);
+  return hundredths_of_day_ +
+         static_cast<std::uint32_t>(instant.tv_nsec / kNanosecondsPerHundredth);
 }
 
 LocalDateTime SystemClock::Now() { return converter_.At(ReadSystemClock()); }

@@ -8,4 +8,6 @@ std::optional<int> HostCodeOfSystemError(int system_error) { return HostCodeOfEr
 
 std::string SystemErrorText(int system_error) { return std::strerror(system_error); }
 
+bool IsSharingViolation(int /*system_error*/) { return false; }
+
 }  // namespace glimrax

@@ -14,6 +14,7 @@
 #include "console/terminal_session.h"
 #include "console/write_all.h"
 #include "gamefiles/dry_run_file_system.h"
+#include "platform/windows/system_clock.h"
 #include "platform/windows/system_random_source.h"
 #include "platform/windows/utf16.h"
 #include "platform/windows/windows_console_screen.h"

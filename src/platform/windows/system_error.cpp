@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <cerrno>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -49,6 +50,39 @@ std::optional<int> CodeForWin32(int code) {
   }
 }
 
+// The Win32 code that an errno number stands for when a Win32 error was
+// turned into it (SystemErrorFromWin32), so that its words are the
+// system's too.
+std::optional<DWORD> Win32CodeForErrno(int error) {
+  switch (error) {
+    case ENOENT:
+      return ERROR_FILE_NOT_FOUND;
+    case EMFILE:
+      return ERROR_TOO_MANY_OPEN_FILES;
+    case EEXIST:
+      return ERROR_FILE_EXISTS;
+    default:
+      return std::nullopt;
+  }
+}
+
+std::optional<std::string> Win32Words(DWORD code) {
+  wchar_t* words = nullptr;
+  const DWORD length = ::FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, code, 0, reinterpret_cast<wchar_t*>(&words), 0, nullptr);
+  if (length == 0) return std::nullopt;
+  std::wstring text(words, length);
+  ::LocalFree(words);
+  // The system ends its words with a full stop and a line end; the line
+  // that shows them puts its own stop.
+  while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r' || text.back() == L' ' ||
+                           text.back() == L'.')) {
+    text.pop_back();
+  }
+  return Utf8FromWide(text);
+}
+
 }  // namespace
 
 int SystemErrorFromWin32(std::uint32_t code) {
@@ -75,22 +109,18 @@ std::optional<int> HostCodeOfSystemError(int system_error) {
 }
 
 std::string SystemErrorText(int system_error) {
-  if (!IsWin32Error(system_error)) return std::strerror(system_error);
-  wchar_t* words = nullptr;
-  const DWORD length = ::FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, static_cast<DWORD>(Win32CodeOf(system_error)), 0, reinterpret_cast<wchar_t*>(&words),
-      0, nullptr);
-  if (length == 0) return "system error " + std::to_string(Win32CodeOf(system_error));
-  std::wstring text(words, length);
-  ::LocalFree(words);
-  // The system ends its words with a full stop and a line end; the line
-  // that shows them puts its own stop.
-  while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r' || text.back() == L' ' ||
-                           text.back() == L'.')) {
-    text.pop_back();
+  if (!IsWin32Error(system_error)) {
+    const std::optional<DWORD> code = Win32CodeForErrno(system_error);
+    const std::optional<std::string> words = code ? Win32Words(*code) : std::nullopt;
+    return words ? *words : std::strerror(system_error);
   }
-  return Utf8FromWide(text);
+  const auto code = static_cast<DWORD>(Win32CodeOf(system_error));
+  const std::optional<std::string> words = Win32Words(code);
+  return words ? *words : "system error " + std::to_string(code);
+}
+
+bool IsSharingViolation(int system_error) {
+  return IsWin32Error(system_error) && Win32CodeOf(system_error) == ERROR_SHARING_VIOLATION;
 }
 
 }  // namespace glimrax

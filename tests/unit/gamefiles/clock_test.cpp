@@ -1,5 +1,3 @@
-#include "gamefiles/clock.h"
-
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -7,6 +5,8 @@
 #include <ctime>
 #include <optional>
 #include <string>
+
+#include "platform/posix/system_clock.h"
 
 namespace glimrax {
 namespace {

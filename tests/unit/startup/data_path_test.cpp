@@ -4,27 +4,52 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace glimrax {
 namespace {
 
 TEST(BuildDataPath, AppendsOneSeparatorWhenMissing) {
-  EXPECT_EQ(BuildDataPath("data"), "data/");
-  EXPECT_EQ(BuildDataPath("data/"), "data/");
-  EXPECT_EQ(BuildDataPath("/srv/game"), "/srv/game/");
-  EXPECT_EQ(BuildDataPath("/"), "/");
-  EXPECT_EQ(BuildDataPath("a//"), "a//");
-  EXPECT_EQ(BuildDataPath("C:"), "C:/");
+  const struct {
+    const char* argument;
+    PathForm form;
+    const char* path;
+  } cases[] = {
+      {"data", PathForm::kPosix, "data/"},
+      {"data/", PathForm::kPosix, "data/"},
+      {"/srv/game", PathForm::kPosix, "/srv/game/"},
+      {"/", PathForm::kPosix, "/"},
+      {"a//", PathForm::kPosix, "a//"},
+      {"C:", PathForm::kPosix, "C:/"},
+      {"data\\", PathForm::kPosix, "data\\/"},
+      {"data", PathForm::kWindows, "data\\"},
+      {"D:\\game\\data", PathForm::kWindows, "D:\\game\\data\\"},
+      {"D:\\game\\data\\", PathForm::kWindows, "D:\\game\\data\\"},
+      {"D:/game/data/", PathForm::kWindows, "D:/game/data/"},
+      {"\\\\server\\share", PathForm::kWindows, "\\\\server\\share\\"},
+      {"\\", PathForm::kWindows, "\\"},
+      {"C:", PathForm::kWindows, "C:\\"},
+      {"z:", PathForm::kWindows, "z:\\"},
+      {"C:\\", PathForm::kWindows, "C:\\"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.argument);
+    EXPECT_EQ(BuildDataPath(c.argument, c.form), c.path);
+  }
 }
 
 TEST(BuildDataPath, RefusesAPathThatWouldMakeANameLongerThan79) {
-  // 66 characters and "/" leave room for "ShipFile.dat" exactly.
-  const std::string longest(66, 'd');
-  ASSERT_EQ(BuildDataPath(longest), longest + "/");
   EXPECT_EQ(kMaxFileNameLength, 79u);
-  EXPECT_EQ(BuildDataPath(longest + "d"), std::nullopt);
-  EXPECT_EQ(BuildDataPath(longest + "/"), longest + "/");
-  EXPECT_EQ(BuildDataPath(std::string(300, 'd')), std::nullopt);
+  // 66 characters and the separator leave room for "ShipFile.dat" exactly.
+  const std::string longest(66, 'd');
+  for (const auto& [form, separator] : {std::pair{PathForm::kPosix, std::string("/")},
+                                        std::pair{PathForm::kWindows, std::string("\\")}}) {
+    SCOPED_TRACE(separator);
+    ASSERT_EQ(BuildDataPath(longest, form), longest + separator);
+    EXPECT_EQ(BuildDataPath(longest + "d", form), std::nullopt);
+    EXPECT_EQ(BuildDataPath(longest + separator, form), longest + separator);
+    EXPECT_EQ(BuildDataPath(std::string(300, 'd'), form), std::nullopt);
+  }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 
+#include "gamefiles/system_error.h"
 #include "in_process_run.h"
 
 namespace glimrax::testing {
@@ -55,7 +56,7 @@ TEST(Startup, ReportsOnlyTheFirstMissingFile) {
     EXPECT_EQ(run.outcome.exit_status(), 1);
     EXPECT_FALSE(run.outcome.failure().has_value());
     const std::string tail = std::string(c.message) + "\r\nCannot open " + c.missing_name +
-                             " for reading and writing: No such file or directory.\r\n";
+                             " for reading and writing: " + SystemErrorText(ENOENT) + ".\r\n";
     ASSERT_GE(run.console_text.size(), tail.size());
     EXPECT_EQ(run.console_text.substr(run.console_text.size() - tail.size()), tail);
     EXPECT_EQ(files.open_handles(), 0);

@@ -1,0 +1,17 @@
+// The Windows clock: the system's local time, read whole in one call.
+#pragma once
+
+#include <cstdint>
+
+#include "gamefiles/clock.h"
+
+namespace glimrax {
+
+// The system's own local time: Windows keeps the zone and its changes, so
+// one reading gives the date and time of day with no conversion to keep.
+class SystemClock final : public Clock {
+ public:
+  LocalDateTime Now() override;
+};
+
+}  // namespace glimrax
