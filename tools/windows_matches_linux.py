@@ -8,6 +8,7 @@ console text on a pipe (CR LF allowed). Run inside tools/wine_session.sh:
 """
 import os
 import pathlib
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -37,13 +38,14 @@ def without_stamps(messages):
 
 
 def main():
-    linux_program, windows_program, prefix = sys.argv[1:4]
+    linux_program, windows_program = sys.argv[1:3]
+    prefix = os.path.abspath(sys.argv[3])
     with tempfile.TemporaryDirectory() as root:
         linux_data = pathlib.Path(root, "linux", "game")
         windows_data = pathlib.Path(root, "windows", "game")
         subprocess.run([sys.executable, str(TOOLS / "demo_data.py"), "make", str(linux_data)],
                        check=True, stdout=subprocess.DEVNULL)
-        subprocess.run(["cp", "-r", str(linux_data), str(windows_data)], check=True)
+        shutil.copytree(linux_data, windows_data)
         windows_path = "Z:" + str(windows_data).replace("/", "\\")
         linux = run([linux_program, "0", str(linux_data)], str(linux_data) + "/")
         windows = run([str(TOOLS / "wine_run.sh"), prefix, windows_program, "0", windows_path],

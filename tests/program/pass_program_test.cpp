@@ -11,6 +11,7 @@
 #include "expected_pass.h"
 #include "host_files.h"
 #include "program_run.h"
+#include "startup/data_path.h"
 
 namespace glimrax::testing {
 namespace {
@@ -55,7 +56,10 @@ Bytes PostedRecord(const ExpectedMessage& message, std::time_t when) {
 
 class PassProgramTest : public ::testing::Test {
  protected:
-  std::string Path(const std::string& name) const { return folder_.path() + "/" + name; }
+  // The name as the program forms it: the folder in its system's form.
+  std::string Path(const std::string& name) const {
+    return WithFinalSeparator(folder_.path()) + name;
+  }
 
   void Write(const HostData& data) {
     data_ = data;

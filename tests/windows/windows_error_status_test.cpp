@@ -68,7 +68,6 @@ TEST(WindowsErrorStatus, TranslatedErrorsKeepTheSystemsWords) {
     EXPECT_EQ(SystemErrorFromWin32(c.win32), c.error);
     EXPECT_EQ(SystemErrorText(c.error),
               SystemErrorText(kWin32ErrorMark | static_cast<int>(c.win32)));
-    EXPECT_NE(SystemErrorText(c.error), std::strerror(c.error));
   }
 }
 

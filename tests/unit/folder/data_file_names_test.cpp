@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "expected_pass.h"
+#include "gamefiles/system_error.h"
 #include "in_process_run.h"
 
 namespace glimrax::testing {
@@ -179,7 +180,7 @@ TEST(DataFileNames, SeveralVariantsOfARecordFileAreRefusedAtTheirPlaceAmongTheTe
       {{MessagesName(), ShipsName()},
        InFolder({"SHIPFILE.DAT", "shipfile.dat"}),
        "Error: TWSMF.DAT not found.",
-       "Cannot open data/twsmf.dat for reading and writing: No such file or directory."},
+       "Cannot open data/twsmf.dat for reading and writing: " + SystemErrorText(ENOENT) + "."},
       {{ShipsName(), MessagesName()},
        InFolder({"TWSMF.DAT", "twsmf.DAT"}),
        "Error: several files match twsmf.dat: TWSMF.DAT, twsmf.DAT.",
@@ -188,7 +189,7 @@ TEST(DataFileNames, SeveralVariantsOfARecordFileAreRefusedAtTheirPlaceAmongTheTe
       {{PlayersName()},
        InFolder({"TWOPENG.DAT", "Twopeng.dat"}),
        "Error: TWDATA.DAT not found.",
-       "Cannot open data/twdata.dat for reading and writing: No such file or directory."},
+       "Cannot open data/twdata.dat for reading and writing: " + SystemErrorText(ENOENT) + "."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.message);

@@ -9,6 +9,7 @@
 
 #include "fake_process_identity.h"
 #include "folder/data_folder_rule.h"
+#include "gamefiles/system_error.h"
 #include "in_process_run.h"
 
 namespace glimrax {
@@ -115,7 +116,7 @@ TEST(DataFolderAccess, SettlesWhomTheRunActsAsBeforeAnyFileIsListedOrOpened) {
        {0, 0, 0, ENOENT},
        "",
        1,
-       "The data folder data/ cannot be used: No such file or directory.",
+       "The data folder data/ cannot be used: " + SystemErrorText(ENOENT) + ".",
        false,
        true},
   };
