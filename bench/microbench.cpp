@@ -9,8 +9,8 @@
 #include <span>
 
 #include "draws/random_generator.h"
-#include "platform/posix/system_clock.h"
 #include "gamefiles/event_log.h"
+#include "platform/posix/system_clock.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "memory_file_system.h"
 #include "platform/posix/posix_file_system.h"
 #include "program_run.h"
+#include "system_file_system.h"
 
 namespace glimrax {
 namespace {
@@ -307,8 +309,8 @@ TEST(PostMessage, AppendsToAFileOnTheRealDisk) {
   const std::string name = folder.path() + "/twsmf.dat";
   const Bytes before = testing::MessageFileOf(3);
   testing::WriteFileBytes(name, before);
-  PosixFileSystem files;
-  RecordFile messages = OpenMessages(files, name);
+  const std::unique_ptr<FileSystem> files = testing::MakeSystemFileSystem();
+  RecordFile messages = OpenMessages(*files, name);
   FixedClock clock({2023, 11, 11, 13, 7, 45, 0});
   EXPECT_TRUE(PostMessage(messages, clock, kText, 150, kSender).stored());
   ASSERT_TRUE(CloseRecordFile(messages).ok());

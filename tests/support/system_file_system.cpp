@@ -1,0 +1,9 @@
+#include "system_file_system.h"
+
+#include "gamefiles/posix_file_system.h"
+
+namespace glimrax::testing {
+
+std::unique_ptr<FileSystem> MakeSystemFileSystem() { return std::make_unique<PosixFileSystem>(); }
+
+}  // namespace glimrax::testing

@@ -1,0 +1,9 @@
+#include "system_file_system.h"
+
+#include "platform/windows/windows_file_system.h"
+
+namespace glimrax::testing {
+
+std::unique_ptr<FileSystem> MakeSystemFileSystem() { return std::make_unique<WindowsFileSystem>(); }
+
+}  // namespace glimrax::testing
