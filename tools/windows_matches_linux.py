@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Runs the Linux build and the Windows build (under wine) on two copies of
-one demo game at prob 0 and compares what they leave: the record files and
-the log byte for byte, the messages but for their time and date, and the
-console text on a pipe (CR LF allowed). Run inside tools/wine_session.sh:
+one demo game at prob 0, the Windows copy named as a bare drive (Q:), and
+compares what they leave: the record files and the log byte for byte, the
+messages but for their time and date, and the console text on a pipe (CR LF
+allowed). Run inside tools/wine_session.sh:
 
     windows_matches_linux.py LINUX_PROGRAM WINDOWS_PROGRAM WINE_PREFIX
 """
@@ -46,10 +47,17 @@ def main():
         subprocess.run([sys.executable, str(TOOLS / "demo_data.py"), "make", str(linux_data)],
                        check=True, stdout=subprocess.DEVNULL)
         shutil.copytree(linux_data, windows_data)
-        windows_path = "Z:" + str(windows_data).replace("/", "\\")
-        linux = run([linux_program, "0", str(linux_data)], str(linux_data) + "/")
-        windows = run([str(TOOLS / "wine_run.sh"), prefix, windows_program, "0", windows_path],
-                      windows_path + "\\")
+        # The Windows copy is a drive of its own, named bare: "Q:" must be
+        # the drive's root.
+        drive = pathlib.Path(prefix, "dosdevices", "q:")
+        drive.unlink(missing_ok=True)
+        drive.symlink_to(windows_data)
+        try:
+            linux = run([linux_program, "0", str(linux_data)], str(linux_data) + "/")
+            windows = run([str(TOOLS / "wine_run.sh"), prefix, windows_program, "0", "Q:"],
+                          "Q:\\")
+        finally:
+            drive.unlink()
         faults = []
         for name, what in zip(("exit status", "standard output", "console text"),
                               zip(linux, windows)):
