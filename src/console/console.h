@@ -3,10 +3,10 @@
 // writing. A keyboard break is acted on at the end of the next write.
 #pragma once
 
-#include <csignal>
 #include <cstdint>
 #include <string_view>
 
+#include "console/event_flag.h"
 #include "console/text_attribute.h"
 #include "console/text_screen.h"
 
@@ -25,8 +25,8 @@ class Console {
   // Likewise `ending_signal` is set to a signal that ends the run (see
   // ending_signals.h), and `on_ending_signal` is called with it once the
   // console's text is out; the console acts on it where it acts on a break.
-  Console(TextScreen& screen, const volatile std::sig_atomic_t* break_requested,
-          BreakAction on_break, const volatile std::sig_atomic_t* ending_signal = nullptr,
+  Console(TextScreen& screen, const EventFlag* break_requested,
+          BreakAction on_break, const EventFlag* ending_signal = nullptr,
           EndingSignalAction on_ending_signal = nullptr);
 
   void SetTextColor(std::uint8_t color);
@@ -64,9 +64,9 @@ class Console {
   void ShowBreakAndEnd();
 
   TextScreen& screen_;
-  const volatile std::sig_atomic_t* break_requested_;
+  const EventFlag* break_requested_;
   BreakAction on_break_;
-  const volatile std::sig_atomic_t* ending_signal_;
+  const EventFlag* ending_signal_;
   EndingSignalAction on_ending_signal_;
   bool break_held_ = false;
   // Light grey on black: a terminal cannot report the colours of the cell

@@ -8,7 +8,7 @@
 // terminal back and ends as the signal would have ended it without a handler.
 #pragma once
 
-#include <csignal>
+#include "console/event_flag.h"
 
 namespace glimrax {
 
@@ -17,7 +17,7 @@ void InstallEndingSignals();
 
 // The signal that came and is not yet acted on, or 0. Console writes hurry
 // once it is set: a reader who never reads must not hold the run's end off.
-const volatile std::sig_atomic_t* EndingSignalFlag();
+const EventFlag* EndingSignalFlag();
 
 // Puts the terminal back without waiting and ends the process as
 // `signal_number` would have ended it, as if the handler had never been there.

@@ -2,7 +2,7 @@
 // only notes the break; the console acts on it at the end of its next write.
 #pragma once
 
-#include <csignal>
+#include "console/event_flag.h"
 
 namespace glimrax {
 
@@ -12,6 +12,6 @@ namespace glimrax {
 void InstallKeyboardBreak();
 
 // Non-zero once a break has been noted.
-const volatile std::sig_atomic_t* KeyboardBreakFlag();
+const EventFlag* KeyboardBreakFlag();
 
 }  // namespace glimrax

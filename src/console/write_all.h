@@ -3,8 +3,9 @@
 // terminal) must never stop a run.
 #pragma once
 
-#include <csignal>
 #include <string_view>
+
+#include "console/event_flag.h"
 
 namespace glimrax {
 
@@ -21,7 +22,7 @@ inline constexpr int kLastWordsWaitMilliseconds = 1000;
 // pipe). Once `*hurry` is non-zero it waits at most
 // kLastWordsWaitMilliseconds for room each time, and gives up after that.
 // Gives up silently on any other error. Async-signal-safe.
-void WriteAll(int fd, std::string_view bytes, const volatile std::sig_atomic_t* hurry = nullptr);
+void WriteAll(int fd, std::string_view bytes, const EventFlag* hurry = nullptr);
 
 // WriteAll in a hurry from the start: for a signal handler.
 void WriteAllInAHurry(int fd, std::string_view bytes);

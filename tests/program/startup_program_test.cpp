@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -124,8 +125,15 @@ TEST_F(StartupProgramTest, FailsTheIntegrityCheckOfAChangedOrUnstampedCopy) {
   MakeData();
   EXPECT_EQ(run_copy(image).exit_status, 0);
 
+  // The change lands in a text that this run never uses, the dry run's
+  // closing line: a changed byte of the code that runs before the check
+  // could end the copy before it checks itself.
+  const std::string unused_text = "Dry run: nothing was changed.";
   auto changed = image;
-  changed[changed.size() / 2] ^= 0x20;
+  const auto text = std::search(changed.begin(), changed.end(), unused_text.begin(),
+                                unused_text.end());
+  ASSERT_NE(text, changed.end());
+  *text ^= 0x20;
   ProgramRun run = run_copy(changed);
   EXPECT_EQ(run.exit_status, 1);
   EXPECT_NE(run.standard_error.find(

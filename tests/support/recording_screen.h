@@ -36,7 +36,7 @@ class RecordingScreen final : public TextScreen {
 // A console on a RecordingScreen whose keyboard break a test can request.
 struct RecordedConsole {
   RecordingScreen screen;
-  volatile std::sig_atomic_t break_requested = 0;
+  EventFlag break_requested{0};
   Console console{screen, &break_requested, [] {}};
 };
 

@@ -28,7 +28,7 @@ namespace {
 
 constexpr char kNoConsole[] = "no console here (wine with its standard streams on pipes)";
 
-const volatile std::sig_atomic_t kNoBreak = 0;
+const EventFlag kNoBreak{0};
 void NoBreakAction() {}
 
 struct Cell {

@@ -20,7 +20,7 @@ constexpr std::array<int, 3> kEndingSignals = {SIGTERM, SIGHUP, SIGQUIT};
 // once that is settled, the first one that came is the run's to act on.
 volatile std::sig_atomic_t g_settled = 0;
 std::array<volatile std::sig_atomic_t, kEndingSignals.size()> g_noted{};
-volatile std::sig_atomic_t g_ending_signal = 0;
+EventFlag g_ending_signal{0};
 
 std::size_t PlaceOf(int signal_number) {
   std::size_t place = 0;
@@ -63,7 +63,7 @@ void InstallEndingSignals() {
   }
 }
 
-const volatile std::sig_atomic_t* EndingSignalFlag() { return &g_ending_signal; }
+const EventFlag* EndingSignalFlag() { return &g_ending_signal; }
 
 void EndBySignal(int signal_number) {
   RestoreTerminalAtSignal();

@@ -7,7 +7,7 @@
 namespace glimrax {
 namespace {
 
-volatile std::sig_atomic_t g_break_requested = 0;
+EventFlag g_break_requested{0};
 
 void NoteBreak(int /*signal_number*/) { g_break_requested = 1; }
 
@@ -35,6 +35,6 @@ void InstallKeyboardBreak() {
   ::sigprocmask(SIG_UNBLOCK, &interrupt, nullptr);
 }
 
-const volatile std::sig_atomic_t* KeyboardBreakFlag() { return &g_break_requested; }
+const EventFlag* KeyboardBreakFlag() { return &g_break_requested; }
 
 }  // namespace glimrax

@@ -12,29 +12,19 @@
 #include <utility>
 #include <vector>
 
-#include "console/ending_signals.h"
 #include "console/keyboard_break.h"
 #include "console/plain_screen.h"
 #include "console/terminal_screen.h"
 #include "console/terminal_session.h"
-#include "console/write_all.h"
-#include "gamefiles/dry_run_file_system.h"
 #include "platform/posix/posix_file_system.h"
 #include "platform/posix/posix_process_identity.h"
 #include "platform/posix/system_clock.h"
-#include "platform/posix/system_random_source.h"
-#include "run/out_of_memory.h"
-#include "run/run_driver.h"
+#include "run/program_entry.h"
+#include "run/run_outcome.h"
 #include "selfcheck/program_file.h"
 #include "startup/command_line.h"
-#include "startup/help_and_version.h"
 
 namespace {
-
-[[noreturn]] void EndRunOnKeyboardBreak() {
-  glimrax::RestoreTerminal();
-  ::_exit(glimrax::kExitKeyboardBreak);
-}
 
 std::unique_ptr<glimrax::TextScreen> MakeScreen(const glimrax::ConsoleDevice& device) {
   if (device.is_terminal) {
@@ -78,23 +68,6 @@ bool OccupyClosedStandardStreams() {
   }
 }
 
-// Help, the version or a misused option: written, and no run starts.
-int ShowInformation(const glimrax::CommandLine& command_line) {
-  using Request = glimrax::CommandLine::Request;
-  // Text into a pipe whose reader has gone is text that cannot be written,
-  // as on a full disk: status 1, not the end by a signal.
-  ::signal(SIGPIPE, SIG_IGN);
-  if (command_line.request == Request::kMisused) {
-    static_cast<void>(
-        glimrax::WriteInformation(STDERR_FILENO, glimrax::MisuseText(command_line.misuse)));
-    return glimrax::kExitRefused;
-  }
-  const std::string text =
-      command_line.request == Request::kHelp ? glimrax::HelpText() : glimrax::VersionText();
-  return glimrax::WriteInformation(STDOUT_FILENO, text) ? glimrax::kExitSuccess
-                                                        : glimrax::kExitRefused;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -110,7 +83,10 @@ int main(int argc, char** argv) {
   const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
   const glimrax::CommandLine command_line = glimrax::ReadCommandLine(arguments);
   if (command_line.request != glimrax::CommandLine::Request::kRun) {
-    return ShowInformation(command_line);
+    // Text into a pipe whose reader has gone is text that cannot be written,
+    // as on a full disk: status 1, not the end by a signal.
+    ::signal(SIGPIPE, SIG_IGN);
+    return glimrax::ShowInformation(command_line);
   }
   // A write past the operator's file-size limit must fail like one on a full
   // disk (EFBIG, code 101), not kill the run in the middle of a record.
@@ -118,38 +94,9 @@ int main(int argc, char** argv) {
   glimrax::InstallKeyboardBreak();
   const glimrax::ConsoleDevice device = glimrax::OpenConsoleDevice();
   const std::unique_ptr<glimrax::TextScreen> screen = MakeScreen(device);
-  // Once the terminal's settings and the console's held text are known.
-  glimrax::InstallEndingSignals();
-  glimrax::EndRunWhenMemoryRunsOut();
-  glimrax::Console console(*screen, glimrax::KeyboardBreakFlag(), EndRunOnKeyboardBreak,
-                           glimrax::EndingSignalFlag(), glimrax::EndBySignal);
   glimrax::PosixFileSystem real_files{};
-  glimrax::DryRunFileSystem dry_run_files(real_files);
   glimrax::SystemClock clock;
   glimrax::PosixProcessIdentity identity;
-  glimrax::SystemRandomSource system_random;
-  const glimrax::RunOptions& options = command_line.options;
-  // A dry run reads the real files through the layer that keeps its changes.
-  glimrax::FileSystem* files = &real_files;
-  if (options.dry_run) files = &dry_run_files;
-  glimrax::RunEnvironment environment{
-      *files,   clock,
-      console,  std::move(program_file),
-      identity, options.independent_draws ? &system_random : nullptr};
-
-  const glimrax::RunOutcome outcome = glimrax::RunGlimrax(command_line.operands, environment);
-  if (options.dry_run) console.ConsoleWriteLine(glimrax::kDryRunClosingLine);
-  console.Flush();
-  // The error line stands outside the console: when standard output is the
-  // terminal too, it shows in the terminal's own colours.
-  glimrax::RestoreTerminal();
-  if (outcome.failure()) {
-    glimrax::WriteAll(STDOUT_FILENO, glimrax::RuntimeErrorLine(*outcome.failure()));
-  }
-  // A signal that came after the pass's last player ends the run too, now
-  // that all of it is written.
-  if (const int signal_number = *glimrax::EndingSignalFlag(); signal_number != 0) {
-    glimrax::EndBySignal(signal_number);
-  }
-  return outcome.exit_status();
+  return glimrax::RunProgram(command_line, *screen, real_files, clock, identity,
+                             std::move(program_file));
 }

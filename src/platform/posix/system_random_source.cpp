@@ -1,4 +1,9 @@
-#include "platform/posix/system_random_source.h"
+// The system's random source on POSIX, getrandom(2): the kernel's generator.
+// Prepare waits, as getrandom does, until the generator has been seeded once
+// after boot; it fails with ENOSYS on a kernel without the call, or with the
+// error of a system-call filter that refuses it. getrandom promises that a
+// batch of up to 256 bytes comes whole, uninterrupted, once it has worked.
+#include "draws/system_random_source.h"
 
 #include <sys/random.h>
 

@@ -21,11 +21,11 @@ bool WaitForRoom(int fd, int milliseconds) {
   }
 }
 
-const volatile std::sig_atomic_t kHurried = 1;
+const EventFlag kHurried{1};
 
 }  // namespace
 
-void WriteAll(int fd, std::string_view bytes, const volatile std::sig_atomic_t* hurry) {
+void WriteAll(int fd, std::string_view bytes, const EventFlag* hurry) {
   while (!bytes.empty()) {
     const bool hurried = hurry != nullptr && *hurry != 0;
     // A pipe that shows room takes PIPE_BUF bytes without blocking.

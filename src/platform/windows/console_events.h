@@ -4,14 +4,14 @@
 // systems.
 #pragma once
 
-#include <atomic>
 #include <csignal>
+
+#include "console/event_flag.h"
 
 namespace glimrax {
 
 // A note from a console event's thread, read by the run as the flag that
-// the console takes. A lock-free atomic of the flag's type has the flag's
-// size and representation, and every store to it is whole.
+// the console takes.
 class ConsoleEventNote {
  public:
   // Notes `value` unless something is noted already: the first event counts.
@@ -19,14 +19,10 @@ class ConsoleEventNote {
     std::sig_atomic_t none = 0;
     value_.compare_exchange_strong(none, value);
   }
-  const volatile std::sig_atomic_t* Flag() const {
-    return reinterpret_cast<const volatile std::sig_atomic_t*>(&value_);
-  }
+  const EventFlag* Flag() const { return &value_; }
 
  private:
-  static_assert(std::atomic<std::sig_atomic_t>::is_always_lock_free);
-  static_assert(sizeof(std::atomic<std::sig_atomic_t>) == sizeof(std::sig_atomic_t));
-  std::atomic<std::sig_atomic_t> value_{0};
+  EventFlag value_{0};
 };
 
 // What the handlers do with an event on the system's thread, apart from

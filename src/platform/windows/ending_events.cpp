@@ -36,7 +36,7 @@ bool NoteEndingEvent(unsigned long event) {
 
 void InstallEndingSignals() { ::SetConsoleCtrlHandler(HandleEnding, TRUE); }
 
-const volatile std::sig_atomic_t* EndingSignalFlag() { return g_ending.Flag(); }
+const EventFlag* EndingSignalFlag() { return g_ending.Flag(); }
 
 [[noreturn]] void EndBySignal(int signal_number) {
   RestoreTerminalAtSignal();

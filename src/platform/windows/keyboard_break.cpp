@@ -25,6 +25,6 @@ bool NoteKeyboardBreakEvent(unsigned long event) {
 
 void InstallKeyboardBreak() { ::SetConsoleCtrlHandler(HandleBreak, TRUE); }
 
-const volatile std::sig_atomic_t* KeyboardBreakFlag() { return g_break.Flag(); }
+const EventFlag* KeyboardBreakFlag() { return g_break.Flag(); }
 
 }  // namespace glimrax

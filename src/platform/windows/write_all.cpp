@@ -44,7 +44,7 @@ bool WriteLines(int fd, std::string_view bytes) {
 
 // No signal interrupts a write on Windows, and a pipe's writes wait for room
 // by themselves, so `hurry` changes nothing here.
-void WriteAll(int fd, std::string_view bytes, const volatile std::sig_atomic_t* /*hurry*/) {
+void WriteAll(int fd, std::string_view bytes, const EventFlag* /*hurry*/) {
   static_cast<void>(WriteLines(fd, bytes));
 }
 

@@ -29,7 +29,7 @@ class CapturedOutput {
   int fd_;
 };
 
-const volatile std::sig_atomic_t kNoBreak = 0;
+const EventFlag kNoBreak{0};
 
 template <typename Screen>
 struct RenderedConsole {
@@ -249,7 +249,7 @@ TEST(PlainScreen, HoldsTextBackUntilAPageIsFullOrTheConsoleIsFlushed) {
 TEST(Console, ActsOnAKeyboardBreakAtTheEndOfTheNextWrite) {
   CapturedOutput output;
   PlainScreen screen(output.fd());
-  volatile std::sig_atomic_t requested = 0;
+  EventFlag requested{0};
   static int breaks;
   breaks = 0;
   Console console(screen, &requested, [] { ++breaks; });
@@ -269,8 +269,8 @@ TEST(Console, ActsOnAnEndingSignalWhereItActsOnABreakWithItsTextOut) {
     SCOPED_TRACE(held ? "held" : "not held");
     CapturedOutput output;
     PlainScreen screen(output.fd());
-    const volatile std::sig_atomic_t no_break = 0;
-    volatile std::sig_atomic_t ending_signal = 0;
+    const EventFlag no_break{0};
+    EventFlag ending_signal{0};
     static int ended_by;
     static std::string out_at_the_end;
     static CapturedOutput* captured;

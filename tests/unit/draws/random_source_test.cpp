@@ -11,7 +11,7 @@
 
 #include "expected_pass.h"
 #include "in_process_run.h"
-#include "platform/posix/system_random_source.h"
+#include "draws/system_random_source.h"
 
 namespace glimrax::testing {
 namespace {

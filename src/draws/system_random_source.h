@@ -1,5 +1,5 @@
-// The system's random source on Windows: the system's preferred generator
-// through BCryptGenRandom, which needs no opened algorithm.
+// The system's random source, seeded from the machine's entropy and never
+// from the time of day; one implementation per system (src/platform).
 #pragma once
 
 #include <array>
