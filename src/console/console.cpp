@@ -12,9 +12,8 @@ constexpr std::uint8_t kBackspace = 8;
 
 }  // namespace
 
-Console::Console(TextScreen& screen, const EventFlag* break_requested,
-                 BreakAction on_break, const EventFlag* ending_signal,
-                 EndingSignalAction on_ending_signal)
+Console::Console(TextScreen& screen, const EventFlag* break_requested, BreakAction on_break,
+                 const EventFlag* ending_signal, EndingSignalAction on_ending_signal)
     : screen_(screen),
       break_requested_(break_requested),
       on_break_(on_break),

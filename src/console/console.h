@@ -25,9 +25,8 @@ class Console {
   // Likewise `ending_signal` is set to a signal that ends the run (see
   // ending_signals.h), and `on_ending_signal` is called with it once the
   // console's text is out; the console acts on it where it acts on a break.
-  Console(TextScreen& screen, const EventFlag* break_requested,
-          BreakAction on_break, const EventFlag* ending_signal = nullptr,
-          EndingSignalAction on_ending_signal = nullptr);
+  Console(TextScreen& screen, const EventFlag* break_requested, BreakAction on_break,
+          const EventFlag* ending_signal = nullptr, EndingSignalAction on_ending_signal = nullptr);
 
   void SetTextColor(std::uint8_t color);
   void SetTextBackground(std::uint8_t color);

@@ -18,6 +18,8 @@ class SystemRandomSource final : public RandomSource {
   // One call gives the bits of a whole pass in most runs.
   static constexpr std::size_t kBatchBytes = 256;
 
+  // The system's own part: fills the whole batch and returns 0, or returns
+  // the system's error.
   int Refill();
 
   std::array<unsigned char, kBatchBytes> batch_{};

@@ -130,8 +130,8 @@ TEST_F(StartupProgramTest, FailsTheIntegrityCheckOfAChangedOrUnstampedCopy) {
   // could end the copy before it checks itself.
   const std::string unused_text = "Dry run: nothing was changed.";
   auto changed = image;
-  const auto text = std::search(changed.begin(), changed.end(), unused_text.begin(),
-                                unused_text.end());
+  const auto text =
+      std::search(changed.begin(), changed.end(), unused_text.begin(), unused_text.end());
   ASSERT_NE(text, changed.end());
   *text ^= 0x20;
   ProgramRun run = run_copy(changed);

@@ -16,6 +16,7 @@
 #include "console/ending_signals.h"
 #include "console/keyboard_break.h"
 #include "console/terminal_session.h"
+#include "held_lock.h"
 #include "host_files.h"
 #include "platform/windows/console_events.h"
 #include "platform/windows/utf16.h"
@@ -186,16 +187,8 @@ TEST_F(WindowsConsoleTest, TheDeviceSetsCodePage437AndPutsTheConsoleBack) {
 TEST_F(WindowsConsoleTest, ACtrlCEndsARunWaitingForTheLock) {
   const TemporaryFolder folder;
   const std::string data = MakeGame(folder);
-  HANDLE holder = ::CreateFileW(
-      WideFromUtf8(data + "\\twdata.dat").c_str(), GENERIC_READ | GENERIC_WRITE,
-      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0, nullptr);
-  ASSERT_NE(holder, INVALID_HANDLE_VALUE);
-  OVERLAPPED place{};
-  place.Offset = static_cast<DWORD>(kLockedByte);
-  place.OffsetHigh = static_cast<DWORD>(kLockedByte >> 32);
-  ASSERT_NE(
-      ::LockFileEx(holder, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &place),
-      0);
+  HeldLock lock(data);
+  ASSERT_TRUE(lock.held());
   const std::wstring error_path = WideFromUtf8(folder.path() + "\\err");
   HANDLE error_file = InheritableFile(error_path, CREATE_ALWAYS);
   PROCESS_INFORMATION process = StartOnThisConsole(data, error_file, error_file);
@@ -211,8 +204,7 @@ TEST_F(WindowsConsoleTest, ACtrlCEndsARunWaitingForTheLock) {
   ::CloseHandle(process.hThread);
   ::CloseHandle(process.hProcess);
   ::CloseHandle(error_file);
-  ::UnlockFileEx(holder, 0, 1, 0, &place);
-  ::CloseHandle(holder);
+  lock.Release();
   if (!delivered) GTEST_SKIP() << "wine delivered no Ctrl-C here";
   ASSERT_TRUE(ended);
   EXPECT_EQ(status, 255u);

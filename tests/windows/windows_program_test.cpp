@@ -12,6 +12,7 @@
 
 #include "gamefiles/io_failure.h"
 #include "gamefiles/system_error.h"
+#include "held_lock.h"
 #include "host_files.h"
 #include "platform/windows/utf16.h"
 #include "platform/windows/win32_error.h"
@@ -94,16 +95,8 @@ TEST_F(WindowsProgramTest, AFileHeldOpenWithoutSharingIsToldAndStopsTheRun) {
 }
 
 TEST_F(WindowsProgramTest, ARunWaitsForTheLockPastTheEndOfThePlayerFile) {
-  HANDLE holder = ::CreateFileW(
-      WideFromUtf8(Data() + "\\twdata.dat").c_str(), GENERIC_READ | GENERIC_WRITE,
-      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0, nullptr);
-  ASSERT_NE(holder, INVALID_HANDLE_VALUE);
-  OVERLAPPED place{};
-  place.Offset = static_cast<DWORD>(kLockedByte);
-  place.OffsetHigh = static_cast<DWORD>(kLockedByte >> 32);
-  ASSERT_NE(
-      ::LockFileEx(holder, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &place),
-      0);
+  HeldLock lock(Data());
+  ASSERT_TRUE(lock.held());
   const ProgramRun run = RunProgramRaw(GLIMRAX_WINDOWS_PROGRAM, {"0", Data()}, [&] {
     // Past the second after which the waiting run says so; meanwhile the
     // records stay free to read and write.
@@ -112,11 +105,10 @@ TEST_F(WindowsProgramTest, ARunWaitsForTheLockPastTheEndOfThePlayerFile) {
     DWORD moved = 0;
     OVERLAPPED at{};
     at.Offset = 1000;
-    EXPECT_NE(::ReadFile(holder, record, sizeof record, &moved, &at), 0);
-    EXPECT_NE(::WriteFile(holder, record, sizeof record, &moved, &at), 0);
-    ::UnlockFileEx(holder, 0, 1, 0, &place);
+    EXPECT_NE(::ReadFile(lock.file(), record, sizeof record, &moved, &at), 0);
+    EXPECT_NE(::WriteFile(lock.file(), record, sizeof record, &moved, &at), 0);
+    lock.Release();
   });
-  ::CloseHandle(holder);
   EXPECT_EQ(run.exit_status, 0);
   EXPECT_NE(run.standard_error.find("Waiting: another run, or a script, holds the lock on"),
             std::string::npos)

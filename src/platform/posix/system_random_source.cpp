@@ -24,17 +24,4 @@ int SystemRandomSource::Refill() {
   return 0;
 }
 
-int SystemRandomSource::Prepare() { return Refill(); }
-
-std::uint32_t SystemRandomSource::NextBits() {
-  // Prepare has shown that the call works and the generator is seeded, so a
-  // refill of 256 bytes cannot fail from then on; should it all the same,
-  // it is tried again rather than handing out bits already used.
-  while (used_ + 4 > batch_.size() && Refill() != 0) {
-  }
-  std::uint32_t bits = 0;
-  for (int i = 0; i < 4; ++i) bits = (bits << 8) | batch_[used_++];
-  return bits;
-}
-
 }  // namespace glimrax

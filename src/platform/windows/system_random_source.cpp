@@ -19,16 +19,4 @@ int SystemRandomSource::Refill() {
   return 0;
 }
 
-int SystemRandomSource::Prepare() { return Refill(); }
-
-std::uint32_t SystemRandomSource::NextBits() {
-  // Prepare has shown that the call works; should a later refill fail all
-  // the same, it is tried again rather than handing out bits already used.
-  while (used_ + 4 > batch_.size() && Refill() != 0) {
-  }
-  std::uint32_t bits = 0;
-  for (int i = 0; i < 4; ++i) bits = (bits << 8) | batch_[used_++];
-  return bits;
-}
-
 }  // namespace glimrax

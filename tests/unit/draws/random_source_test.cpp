@@ -9,9 +9,9 @@
 #include <cstring>
 #include <deque>
 
+#include "draws/system_random_source.h"
 #include "expected_pass.h"
 #include "in_process_run.h"
-#include "draws/system_random_source.h"
 
 namespace glimrax::testing {
 namespace {

@@ -1,0 +1,49 @@
+// The data folder's lock held by a test as another run holds it: the lock
+// byte of twdata.dat locked, the file open for reading and writing and
+// shared, so that the records stay free to read and write.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+#include "platform/windows/utf16.h"
+#include "platform/windows/windows_file_system.h"
+
+namespace glimrax::testing {
+
+class HeldLock {
+ public:
+  // Locks the lock byte of twdata.dat in `data`; held() tells whether it did.
+  explicit HeldLock(const std::string& data)
+      : file_(::CreateFileW(WideFromUtf8(data + "\\twdata.dat").c_str(),
+                            GENERIC_READ | GENERIC_WRITE,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, 0, nullptr)) {
+    place_.Offset = static_cast<DWORD>(kLockedByte);
+    place_.OffsetHigh = static_cast<DWORD>(kLockedByte >> 32);
+    held_ = file_ != INVALID_HANDLE_VALUE &&
+            ::LockFileEx(file_, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0,
+                         &place_) != 0;
+  }
+  HeldLock(const HeldLock&) = delete;
+  HeldLock& operator=(const HeldLock&) = delete;
+  ~HeldLock() {
+    Release();
+    if (file_ != INVALID_HANDLE_VALUE) ::CloseHandle(file_);
+  }
+
+  bool held() const { return held_; }
+  HANDLE file() const { return file_; }
+  void Release() {
+    if (held_) ::UnlockFileEx(file_, 0, 1, 0, &place_);
+    held_ = false;
+  }
+
+ private:
+  HANDLE file_;
+  OVERLAPPED place_{};
+  bool held_ = false;
+};
+
+}  // namespace glimrax::testing
