@@ -11,7 +11,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <csignal>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -399,7 +398,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   glimrax::testing::RecordingScreen recorded;
   glimrax::TerminalScreen rendered(terminal, scenario.terminal_width);
   TeeScreen screen(recorded, rendered);
-  const volatile std::sig_atomic_t no_break = 0;
+  const glimrax::EventFlag no_break{0};
   glimrax::Console console(screen, &no_break, [] { std::abort(); });
   glimrax::testing::FixedClock clock;
   const glimrax::RunOutcome outcome =
