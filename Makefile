@@ -64,7 +64,7 @@ lint: build
 fuzz: setup
 	cmake -S . -B $(FUZZ_BUILD) $(CONFIGURE) -DCMAKE_CXX_COMPILER=clang++ \
 	  -DGLIMRAX_FUZZ=ON -DGLIMRAX_FUZZ_SECONDS=$(FUZZ_SECONDS)
-	cmake --build $(FUZZ_BUILD) -j $(JOBS)
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_targets
 	rm -f $(FUZZ_BUILD)/fuzz/*/summary.txt
 	ctest --test-dir $(FUZZ_BUILD) --output-on-failure -j $(JOBS)
 	@cat $(FUZZ_BUILD)/fuzz/*/summary.txt
