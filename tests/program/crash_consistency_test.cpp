@@ -8,8 +8,10 @@
 // the files hold whole records and whole lines only, and that run stored a
 // message for every line it logged. A keyboard break, unlike a kill, ends
 // the run only between players.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -218,20 +220,32 @@ TEST_F(CrashConsistencyTest, AKeyboardBreakEndsTheRunBetweenPlayers) {
 // background job) keeps them ignored, from its first moment to its end.
 TEST_F(CrashConsistencyTest, SignalsIgnoredAtStartStayIgnored) {
   PutData();
+  // The run first waits for the test's lock, so that signals surely reach it
+  // after its start-up, however busy the machine; then it makes its pass.
+  const int lock = ::open((Data() + "/twdata.dat").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(lock, 0);
+  ASSERT_EQ(::flock(lock, LOCK_EX), 0);
   // An ignored signal stays ignored across fork and exec.
   const auto hangup_before = ::signal(SIGHUP, SIG_IGN);
   const auto interrupt_before = ::signal(SIGINT, SIG_IGN);
   const pid_t process = StartProgram(GLIMRAX_PROGRAM, {"0", Data()});
   ::signal(SIGHUP, hangup_before);
   ::signal(SIGINT, interrupt_before);
+  const auto release_at = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+  bool locked = true;
   int status = 0;
   int sent = 0;
   while (::waitpid(process, &status, WNOHANG) == 0) {
     ::kill(process, SIGHUP);
     ::kill(process, SIGINT);
     ++sent;
+    if (locked && std::chrono::steady_clock::now() >= release_at) {
+      ::close(lock);
+      locked = false;
+    }
     std::this_thread::sleep_for(std::chrono::microseconds(50));
   }
+  if (locked) ::close(lock);
   ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_GT(sent, 2);
