@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -559,6 +560,21 @@ TEST_F(EventLogOnDisk, CreatesTheLogThenCutsItsMarkAndAppends) {
   testing::WriteFileBytes(LogPath(), BytesOf("first\r\nsecond\r\n\x1a"));
   ASSERT_TRUE(LogFirstLine(files_, console_.console, folder_handle_, kLogName, kLine).ok());
   EXPECT_EQ(testing::ReadFileBytes(LogPath()), BytesOf("first\r\nsecond\r\n" + kLine + "\r\n"));
+}
+
+// The host game renames its log away between two lines of a run and starts
+// a new one: the new file is another one by its device and inode, so the
+// run's next line goes into its text, and the old one keeps the run's first.
+TEST_F(EventLogOnDisk, ALogRenamedAwayAndStartedAnewGetsTheNextLineInItsText) {
+  const std::string old_log = std::string(198, 'o') + "\r\n";
+  testing::WriteFileBytes(LogPath(), BytesOf(old_log));
+  LogRun run{kLogPermissions};
+  ASSERT_TRUE(LogEvent(files_, console_.console, folder_handle_, kLogName, "first", run).ok());
+  ASSERT_EQ(::rename(LogPath().c_str(), (LogPath() + ".1").c_str()), 0);
+  testing::WriteFileBytes(LogPath(), BytesOf("New log\r\n\x1a"));
+  ASSERT_TRUE(LogEvent(files_, console_.console, folder_handle_, kLogName, "second", run).ok());
+  EXPECT_EQ(testing::ReadFileBytes(LogPath() + ".1"), BytesOf(old_log + "first\r\n"));
+  EXPECT_EQ(testing::ReadFileBytes(LogPath()), BytesOf("New log\r\nsecond\r\n"));
 }
 
 // With umask 0222 a log created with the usual 0666 would be read-only, and
