@@ -115,15 +115,39 @@ TEST_F(WindowsFileSystemTest, AnOpenGivesTheSizePermissionsAndIdentity) {
   EXPECT_EQ(files_.CloseFolder(again.folder), 0);
 }
 
+// Windows keeps one of the nine bits, whether the file may be written: a
+// file created without its owner's write bit is read-only and shows 0444,
+// one created with it shows 0644, whatever the other bits asked for.
 TEST_F(WindowsFileSystemTest, AReadOnlyFileShowsNoWriteBits) {
-  const OpenResult created = files_.CreateNew(game_, "twopeng.dat", 0444);
-  ASSERT_EQ(created.error, 0);
-  // The handle that made it may still write it.
-  EXPECT_EQ(files_.WriteAt(created.handle, 0, Bytes("x")).count, 1u);
-  EXPECT_EQ(files_.Close(created.handle), 0);
-  const DWORD attributes = ::GetFileAttributesW((folder_ / L"twopeng.dat").c_str());
-  EXPECT_NE(attributes & FILE_ATTRIBUTE_READONLY, 0u);
-  ::SetFileAttributesW((folder_ / L"twopeng.dat").c_str(), FILE_ATTRIBUTE_NORMAL);
+  const struct {
+    std::uint32_t asked;
+    std::uint32_t shown;
+    bool read_only;
+  } cases[] = {{0444, 0444, true}, {0555, 0444, true}, {0640, 0644, false}, {0200, 0644, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.asked);
+    const std::filesystem::path path = folder_ / L"twopeng.dat";
+    const OpenResult created = files_.CreateNew(game_, "twopeng.dat", c.asked);
+    ASSERT_EQ(created.error, 0);
+    EXPECT_EQ(created.permissions, c.shown);
+    // The handle that made it may still write it.
+    EXPECT_EQ(files_.WriteAt(created.handle, 0, Bytes("x")).count, 1u);
+    EXPECT_EQ(files_.Close(created.handle), 0);
+    const DWORD attributes = ::GetFileAttributesW(path.c_str());
+    EXPECT_EQ((attributes & FILE_ATTRIBUTE_READONLY) != 0, c.read_only);
+    // Every later open shows the same bits. Windows refuses to open a
+    // read-only file for writing; wine run by root opens it all the same.
+    const OpenResult reopened = files_.OpenExisting(game_, "twopeng.dat");
+    if (reopened.error == 0) {
+      EXPECT_EQ(reopened.permissions, c.shown);
+      EXPECT_EQ(files_.Close(reopened.handle), 0);
+    } else {
+      EXPECT_TRUE(c.read_only);
+      EXPECT_EQ(reopened.error, SystemErrorFromWin32(ERROR_ACCESS_DENIED));
+    }
+    ::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    std::filesystem::remove(path);
+  }
 }
 
 // The host game renames its log away between two lines of a run and starts
