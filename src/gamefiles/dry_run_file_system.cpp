@@ -49,6 +49,13 @@ void PutExtent(Extents& extents, std::uint64_t offset, std::span<const std::uint
 
 }  // namespace
 
+void DryRunFileSystem::FollowCutOfTheRealFile(Overlay& overlay, std::uint64_t real_size) {
+  if (real_size >= overlay.real_limit) return;
+  CutExtents(overlay.extents, real_size);
+  overlay.size = real_size;
+  overlay.real_limit = real_size;
+}
+
 DryRunFileSystem::OpenFile* DryRunFileSystem::Find(FileHandle handle) {
   const auto found = open_.find(handle);
   return found == open_.end() ? nullptr : &found->second;
@@ -91,6 +98,8 @@ OpenResult DryRunFileSystem::OpenExisting(FolderHandle folder, const std::string
   if (first_open) {
     overlay->second.size = opened.size;
     overlay->second.real_limit = opened.size;
+  } else {
+    FollowCutOfTheRealFile(overlay->second, opened.size);
   }
   return Open(opened);
 }
@@ -161,6 +170,7 @@ SizeResult DryRunFileSystem::Size(FileHandle handle) {
   if (file->real) {
     const SizeResult real = target().Size(*file->real);
     if (real.error != 0) return real;
+    FollowCutOfTheRealFile(OverlayOf(*file), real.size);
   }
   return SizeResult{OverlayOf(*file).size, 0};
 }

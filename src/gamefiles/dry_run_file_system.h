@@ -5,7 +5,8 @@
 // read, sized, locked (shared) and closed as in a real run, so that a failure that a
 // real run would meet there is met too; a create is only checked
 // (MayCreate) and then kept in memory. Writes always succeed: what a full
-// disk would refuse cannot be known without writing.
+// disk would refuse cannot be known without writing. A real file that
+// another program cuts short while the run is on is short for the run too.
 #pragma once
 
 #include <map>
@@ -53,6 +54,10 @@ class DryRunFileSystem final : public FileSystemWrapper {
     std::optional<FileHandle> real;  // none for a file the run created
   };
 
+  // A real file found shorter than its real bytes were was cut by another
+  // program (the host game): on disk that cut would have taken the run's
+  // own bytes past it too.
+  static void FollowCutOfTheRealFile(Overlay& overlay, std::uint64_t real_size);
   OpenResult Open(const OpenResult& real);
   OpenResult OpenCreated(const FileIdentity& identity);
   OpenFile* Find(FileHandle handle);

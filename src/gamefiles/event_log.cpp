@@ -25,9 +25,21 @@ IoFailure LogFailure(int system_error, FileOperation operation) {
 struct OpenLog {
   FileHandle handle = -1;
   FileIdentity identity{};
+  // Where the run's first line in this file began, if this file holds it.
+  std::optional<std::uint64_t> floor;
   std::uint64_t end_of_text = 0;
   std::uint64_t line_end = 0;  // once the line is written
 };
+
+// Where the run's first line began in the log just opened, unless that log
+// is another file, or too short to hold that line.
+std::optional<std::uint64_t> FloorIn(const LogRun& run, const OpenResult& opened) {
+  if (!run.first_line_start || run.first_line_log != opened.identity ||
+      *run.first_line_start > opened.size) {
+    return std::nullopt;
+  }
+  return run.first_line_start;
+}
 
 // Whether `last`, the log's last line without its line end, is the start of
 // the line that this program would write now for the player it names: one
@@ -75,18 +87,19 @@ IoStatus FindCutLine(FileSystem& files, const OpenLog& log, std::uint64_t floor,
 
 // Finds the end of the text of the log just opened, and cuts off its end
 // mark and what follows it, or the start of a line that a kill cut. Never
-// below `floor`, where this run's first line began.
+// below where this run's first line in this file began.
 IoStatus FindEndOfText(FileSystem& files, const OpenResult& opened, const LogRun& run,
                        OpenLog& log) {
   log.handle = opened.handle;
   log.identity = opened.identity;
+  log.floor = FloorIn(run, opened);
   const std::uint64_t size = opened.size;
   // A log that still ends where this run's last line ended holds nothing
   // after the run's first line but the run's own lines, which have no mark
   // and end in CR LF: its end is known without reading it.
   log.end_of_text = size;
   if (run.last_line_end == size && run.log_identity == opened.identity) return {};
-  const std::uint64_t floor = run.first_line_start.value_or(0);
+  const std::uint64_t floor = log.floor.value_or(0);
   const std::uint64_t tail_start = size - std::min<std::uint64_t>(size, kEndMarkWindow);
   std::array<std::uint8_t, kEndMarkWindow> tail{};
   const auto window = std::span(tail).first(static_cast<std::size_t>(size - tail_start));
@@ -171,7 +184,10 @@ IoStatus LogEvent(FileSystem& files, Console& console, FolderHandle folder, cons
   run.last_line_end.reset();
   if (status.ok()) status = AppendLine(files, log, line);
   if (status.ok()) {
-    if (!run.first_line_start) run.first_line_start = log.end_of_text;
+    if (!log.floor) {
+      run.first_line_start = log.end_of_text;
+      run.first_line_log = log.identity;
+    }
     run.last_line_end = log.line_end;
   }
   if (!status.ok()) {

@@ -31,7 +31,13 @@ struct LogRun {
   explicit LogRun(std::uint32_t permissions) : new_log_permissions(permissions) {}
 
   std::uint32_t new_log_permissions;
+  // That point belongs to the file the first line went to. A log that is
+  // another file now (the game renamed the log away and started a new one),
+  // or that is shorter than that point, holds none of the run's lines: it is
+  // searched for its mark as at the run's first line, and the next line
+  // that goes into it is that file's first.
   std::optional<std::uint64_t> first_line_start;
+  FileIdentity first_line_log{};
   // The file that the last line went to, whatever name reached it, and the
   // end of that line in it.
   FileIdentity log_identity{};

@@ -31,10 +31,17 @@ class Pass {
     log_run_.players = &files_[HostFile::kPlayers];
   }
 
-  IoStatus VisitPlayers(std::int16_t prob);
+  // The pass over the players to its end, or the stop that ended it first.
+  RunOutcome VisitPlayers(std::int16_t prob);
 
  private:
-  bool CloakFails(std::uint32_t bound);
+  // A cloaked player's verdict, or the error of an independent source that
+  // could not give its draws.
+  struct Verdict {
+    bool cloak_fails = false;
+    int random_source_error = 0;
+  };
+  Verdict DrawVerdict(std::uint32_t bound);
   void LoadRecordRanges();
   IoStatus ReadAgainFromTheFiles(std::uint16_t number);
   void ForgetRangesThatTheLogReaches();
@@ -53,15 +60,18 @@ class Pass {
 };
 
 // A cloaked player's two draws; equal ones are a failure.
-bool Pass::CloakFails(std::uint32_t bound) {
+Pass::Verdict Pass::DrawVerdict(std::uint32_t bound) {
   if (RandomSource* const source = environment_.independent_draws) {
-    const std::uint32_t first = DrawBelow(*source, bound);
-    return DrawBelow(*source, bound) == first;
+    const RandomDraw first = DrawBelow(*source, bound);
+    if (first.error != 0) return Verdict{false, first.error};
+    const RandomDraw second = DrawBelow(*source, bound);
+    if (second.error != 0) return Verdict{false, second.error};
+    return Verdict{first.value == second.value, 0};
   }
   generator_.StirGenerator();
   const std::uint32_t first = generator_.DrawBelow(bound);
   const std::uint32_t second = generator_.DrawBelow(bound);
-  return first == second;
+  return Verdict{first == second, 0};
 }
 
 // The records of players 2 to 150 are read with one read per file, unless
@@ -143,7 +153,7 @@ IoStatus Pass::FailCloak(std::uint16_t number) {
   return RewriteRecord(files_[HostFile::kShips], number, ship_.bytes, old_ship.bytes);
 }
 
-IoStatus Pass::VisitPlayers(std::int16_t prob) {
+RunOutcome Pass::VisitPlayers(std::int16_t prob) {
   // A keyboard break ends the run between players, never between a player's
   // message and line and that player's records.
   Console& console = environment_.console;
@@ -154,28 +164,37 @@ IoStatus Pass::VisitPlayers(std::int16_t prob) {
   for (std::uint16_t number = kFirstPlayer; number <= kLastPlayer; ++number) {
     console.ActOnKeyboardBreak();
     IoStatus status = players_range_.Read(files_[HostFile::kPlayers], number, player_.bytes);
-    if (!status.ok()) return status;
-    status = ships_range_.Read(files_[HostFile::kShips], number, ship_.bytes);
-    if (!status.ok()) return status;
+    if (status.ok()) status = ships_range_.Read(files_[HostFile::kShips], number, ship_.bytes);
+    if (!status.ok()) return RunOutcome::StoppedBy(status.failure());
     if (!IsCloaked(player_)) continue;
     status = ReadAgainFromTheFiles(number);
-    if (!status.ok()) return status;
-    if (!IsCloaked(player_) || !CloakFails(bound)) continue;
+    if (!status.ok()) return RunOutcome::StoppedBy(status.failure());
+    if (!IsCloaked(player_)) continue;
+    const Verdict verdict = DrawVerdict(bound);
+    // Refused as at start-up, with the same status: this player and those
+    // after it are left as they are, those before it are done.
+    if (verdict.random_source_error != 0) {
+      console.ConsoleWriteLine(RandomSourceMessage(verdict.random_source_error));
+      console.ConsoleWriteLine(kRandomSourceExplanation);
+      return RunOutcome::Refused();
+    }
+    if (!verdict.cloak_fails) continue;
     status = FailCloak(number);
-    if (!status.ok()) return status;
+    if (!status.ok()) return RunOutcome::StoppedBy(status.failure());
   }
   console.ActOnKeyboardBreak();
-  return {};
+  return RunOutcome::Completed();
 }
 
 }  // namespace
 
 RunOutcome CloakFailurePass(std::int16_t prob, HostRecordFiles& files, DataFolderNames& names,
                             RunEnvironment& environment) {
-  IoStatus status = Pass(files, names, environment).VisitPlayers(prob);
-  if (status.ok()) status = files.CloseAll();
-  if (!status.ok()) return RunOutcome::StoppedBy(status.failure());
-  return RunOutcome::Completed();
+  const RunOutcome visited = Pass(files, names, environment).VisitPlayers(prob);
+  if (visited.exit_status() != kExitSuccess) return visited;
+  const IoStatus closed = files.CloseAll();
+  if (!closed.ok()) return RunOutcome::StoppedBy(closed.failure());
+  return visited;
 }
 
 }  // namespace glimrax

@@ -10,7 +10,6 @@
 #include "folder/folder_lock.h"
 #include "folder/host_record_files.h"
 #include "folder/replaced_files.h"
-#include "gamefiles/system_error.h"
 #include "run/cloak_failure_pass.h"
 #include "startup/data_path.h"
 #include "startup/explanations.h"
@@ -172,10 +171,7 @@ RunOutcome RunGlimrax(const std::vector<std::string>& arguments, RunEnvironment&
   }
   if (environment.independent_draws != nullptr) {
     if (const int error = environment.independent_draws->Prepare(); error != 0) {
-      return RefuseRun(
-          console,
-          "Error: the system's random source cannot be read (" + SystemErrorText(error) + ").",
-          kRandomSourceExplanation);
+      return RefuseRun(console, RandomSourceMessage(error), kRandomSourceExplanation);
     }
   }
   // Before the folder is listed: the listing would already be root's.

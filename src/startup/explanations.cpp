@@ -68,6 +68,11 @@ std::string VariantList(const std::vector<std::string>& variants) {
 
 }  // namespace
 
+std::string RandomSourceMessage(int system_error) {
+  return "Error: the system's random source cannot be read (" + SystemErrorText(system_error) +
+         ").";
+}
+
 std::string DataPathTooLongExplanation(std::string_view data_path) {
   return "The data folder may have at most " +
          std::to_string(kMaxFileNameLength - LongestHostFileName()) +

@@ -32,8 +32,14 @@ std::optional<Fault> MemoryFileSystem::Record(CallKind kind, const std::string& 
   return rule_(calls_.back());
 }
 
+void MemoryFileSystem::PutAnotherFile(const std::string& name, Bytes bytes) {
+  Put(name, std::move(bytes));
+  identities_.erase(name);
+}
+
 FileIdentity MemoryFileSystem::IdentityOf(const std::string& name) {
-  const auto [known, added] = identities_.try_emplace(name, identities_.size() + 1);
+  const auto [known, added] = identities_.try_emplace(name, 0);
+  if (added) known->second = ++last_identity_;
   return FileIdentity{1, known->second};
 }
 

@@ -57,6 +57,9 @@ class MemoryFileSystem final : public FileSystem {
   static constexpr std::uint32_t kPutPermissions = 0644;
 
   void Put(const std::string& name, Bytes bytes) { entries_[name] = Entry{std::move(bytes)}; }
+  // Another file takes the name `name`, as when the host game renames a file
+  // away and starts a new one: it has an identity of its own.
+  void PutAnotherFile(const std::string& name, Bytes bytes);
   void PutReadOnly(const std::string& name, Bytes bytes);
   // An entry that a listing shows but that no open accepts.
   void PutDirectory(const std::string& name);
@@ -140,6 +143,7 @@ class MemoryFileSystem final : public FileSystem {
   std::map<std::string, HeldLock> held_elsewhere_;
   std::optional<LockKind> last_lock_taken_;
   std::map<std::string, std::uint64_t> identities_;
+  std::uint64_t last_identity_ = 0;
   FileHandle next_handle_ = 3;
   std::vector<FileCall> calls_;
   std::function<std::optional<Fault>(const FileCall&)> rule_;

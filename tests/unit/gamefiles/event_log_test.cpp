@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -169,27 +170,84 @@ TEST(EventLog, AByteOfANameThatWouldEndTheTextOrALineIsWrittenAsAQuestionMark) {
   }
 }
 
-TEST(EventLog, ALaterLineOfARunNeverCutsBelowItsFirstLine) {
+TEST(EventLog, ALaterLineOfARunNeverCutsBelowItsFirstLineInThatLog) {
   // The first line's cut at the later mark brings the earlier one into the
-  // last 128 bytes; only a new run may cut there.
+  // last 128 bytes; only a new run, or the first line in a new log, may cut
+  // there. The game's line between the two makes the log be read again.
   const std::string first = "Player #5 (Ann) had cloaking failer";
   const std::string second = "Player #6 (Bo) had cloaking failer";
   const std::string kept = "old\r\n\x1a" + std::string(59, 'b');
   const std::string log = kept + "\x1a" + std::string(100, 'c');
-  for (const bool one_run : {true, false}) {
-    SCOPED_TRACE(one_run ? "one run" : "two runs");
+  const std::string run_and_game = kept + first + "\r\ngame\r\n" + second + "\r\n";
+  const struct {
+    const char* what;
+    bool one_run;
+    // The run wrote a line to a log that was then renamed away, and the
+    // game started this one.
+    bool earlier_line_in_another_log;
+    std::string after;
+  } cases[] = {
+      {"one run", true, false, run_and_game},
+      {"two runs", false, false, "old\r\n" + second + "\r\n"},
+      {"one run, its earlier line in a log renamed away", true, true, run_and_game},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
     MemoryFileSystem files;
-    files.Put(kLog, BytesOf(log));
     RecordedConsole console;
     LogRun first_run{kLogPermissions};
     LogRun second_run{kLogPermissions};
+    if (c.earlier_line_in_another_log) {
+      ASSERT_TRUE(
+          LogEvent(files, console.console, DataFolder(files), kLogName, kLine, first_run).ok());
+      files.Put(kLog + ".old", files.Contents(kLog));
+      files.PutAnotherFile(kLog, BytesOf(log));
+    } else {
+      files.Put(kLog, BytesOf(log));
+    }
     ASSERT_TRUE(
         LogEvent(files, console.console, DataFolder(files), kLogName, first, first_run).ok());
+    files.Put(kLog, BytesOf(TextOf(files.Contents(kLog)) + "game\r\n"));
     ASSERT_TRUE(LogEvent(files, console.console, DataFolder(files), kLogName, second,
-                         one_run ? first_run : second_run)
+                         c.one_run ? first_run : second_run)
                     .ok());
-    EXPECT_EQ(TextOf(files.Contents(kLog)),
-              one_run ? kept + first + "\r\n" + second + "\r\n" : "old\r\n" + second + "\r\n");
+    EXPECT_EQ(TextOf(files.Contents(kLog)), c.after);
+  }
+}
+
+// The run's first line went into a log of 200 bytes; before its second line
+// the game made the log another file, or cut it in place. Such a log holds
+// none of the run's lines: its mark is looked for as at the run's first line.
+TEST(EventLog, ALogThatIsNoLongerTheOneOfTheRunsFirstLineIsSearchedForItsMark) {
+  const std::string old_log = std::string(198, 'o') + "\r\n";
+  const std::string run_log = old_log + "first\r\n";
+  const std::string same_size = std::string(run_log.size() - 3, 'n') + "\r\n\x1a";
+  const struct {
+    const char* what;
+    bool another_file;
+    std::string now;
+    std::string text;  // what stays in front of the second line
+  } cases[] = {
+      {"renamed away, a new log of one line and a mark", true, "New log\r\n\x1a", "New log\r\n"},
+      {"renamed over by a log of the same size that ends in a mark", true, same_size,
+       same_size.substr(0, same_size.size() - 1)},
+      {"cut in place to one line and a mark", false, "New log\r\n\x1a", "New log\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    MemoryFileSystem files;
+    files.Put(kLog, BytesOf(old_log));
+    RecordedConsole console;
+    LogRun run{kLogPermissions};
+    ASSERT_TRUE(LogEvent(files, console.console, DataFolder(files), kLogName, "first", run).ok());
+    ASSERT_EQ(TextOf(files.Contents(kLog)), run_log);
+    if (c.another_file) {
+      files.PutAnotherFile(kLog, BytesOf(c.now));
+    } else {
+      files.Put(kLog, BytesOf(c.now));
+    }
+    ASSERT_TRUE(LogEvent(files, console.console, DataFolder(files), kLogName, "second", run).ok());
+    EXPECT_EQ(TextOf(files.Contents(kLog)), c.text + "second\r\n");
   }
 }
 
@@ -502,6 +560,21 @@ TEST_F(EventLogOnDisk, CreatesTheLogThenCutsItsMarkAndAppends) {
   testing::WriteFileBytes(LogPath(), BytesOf("first\r\nsecond\r\n\x1a"));
   ASSERT_TRUE(LogFirstLine(files_, console_.console, folder_handle_, kLogName, kLine).ok());
   EXPECT_EQ(testing::ReadFileBytes(LogPath()), BytesOf("first\r\nsecond\r\n" + kLine + "\r\n"));
+}
+
+// The host game renames its log away between two lines of a run and starts
+// a new one: the new file is another one by its device and inode, so the
+// run's next line goes into its text, and the old one keeps the run's first.
+TEST_F(EventLogOnDisk, ALogRenamedAwayAndStartedAnewGetsTheNextLineInItsText) {
+  const std::string old_log = std::string(198, 'o') + "\r\n";
+  testing::WriteFileBytes(LogPath(), BytesOf(old_log));
+  LogRun run{kLogPermissions};
+  ASSERT_TRUE(LogEvent(files_, console_.console, folder_handle_, kLogName, "first", run).ok());
+  ASSERT_EQ(::rename(LogPath().c_str(), (LogPath() + ".1").c_str()), 0);
+  testing::WriteFileBytes(LogPath(), BytesOf("New log\r\n\x1a"));
+  ASSERT_TRUE(LogEvent(files_, console_.console, folder_handle_, kLogName, "second", run).ok());
+  EXPECT_EQ(testing::ReadFileBytes(LogPath() + ".1"), BytesOf(old_log + "first\r\n"));
+  EXPECT_EQ(testing::ReadFileBytes(LogPath()), BytesOf("New log\r\nsecond\r\n"));
 }
 
 // With umask 0222 a log created with the usual 0666 would be read-only, and

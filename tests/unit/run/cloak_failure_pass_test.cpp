@@ -507,6 +507,40 @@ TEST(CloakFailurePassBesideTheHostGame, AWriteOfTheHostGameDuringThePassStays) {
   }
 }
 
+// The host game rotates its log while the pass is on: at the message to the
+// second player whose cloak fails it renames the log away and starts a new
+// one of one line and an end mark. The first line stays in the old log;
+// every later one goes into the new log's text, before which nothing of the
+// run's stands.
+TEST(CloakFailurePassBesideTheHostGame, ALogRotatedDuringThePassGetsTheLaterLinesInItsText) {
+  const HostData data = MakeHostData(
+      151,
+      {{3, {"Ann", 2001, 0}}, {4, {"Bo", 2001, 0}}, {5, {"Cy", 2001, 0}}, {6, {"Di", 2001, 0}}});
+  const std::string old_log =
+      "The game's old log, long enough for its end to lie past a new one\r\n";
+  const std::string rotated_log = LogName() + ".1";
+  MemoryFileSystem files;
+  PutHostData(files, data);
+  files.Put(LogName(), Bytes(old_log.begin(), old_log.end()));
+  files.SetFaultRule([&files, &rotated_log, messages = 0](const FileCall& call) mutable {
+    if (call.kind == CallKind::kWrite && call.name == MessagesName() && ++messages == 2) {
+      files.Put(rotated_log, files.Contents(LogName()));
+      const std::string new_log = "New log\r\n\x1a";
+      files.PutAnotherFile(LogName(), Bytes(new_log.begin(), new_log.end()));
+    }
+    return std::optional<Fault>{};
+  });
+  FixedClock clock;
+  const InProcessRun run = RunInProcess({"0", "data"}, files, clock);
+  EXPECT_EQ(run.outcome.exit_status(), 0);
+  const std::vector<std::string> lines = ExpectEveryCloakToFail(data).log_lines;
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(LinesOf(files.Contents(rotated_log)),
+            (std::vector<std::string>{old_log.substr(0, old_log.size() - 2), lines[0]}));
+  EXPECT_EQ(LinesOf(files.Contents(LogName())),
+            (std::vector<std::string>{"New log", lines[1], lines[2], lines[3]}));
+}
+
 // A log that this run cannot write is found out before the first message is
 // posted: the run stops with the code and place that the log's line would
 // meet, having changed nothing. The read-only log and the refused create are
