@@ -6,7 +6,9 @@
 // it; the documents are checked against it.
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <cstddef>
 #include <string_view>
 
 namespace glimrax {
@@ -109,16 +111,16 @@ inline constexpr std::array<ExitStatusFacts, 19> kExitStatuses{{
     {kExitFolderOpenToOthers, StatusKind::kRunEnd, OccursOn::kPosixOnly,
      "root was given a folder of its own that other users may write"},
     {kExitOutOfMemory, StatusKind::kRunEnd, OccursOn::kEverySystem, "memory ran out"},
-    {kExitKeyboardBreak, StatusKind::kRunEnd, OccursOn::kEverySystem,
-     "a keyboard break (Ctrl-C)"},
+    {kExitKeyboardBreak, StatusKind::kRunEnd, OccursOn::kEverySystem, "a keyboard break (Ctrl-C)"},
 }};
 
-static_assert([] {
+constexpr bool InTheOrderOfTheirNumbers() {
   for (std::size_t i = 1; i < kExitStatuses.size(); ++i) {
     if (kExitStatuses[i - 1].status >= kExitStatuses[i].status) return false;
   }
   return true;
-}(), "the statuses in the order of their numbers, each once");
+}
+static_assert(InTheOrderOfTheirNumbers(), "the statuses in the order of their numbers, each once");
 
 // The disk device's failures, 150 + the device's numbers 0 to 12, of which the
 // table names the three that the systems' errors give.
@@ -130,10 +132,10 @@ inline constexpr int kLastDeviceCode = kGeneralFailureCode;
 // own number is one of these must not be reported by that number.
 constexpr bool IsOwnStatus(int status) {
   if (status >= kFirstDeviceCode && status <= kLastDeviceCode) return true;
-  for (const ExitStatusFacts& facts : kExitStatuses) {
-    if (facts.status == status && status != kExitSuccess) return true;
-  }
-  return false;
+  return status != kExitSuccess &&
+         std::ranges::any_of(kExitStatuses, [status](const ExitStatusFacts& facts) {
+           return facts.status == status;
+         });
 }
 
 }  // namespace glimrax

@@ -41,8 +41,7 @@ std::string StatusLines(SystemFamily family) {
   for (const ExitStatusFacts& facts : kExitStatuses) {
     if (facts.kind != StatusKind::kRunEnd || !OccursOnFamily(facts.occurs_on, family)) continue;
     std::string number = std::to_string(facts.status);
-    text += Hanging(std::string(5 - number.size(), ' ') + number, kStatusTextColumn,
-                    facts.meaning);
+    text += Hanging(std::string(5 - number.size(), ' ') + number, kStatusTextColumn, facts.meaning);
   }
   return text + "Any other is the code of a failed file operation, as the manual lists them.\n";
 }
