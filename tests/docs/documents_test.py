@@ -259,7 +259,9 @@ class AgreementTest(unittest.TestCase):
 
 class Sandbox:
     """A folder in which the documents' commands run: a demo game in
-    srv/game/data, a home, and a bin with the program as glimrax."""
+    srv/game/data, a home, and a bin with a copy of the program, which the
+    game's account may run wherever the build lies (a build in /root is
+    out of its reach)."""
 
     def __init__(self, test):
         self.root = tempfile.mkdtemp(prefix='glimrax-sandbox-')
@@ -271,7 +273,8 @@ class Sandbox:
         self.prefix = os.path.join(self.root, 'opt', 'glimrax')
         os.makedirs(self.home)
         os.makedirs(self.bin)
-        os.symlink(PROGRAM, os.path.join(self.bin, 'glimrax'))
+        self.program = shutil.copy(PROGRAM, os.path.join(self.bin, 'glimrax'))
+        os.chmod(self.program, 0o755)
         result = run([sys.executable, '-B', os.path.join(SOURCE, 'tools', 'demo_data.py'),
                       'make', self.game])
         assert result.returncode == 0, result.stderr
@@ -279,7 +282,7 @@ class Sandbox:
 
     def paths(self):
         """What each absolute path of the documents stands for here."""
-        return [('/usr/local/bin/glimrax', PROGRAM), ('/usr/bin/glimrax', PROGRAM),
+        return [('/usr/local/bin/glimrax', self.program), ('/usr/bin/glimrax', self.program),
                 ('/srv/game', os.path.join(self.root, 'srv', 'game')),
                 ('/opt/glimrax', self.prefix)]
 
