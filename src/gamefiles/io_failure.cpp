@@ -4,12 +4,6 @@
 
 namespace glimrax {
 
-bool IsOwnStatus(int code) {
-  return code == 1 || (code >= 2 && code <= 5) || code == 75 || code == kShortReadCode ||
-         code == kShortWriteCode || (code >= kWriteProtectedCode && code <= kGeneralFailureCode) ||
-         code == 200 || code == 201 || code == 202 || code == 255;
-}
-
 int CodeForSystemError(int system_error) {
   return HostCodeOfSystemError(system_error)
       .value_or(IsOwnStatus(system_error) ? kGeneralFailureCode : system_error);

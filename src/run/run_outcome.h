@@ -7,20 +7,10 @@
 #include <optional>
 #include <string>
 
+#include "gamefiles/exit_statuses.h"
 #include "gamefiles/io_failure.h"
 
 namespace glimrax {
-
-inline constexpr int kExitSuccess = 0;
-inline constexpr int kExitRefused = 1;
-// As sysexits' EX_TEMPFAIL: nothing was done, and a later run may succeed.
-inline constexpr int kExitFolderBusy = 75;
-inline constexpr int kExitKeyboardBreak = 255;
-// Statuses of their own for a run that ends over its data folder's owner,
-// beyond every system error number and every 128 + a signal's number, so
-// that a script tells them from all else.
-inline constexpr int kExitIdentityNotTaken = 200;
-inline constexpr int kExitFolderOpenToOthers = 201;
 
 class RunOutcome {
  public:

@@ -39,6 +39,9 @@ TEST(WindowsErrorStatus, Win32CodesGiveTheStatusesOfTheHostGamesPlatform) {
       {ERROR_INVALID_PARAMETER, 87},
       {ERROR_INVALID_FUNCTION, 162},
       {75, 162},
+      // ERROR_SAME_DRIVE, whose number is the status of a run that the
+      // console's closing ends.
+      {143, 162},
       {ERROR_NO_SYSTEM_RESOURCES, 1450},
   };
   for (const auto& c : cases) {
