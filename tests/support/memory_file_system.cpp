@@ -8,6 +8,12 @@ namespace {
 
 const std::string kUnknownHandle = "<bad handle>";
 const std::string kUnknownFolder = "<bad folder>/";
+// The device that folders are on; files are on device 1.
+constexpr std::uint64_t kFolderDevice = 2;
+
+std::string AsFolderPath(const std::string& path) {
+  return !path.empty() && path.back() == '/' ? path : path + '/';
+}
 
 }  // namespace
 
@@ -72,6 +78,17 @@ std::string MemoryFileSystem::PathIn(FolderHandle folder, const std::string& nam
   return (found == folders_.end() ? kUnknownFolder : found->second) + name;
 }
 
+FileIdentity MemoryFileSystem::FolderIdentityOf(const std::string& path) {
+  const auto [known, added] = folder_identities_.try_emplace(
+      AsFolderPath(path), FileIdentity{kFolderDevice, folder_identities_.size() + 1});
+  return known->second;
+}
+
+void MemoryFileSystem::ReplaceFolder(const std::string& path) {
+  const FileIdentity before = FolderIdentityOf(path);
+  folder_identities_[AsFolderPath(path)] = FileIdentity{before.device, before.inode + 1000};
+}
+
 FolderResult MemoryFileSystem::OpenFolder(const std::string& path) {
   if (const auto fault = Record(CallKind::kOpenFolder, path)) {
     return FolderResult{0, 0, 0, fault->error};
@@ -79,8 +96,30 @@ FolderResult MemoryFileSystem::OpenFolder(const std::string& path) {
   if (folder_.error != 0) return folder_;
   FolderResult opened = folder_;
   opened.folder = FolderHandle{next_folder_++};
-  folders_[opened.folder.number] = !path.empty() && path.back() == '/' ? path : path + '/';
+  opened.identity = FolderIdentityOf(path);
+  folders_[opened.folder.number] = AsFolderPath(path);
   return opened;
+}
+
+FolderResult MemoryFileSystem::OpenFolderStepByStep(const std::string& path,
+                                                    const PathStepRule& allowed) {
+  opened_step_by_step_ = true;
+  for (const PathStep& step : path_steps_) {
+    if (!allowed(step)) {
+      if (const auto fault = Record(CallKind::kOpenFolder, path)) {
+        return FolderResult{0, 0, 0, fault->error};
+      }
+      return FolderResult{0, 0, 0, EPERM};
+    }
+  }
+  return OpenFolder(path);
+}
+
+IdentityResult MemoryFileSystem::FolderAt(const std::string& path) {
+  if (const auto fault = Record(CallKind::kLookFolder, path))
+    return IdentityResult{{}, fault->error};
+  if (folder_.error != 0) return IdentityResult{{}, folder_.error};
+  return IdentityResult{FolderIdentityOf(path), 0};
 }
 
 int MemoryFileSystem::CloseFolder(FolderHandle folder) {
@@ -114,6 +153,15 @@ OpenResult MemoryFileSystem::OpenExisting(FolderHandle folder, const std::string
   if (!file.writable) return OpenResult{-1, EACCES};
   handles_[next_handle_] = OpenFile{name, found->second};
   return OpenResult{next_handle_++, 0, file.bytes.size(), file.permissions, IdentityOf(file)};
+}
+
+IdentityResult MemoryFileSystem::FileAt(FolderHandle folder, const std::string& entry) {
+  const std::string name = PathIn(folder, entry);
+  if (const auto fault = Record(CallKind::kLook, name)) return IdentityResult{{}, fault->error};
+  if (!folders_.contains(folder.number)) return IdentityResult{{}, EBADF};
+  const auto found = entries_.find(name);
+  if (found == entries_.end()) return IdentityResult{{}, ENOENT};
+  return IdentityResult{IdentityOf(*found->second), 0};
 }
 
 OpenResult MemoryFileSystem::CreateNew(FolderHandle folder, const std::string& entry,

@@ -28,7 +28,9 @@ enum class CallKind {
   kTruncate,
   kClose,
   kList,
-  kLock
+  kLock,
+  kLook,        // which file a name in a folder reaches
+  kLookFolder,  // which folder a path names
 };
 
 struct FileCall {
@@ -85,15 +87,19 @@ class MemoryFileSystem final : public FileSystem {
   // Whether an open of the file that `name` reaches holds a lock taken by
   // the program.
   bool HoldsLock(const std::string& name) const;
-  // Puts another folder in the place of the folder `path` (ending in "/"),
-  // as a restore that renames the old one away does; the entries in it are
-  // the same ones, so that only a run that looks at which folder its path
-  // names can tell.
-  void ReplaceFolder(const std::string& path) { ++folder_numbers_[path]; }
+  // Puts another folder in the place of the folder `path`, as a restore
+  // that renames the old one away does; the entries in it are the same
+  // ones, so that only a run that looks at which folder its path names can
+  // tell.
+  void ReplaceFolder(const std::string& path);
 
   // What OpenFolder tells of any folder: by default a folder of user 1000's
   // that only that user may write. With an error, no folder opens.
   void SetFolder(const FolderResult& folder) { folder_ = folder; }
+  // The steps that a path taken one name at a time offers to the rule, in
+  // their order, whatever the path; none by default.
+  void SetPathSteps(std::vector<PathStep> steps) { path_steps_ = std::move(steps); }
+  bool opened_step_by_step() const { return opened_step_by_step_; }
   int open_folders() const { return static_cast<int>(folders_.size()); }
   // Whether FollowNoLinks was called. No entry here is a link.
   bool follows_links() const { return follows_links_; }
@@ -113,11 +119,14 @@ class MemoryFileSystem final : public FileSystem {
   // begin with the path and "/" and have no other "/" after it. A name in
   // an open folder stands for the folder's path, "/" and the name.
   FolderResult OpenFolder(const std::string& path) override;
+  FolderResult OpenFolderStepByStep(const std::string& path, const PathStepRule& allowed) override;
+  IdentityResult FolderAt(const std::string& path) override;
   int CloseFolder(FolderHandle folder) override;
   void FollowNoLinks() override { follows_links_ = false; }
   ListResult ListDirectory(FolderHandle folder,
                            const std::function<bool(std::string_view)>& wanted) override;
   OpenResult OpenExisting(FolderHandle folder, const std::string& name) override;
+  IdentityResult FileAt(FolderHandle folder, const std::string& name) override;
   OpenResult CreateNew(FolderHandle folder, const std::string& name,
                        std::uint32_t permissions) override;
   // Logged as a create, so that a fault given to a create fails its check
@@ -163,8 +172,11 @@ class MemoryFileSystem final : public FileSystem {
   std::map<std::string, std::shared_ptr<Entry>> entries_;
   std::map<FileHandle, OpenFile> handles_;
   std::uint64_t files_made_ = 0;
-  // How often each folder's path has had another folder put in its place.
-  std::map<std::string, std::uint64_t> folder_numbers_;
+  // Which folder each folder's path (ending in "/") names now.
+  std::map<std::string, FileIdentity> folder_identities_;
+  FileIdentity FolderIdentityOf(const std::string& path);
+  std::vector<PathStep> path_steps_;
+  bool opened_step_by_step_ = false;
   std::map<int, std::string> folders_;  // each folder's path, ending in "/"
   int next_folder_ = 100;
   struct HeldLock {

@@ -7,12 +7,14 @@
 // where the data path no longer names the folder it opened.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "expected_pass.h"
 #include "gamefiles/file_system_wrapper.h"
+#include "gamefiles/system_error.h"
 #include "in_process_run.h"
 
 namespace glimrax::testing {
@@ -79,7 +81,7 @@ TEST(ReplacedFiles, TheRunWorksOnTheFilesThatTheNamesNameOnceItHoldsTheLock) {
        [](MemoryFileSystem& files, int try_number) {
          if (try_number == 1) files.Remove(PlayersName());
        },
-       2, "Could not open data/twdata.dat: No such file or directory."},
+       2, "Could not open data/twdata.dat: " + SystemErrorText(ENOENT) + "."},
       {"the data folder replaced",
        [](MemoryFileSystem& files, int try_number) {
          if (try_number == 1) files.ReplaceFolder(kDataPath);
