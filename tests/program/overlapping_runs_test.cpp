@@ -317,24 +317,28 @@ void PutFreshCopyInPlace(const std::string& path) {
 // place by rename (a restore from a backup, a purge of read messages): a run
 // that opened the files before and waited for the lock works on the files
 // that the names name once it has the lock, twdata.dat's lock taken anew. A
-// name that no longer opens stops the run at that open, nothing changed.
+// name that no longer opens stops the run at that open, nothing changed; so
+// does a data folder renamed away, a copy put in its place.
 TEST(ARunThatWaited, WorksOnTheFilesThatTheNamesNameOnceItHasTheLock) {
   const struct {
     const char* label;
     std::vector<std::string> replaced;
     const char* removed;
+    bool folder_replaced;
     int exit_status;
     const char* error_line;
     int failures;
   } cases[] = {
-      {"twsmf.dat replaced", {"twsmf.dat"}, nullptr, 0, "", 149},
+      {"twsmf.dat replaced", {"twsmf.dat"}, nullptr, false, 0, "", 149},
       {"all four files replaced",
        {"twdata.dat", "ShipFile.dat", "twsmf.dat", "twopeng.dat"},
        nullptr,
+       false,
        0,
        "",
        149},
-      {"twsmf.dat removed", {}, "twsmf.dat", 2, "Runtime error 002 at 0003:0001.\r\n", 0},
+      {"twsmf.dat removed", {}, "twsmf.dat", false, 2, "Runtime error 002 at 0003:0001.\r\n", 0},
+      {"the data folder replaced", {}, nullptr, true, 75, "", 0},
   };
   const HostData data = EveryCloakFailsEveryRun();
   for (const auto& c : cases) {
@@ -360,6 +364,10 @@ TEST(ARunThatWaited, WorksOnTheFilesThatTheNamesNameOnceItHasTheLock) {
     }
     for (const std::string& name : c.replaced) PutFreshCopyInPlace(data_path + "/" + name);
     if (c.removed != nullptr) std::filesystem::remove(data_path + "/" + c.removed);
+    if (c.folder_replaced) {
+      ASSERT_EQ(::rename(data_path.c_str(), (data_path + ".old").c_str()), 0);
+      std::filesystem::copy(data_path + ".old", data_path);
+    }
     script.Release();
     EXPECT_EQ(WaitForProgram(run).exit_status, c.exit_status);
     EXPECT_EQ(TextOf(output_path), c.error_line);
@@ -381,6 +389,16 @@ TEST(ARunThatWaited, WorksOnTheFilesThatTheNamesNameOnceItHasTheLock) {
     if (c.failures == 0) {
       EXPECT_TRUE(now.players == before.players);
       EXPECT_TRUE(now.log == before.log);
+    }
+    if (c.folder_replaced) {
+      EXPECT_NE(TextOf(console_path)
+                    .find("Error: " + data_path +
+                          "/ was replaced by another folder while the run started; nothing was "
+                          "changed.\n"),
+                std::string::npos);
+      const HostFolderFiles old = ReadHostFolder(data_path + ".old");
+      EXPECT_TRUE(old.players == before.players && old.ships == before.ships &&
+                  old.messages == before.messages && old.log == before.log);
     }
   }
 }

@@ -7,12 +7,14 @@
 // where the data path no longer names the folder it opened.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "expected_pass.h"
+#include "folder/folder_lock.h"
 #include "gamefiles/file_system_wrapper.h"
 #include "gamefiles/system_error.h"
 #include "in_process_run.h"
@@ -116,6 +118,56 @@ TEST(ReplacedFiles, TheRunWorksOnTheFilesThatTheNamesNameOnceItHoldsTheLock) {
           << "the run changed files without the lock of the twdata.dat that its name names";
     }
   }
+}
+
+// Another holds the lock of every file opened after it puts a fresh
+// twdata.dat in place at the run's first lock try.
+class ReplacingAndHoldingTheNewFile final : public FileSystemWrapper {
+ public:
+  explicit ReplacingAndHoldingTheNewFile(MemoryFileSystem& files)
+      : FileSystemWrapper(files), files_(files) {}
+
+  OpenResult OpenExisting(FolderHandle folder, const std::string& name) override {
+    const OpenResult opened = FileSystemWrapper::OpenExisting(folder, name);
+    if (replaced_ && opened.error == 0) held_.push_back(opened.handle);
+    return opened;
+  }
+  int TryLock(FileHandle handle, LockKind kind) override {
+    if (!replaced_) {
+      files_.ReplaceByRename(PlayersName(), files_.Contents(PlayersName()));
+      replaced_ = true;
+    }
+    if (std::find(held_.begin(), held_.end(), handle) != held_.end()) return EWOULDBLOCK;
+    return FileSystemWrapper::TryLock(handle, kind);
+  }
+
+ private:
+  MemoryFileSystem& files_;
+  bool replaced_ = false;
+  std::vector<FileHandle> held_;
+};
+
+// The lock taken anew on a replaced twdata.dat waits within what is left of
+// the run's one limit, and the run says once that it waits.
+TEST(ReplacedFiles, TheLockTakenAnewWaitsWithinTheSameLimit) {
+  MemoryFileSystem files;
+  const HostData data = TwoCloaked();
+  PutHostData(files, data);
+  // 20 seconds of tries for the first lock.
+  files.HoldLockElsewhere(PlayersName(), 1000);
+  ReplacingAndHoldingTheNewFile script(files);
+  FixedClock clock;
+  const InProcessRun run = RunInProcess({"0", kDataPath}, script, clock);
+  EXPECT_EQ(run.outcome.exit_status(), 75);
+  EXPECT_EQ(clock.ElapsedMicros() / 1'000'000, kLockWaitLimitSeconds);
+  const std::string waiting = "Waiting: another run, or a script, holds the lock on ";
+  const std::size_t said = run.console_text.find(waiting);
+  EXPECT_NE(said, std::string::npos);
+  EXPECT_EQ(run.console_text.find(waiting, said + 1), std::string::npos);
+  EXPECT_TRUE(files.Contents(PlayersName()) == data.players);
+  EXPECT_TRUE(files.Contents(ShipsName()) == data.ships);
+  EXPECT_TRUE(files.Contents(MessagesName()) == data.messages);
+  EXPECT_FALSE(files.Has(LogName()));
 }
 
 }  // namespace
