@@ -8,10 +8,10 @@ namespace glimrax {
 
 namespace {
 
-// Only root's power can be led into a folder by whoever controls a step of
-// the path: the kernel checks every open of any other user's run as that
-// user's.
-// `refused` tells the step that root's run may not take, where there is one.
+// Root's run takes the path one name at a time, and `refused` tells the
+// step it may not take, where there is one. Only root's power can be led
+// into a folder by whoever controls a step of the path: the kernel checks
+// every open of any other user's run as that user's.
 FolderResult OpenDataFolder(const std::string& data_path, RunEnvironment& environment,
                             std::optional<PathStep>& refused) {
   FileSystem& files = environment.files;

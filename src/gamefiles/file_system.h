@@ -1,9 +1,10 @@
 // The one seam between the program and the files of the data directory. Every
-// open of the directory itself, every listing of it and every open, read,
-// write, size query, cut, create (or check that one would succeed), close
-// and lock of a host file goes through a FileSystem, so that a test can run
-// the program on files in memory and make any single operation fail, and a
-// dry run can keep its changes from the disk. The directory is opened once:
+// open of the directory itself (and of each folder and link on the way to
+// it), every look at which directory its path names, every listing of it and
+// every open, look, read, write, size query, cut, create (or check that one
+// would succeed), close and lock of a host file goes through a FileSystem,
+// so that a test can run the program on files in memory and make any single
+// operation fail, and a dry run can keep its changes from the disk. The directory is opened once:
 // its owner is judged on that open directory, and every host file is named
 // relative to it, so that a rename of the directory, or of a directory above
 // it, while the run is on can never put another folder under the run.
