@@ -17,14 +17,11 @@ bool MeansNoLocks(int error) { return error == ENOLCK || error == EOPNOTSUPP || 
 
 }  // namespace
 
-FolderLock LockDataFolder(RecordFile& file, RunEnvironment& environment) {
+FolderLock LockDataFolder(RecordFile& file, RunEnvironment& environment, LockWait& wait) {
   Clock& clock = environment.clock;
-  const std::uint64_t started = clock.ElapsedMicros();
-  bool said_waiting = false;
-  bool had_to_wait = false;
   for (;;) {
     const int error = file.files->TryLock(file.handle, LockKind::kExclusive);
-    if (error == 0) return FolderLock{FolderLock::Outcome::kHeld, {}, had_to_wait};
+    if (error == 0) return FolderLock{FolderLock::Outcome::kHeld, {}};
     if (MeansNoLocks(error)) {
       environment.console.ConsoleWriteLine(
           "Warning: " + file.name + " cannot be locked (" + SystemErrorText(error) +
@@ -35,18 +32,17 @@ FolderLock LockDataFolder(RecordFile& file, RunEnvironment& environment) {
       return FolderLock{FolderLock::Outcome::kFailed,
                         SystemFailure(error, file.which, FileOperation::kLock)};
     }
-    const std::uint64_t waited = clock.ElapsedMicros() - started;
+    const std::uint64_t waited = clock.ElapsedMicros() - wait.started_micros;
     if (waited >= kLockWaitLimitSeconds * kMicrosPerSecond) {
       return FolderLock{FolderLock::Outcome::kGaveUp, {}};
     }
-    if (!said_waiting && waited >= kLockWaitNoticeSeconds * kMicrosPerSecond) {
+    if (!wait.said_waiting && waited >= kLockWaitNoticeSeconds * kMicrosPerSecond) {
       environment.console.ConsoleWriteLine("Waiting: another run, or a script, holds the lock on " +
                                            file.name + ".");
       // Shown at once even in a cron log, not held back until the run ends.
       environment.console.Flush();
-      said_waiting = true;
+      wait.said_waiting = true;
     }
-    had_to_wait = true;
     clock.SleepForMicros(kRetryMicros);
     // Nothing is written while the run waits, so a break would otherwise
     // wait for the lock or the limit.

@@ -28,15 +28,24 @@ struct [[nodiscard]] FolderLock {
     kGaveUp,
     // The system refused the lock otherwise; `failure` says how.
     kFailed,
+    // The data path names another folder than the one the run opened, or
+    // none: the folder was moved away, a restored one put in its place,
+    // while the run started.
+    kFolderReplaced,
   };
 
   Outcome outcome = Outcome::kHeld;
   IoFailure failure{};
-  // Whether another held the lock at the first try, so that the run waited.
-  bool waited = false;
 };
 
-// Takes the lock of `file`, waiting for it up to the limit.
-FolderLock LockDataFolder(RecordFile& file, RunEnvironment& environment);
+// A run's wait for the lock: one limit and one notice for all of it,
+// however often the lock is taken anew on a replaced file.
+struct LockWait {
+  std::uint64_t started_micros = 0;
+  bool said_waiting = false;
+};
+
+// Takes the lock of `file`, waiting for it up to the limit of `wait`.
+FolderLock LockDataFolder(RecordFile& file, RunEnvironment& environment, LockWait& wait);
 
 }  // namespace glimrax

@@ -74,10 +74,18 @@ OpenResult DryRunFileSystem::OpenCreated(const FileIdentity& identity) {
   return OpenResult{handle, 0, overlay.size, overlay.permissions, overlay.identity};
 }
 
+FolderResult DryRunFileSystem::Opened(const FolderResult& folder, const std::string& path) {
+  if (folder.error == 0) folder_paths_[folder.folder] = path;
+  return folder;
+}
+
 FolderResult DryRunFileSystem::OpenFolder(const std::string& path) {
-  const FolderResult opened = target().OpenFolder(path);
-  if (opened.error == 0) folder_paths_[opened.folder] = path;
-  return opened;
+  return Opened(target().OpenFolder(path), path);
+}
+
+FolderResult DryRunFileSystem::OpenFolderStepByStep(const std::string& path,
+                                                    const PathStepRule& allowed) {
+  return Opened(target().OpenFolderStepByStep(path, allowed), path);
 }
 
 std::string DryRunFileSystem::CreatedKey(FolderHandle folder, const std::string& name) const {
@@ -102,6 +110,13 @@ OpenResult DryRunFileSystem::OpenExisting(FolderHandle folder, const std::string
     FollowCutOfTheRealFile(overlay->second, opened.size);
   }
   return Open(opened);
+}
+
+IdentityResult DryRunFileSystem::FileAt(FolderHandle folder, const std::string& name) {
+  if (const auto created = created_.find(CreatedKey(folder, name)); created != created_.end()) {
+    return IdentityResult{created->second, 0};
+  }
+  return target().FileAt(folder, name);
 }
 
 OpenResult DryRunFileSystem::CreateNew(FolderHandle folder, const std::string& name,

@@ -23,7 +23,9 @@ class DryRunFileSystem final : public FileSystemWrapper {
   using FileSystemWrapper::FileSystemWrapper;
 
   FolderResult OpenFolder(const std::string& path) override;
+  FolderResult OpenFolderStepByStep(const std::string& path, const PathStepRule& allowed) override;
   OpenResult OpenExisting(FolderHandle folder, const std::string& name) override;
+  IdentityResult FileAt(FolderHandle folder, const std::string& name) override;
   OpenResult CreateNew(FolderHandle folder, const std::string& name,
                        std::uint32_t permissions) override;
   TransferResult ReadAt(FileHandle handle, std::uint64_t offset,
@@ -61,6 +63,7 @@ class DryRunFileSystem final : public FileSystemWrapper {
   OpenResult Open(const OpenResult& real);
   OpenResult OpenCreated(const FileIdentity& identity);
   OpenFile* Find(FileHandle handle);
+  FolderResult Opened(const FolderResult& folder, const std::string& path);
   Overlay& OverlayOf(const OpenFile& file) { return overlays_.at(file.identity); }
 
   // Kept after a close: the log is opened anew for every line. By the file,

@@ -93,7 +93,7 @@ inline constexpr std::array<ExitStatusFacts, 19> kExitStatuses{{
     {kLockViolationCode, StatusKind::kFileOperation, OccursOn::kWindowsOnly,
      "another program holds a lock on that part of the file"},
     {kExitFolderBusy, StatusKind::kRunEnd, OccursOn::kEverySystem,
-     "another run or a script held the data folder's lock; nothing was changed"},
+     "the data folder stayed locked, or was replaced; nothing was changed"},
     {kShortReadCode, StatusKind::kFileOperation, OccursOn::kEverySystem,
      "a record read came short: the file ends too early"},
     {kShortWriteCode, StatusKind::kFileOperation, OccursOn::kEverySystem,
@@ -109,7 +109,7 @@ inline constexpr std::array<ExitStatusFacts, 19> kExitStatuses{{
     {kExitIdentityNotTaken, StatusKind::kRunEnd, OccursOn::kPosixOnly,
      "root could not take the identity of the data folder's owner"},
     {kExitFolderOpenToOthers, StatusKind::kRunEnd, OccursOn::kPosixOnly,
-     "root was given a folder of its own that other users may write"},
+     "root's own folder is open to others, or another user's path leads there"},
     {kExitOutOfMemory, StatusKind::kRunEnd, OccursOn::kEverySystem, "memory ran out"},
     {kExitKeyboardBreak, StatusKind::kRunEnd, OccursOn::kEverySystem, "a keyboard break (Ctrl-C)"},
 }};

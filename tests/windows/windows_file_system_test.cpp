@@ -115,6 +115,42 @@ TEST_F(WindowsFileSystemTest, AnOpenGivesTheSizePermissionsAndIdentity) {
   EXPECT_EQ(files_.CloseFolder(again.folder), 0);
 }
 
+// The look with which a run that holds the lock checks its names: a name
+// reaches the file that is open until a script renames that file away and a
+// fresh copy into its place (Windows renames no file over one that is open),
+// and the data path reaches the folder that is open.
+TEST_F(WindowsFileSystemTest, ALookAtANameGivesTheIdentityOfWhatItReachesNow) {
+  EXPECT_EQ(files_.Close(Create("twdata.dat", "old")), 0);
+  EXPECT_EQ(files_.Close(Create("twdata.new", "new")), 0);
+  const OpenResult old_file = files_.OpenExisting(game_, "twdata.dat");
+  ASSERT_EQ(old_file.error, 0);
+  const IdentityResult before = files_.FileAt(game_, "twdata.dat");
+  EXPECT_EQ(before.error, 0);
+  EXPECT_EQ(before.identity, old_file.identity);
+
+  EXPECT_NE(::MoveFileW((folder_ / "twdata.dat").c_str(), (folder_ / "twdata.old").c_str()), 0);
+  EXPECT_NE(::MoveFileW((folder_ / "twdata.new").c_str(), (folder_ / "twdata.dat").c_str()), 0);
+  const IdentityResult after = files_.FileAt(game_, "twdata.dat");
+  EXPECT_EQ(after.error, 0);
+  EXPECT_NE(after.identity, old_file.identity);
+  const OpenResult new_file = files_.OpenExisting(game_, "twdata.dat");
+  ASSERT_EQ(new_file.error, 0);
+  EXPECT_EQ(after.identity, new_file.identity);
+  EXPECT_EQ(files_.FileAt(game_, "twdata.new").error, ENOENT);
+  EXPECT_EQ(files_.Close(old_file.handle), 0);
+  EXPECT_EQ(files_.Close(new_file.handle), 0);
+
+  const FolderResult opened = files_.OpenFolder(Folder());
+  ASSERT_EQ(opened.error, 0);
+  for (const std::string& path : {Folder(), Folder() + "\\", Folder() + "/"}) {
+    const IdentityResult folder = files_.FolderAt(path);
+    EXPECT_EQ(folder.error, 0) << path;
+    EXPECT_EQ(folder.identity, opened.identity) << path;
+  }
+  EXPECT_NE(files_.FolderAt(Folder() + "\\gone").error, 0);
+  EXPECT_EQ(files_.CloseFolder(opened.folder), 0);
+}
+
 // Windows keeps one of the nine bits, whether the file may be written: a
 // file created without its owner's write bit is read-only and shows 0444,
 // one created with it shows 0644, whatever the other bits asked for.

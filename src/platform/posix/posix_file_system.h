@@ -11,11 +11,17 @@ namespace glimrax {
 class PosixFileSystem final : public FileSystem {
  public:
   FolderResult OpenFolder(const std::string& path) override;
+  // With O_PATH and O_NOFOLLOW on each name, each link read by readlinkat
+  // and each entry looked at (fstat) on the descriptor so opened, so that
+  // the owner judged is always that of the entry the next name is taken in.
+  FolderResult OpenFolderStepByStep(const std::string& path, const PathStepRule& allowed) override;
+  IdentityResult FolderAt(const std::string& path) override;
   int CloseFolder(FolderHandle folder) override;
   void FollowNoLinks() override { follow_links_ = false; }
   ListResult ListDirectory(FolderHandle folder,
                            const std::function<bool(std::string_view)>& wanted) override;
   OpenResult OpenExisting(FolderHandle folder, const std::string& name) override;
+  IdentityResult FileAt(FolderHandle folder, const std::string& name) override;
   OpenResult CreateNew(FolderHandle folder, const std::string& name,
                        std::uint32_t permissions) override;
   int MayCreate(FolderHandle folder, const std::string& name) override;

@@ -201,7 +201,7 @@ TEST(EventLog, ALaterLineOfARunNeverCutsBelowItsFirstLineInThatLog) {
       ASSERT_TRUE(
           LogEvent(files, console.console, DataFolder(files), kLogName, kLine, first_run).ok());
       files.Put(kLog + ".old", files.Contents(kLog));
-      files.PutAnotherFile(kLog, BytesOf(log));
+      files.ReplaceByRename(kLog, BytesOf(log));
     } else {
       files.Put(kLog, BytesOf(log));
     }
@@ -242,7 +242,7 @@ TEST(EventLog, ALogThatIsNoLongerTheOneOfTheRunsFirstLineIsSearchedForItsMark) {
     ASSERT_TRUE(LogEvent(files, console.console, DataFolder(files), kLogName, "first", run).ok());
     ASSERT_EQ(TextOf(files.Contents(kLog)), run_log);
     if (c.another_file) {
-      files.PutAnotherFile(kLog, BytesOf(c.now));
+      files.ReplaceByRename(kLog, BytesOf(c.now));
     } else {
       files.Put(kLog, BytesOf(c.now));
     }

@@ -526,7 +526,7 @@ TEST(CloakFailurePassBesideTheHostGame, ALogRotatedDuringThePassGetsTheLaterLine
     if (call.kind == CallKind::kWrite && call.name == MessagesName() && ++messages == 2) {
       files.Put(rotated_log, files.Contents(LogName()));
       const std::string new_log = "New log\r\n\x1a";
-      files.PutAnotherFile(LogName(), Bytes(new_log.begin(), new_log.end()));
+      files.ReplaceByRename(LogName(), Bytes(new_log.begin(), new_log.end()));
     }
     return std::optional<Fault>{};
   });
