@@ -27,6 +27,8 @@ struct OpenLog {
   FileIdentity identity{};
   std::uint64_t end_of_text = 0;
   std::uint64_t line_end = 0;  // once the line is written
+  bool created = false;        // by this call
+  bool cut = false;            // at the end of its text, by this call
 };
 
 // Whether `last`, the log's last line without its line end, is the start of
@@ -111,6 +113,7 @@ IoStatus FindEndOfText(FileSystem& files, const OpenResult& opened, const LogRun
     log.end_of_text = *cut_at;
     const int cut = files.Truncate(log.handle, log.end_of_text);
     if (cut != 0) return LogFailure(cut, FileOperation::kTruncate);
+    log.cut = true;
   }
   return {};
 }
@@ -132,17 +135,53 @@ IoStatus OpenOrCreate(FileSystem& files, FolderHandle folder, const std::string&
   if (created.error != 0) return LogFailure(created.error, FileOperation::kCreate);
   log.handle = created.handle;
   log.identity = created.identity;
+  log.created = true;
   return {};
 }
 
+// What the line follows is made durable before the line is written: the
+// entry of a log just created, so that a power loss cannot lose the log
+// while the records that follow its line stay; and a cut, so that the
+// line's blocks cannot reach the disk mixed with the bytes it removed.
+IoStatus SettleBeforeTheLine(FileSystem& files, FolderHandle folder, const OpenLog& log) {
+  if (log.created) {
+    const int synced = files.SyncFolder(folder);
+    if (synced != 0) return LogFailure(synced, FileOperation::kSync);
+  }
+  if (log.cut) {
+    const int synced = files.Sync(log.handle);
+    if (synced != 0) return LogFailure(synced, FileOperation::kSync);
+  }
+  return {};
+}
+
+// Writes the line and makes it durable. A line that crosses a page boundary
+// goes in two writes, the part before the boundary durable before the rest
+// is written: a power loss could otherwise keep the second part without the
+// first, a line that names nobody and no run could take for its own.
 IoStatus AppendLine(FileSystem& files, OpenLog& log, std::string_view line) {
   const std::vector<std::uint8_t> bytes = LoggedBytes(line);
-  const IoStatus written = TransferStatus(files.WriteAt(log.handle, log.end_of_text, bytes),
-                                          bytes.size(), HostFile::kEventLog, FileOperation::kWrite);
-  // Earlier lines stay; the part of this one that got in comes out again.
-  if (!written.ok()) static_cast<void>(files.Truncate(log.handle, log.end_of_text));
+  const std::uint64_t boundary = (log.end_of_text / kPageSize + 1) * kPageSize;
+  const std::size_t first_part = boundary < log.end_of_text + bytes.size()
+                                     ? static_cast<std::size_t>(boundary - log.end_of_text)
+                                     : bytes.size();
+  const std::span<const std::uint8_t> all(bytes);
+  for (const auto part : {all.first(first_part), all.subspan(first_part)}) {
+    if (part.empty()) continue;
+    const std::uint64_t at = log.end_of_text + static_cast<std::uint64_t>(part.data() - all.data());
+    const IoStatus written = TransferStatus(files.WriteAt(log.handle, at, part), part.size(),
+                                            HostFile::kEventLog, FileOperation::kWrite);
+    if (!written.ok()) {
+      // Earlier lines stay; the part of this one that got in comes out again.
+      static_cast<void>(files.Truncate(log.handle, log.end_of_text));
+      return written;
+    }
+    // The line is on the disk before the pass writes the records back.
+    const int synced = files.Sync(log.handle);
+    if (synced != 0) return LogFailure(synced, FileOperation::kSync);
+  }
   log.line_end = log.end_of_text + bytes.size();
-  return written;
+  return {};
 }
 
 }  // namespace
@@ -169,6 +208,7 @@ IoStatus LogEvent(FileSystem& files, Console& console, FolderHandle folder, cons
   IoStatus status = OpenOrCreate(files, folder, name, run, log);
   run.log_identity = log.identity;
   run.last_line_end.reset();
+  if (status.ok()) status = SettleBeforeTheLine(files, folder, log);
   if (status.ok()) status = AppendLine(files, log, line);
   if (status.ok()) {
     if (!run.first_line_start) run.first_line_start = log.end_of_text;

@@ -65,6 +65,9 @@ std::optional<std::size_t> FindEndMark(std::span<const std::uint8_t> tail);
 // (what a kill in the middle of its write leaves; see LogRun::players) has
 // that part removed first, so that the new line starts a line of its own.
 // A failure to read that player's record stops the run as the read's.
+// The line is durable (FileSystem::Sync) when LogEvent returns, and so, before
+// the line is written, are a new log's entry in the folder and a cut of the
+// log's end.
 IoStatus LogEvent(FileSystem& files, Console& console, FolderHandle folder, const std::string& name,
                   std::string_view line, LogRun& run);
 

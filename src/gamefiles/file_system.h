@@ -1,7 +1,7 @@
 // The one seam between the program and the files of the data directory. Every
 // open of the directory itself, every listing of it and every open, read,
-// write, size query, cut, create (or check that one would succeed), close
-// and lock of a host file goes through a FileSystem, so that a test can run
+// write, size query, cut, create (or check that one would succeed), sync,
+// close and lock of a host file goes through a FileSystem, so that a test can run
 // the program on files in memory and make any single operation fail, and a
 // dry run can keep its changes from the disk. The directory is opened once:
 // its owner is judged on that open directory, and every host file is named
@@ -150,6 +150,16 @@ class FileSystem {
 
   // Cuts the file off at `size` bytes.
   virtual int Truncate(FileHandle handle, std::uint64_t size) = 0;
+
+  // Makes what was written to the file, and its size, durable: on the disk
+  // when it returns, so that a power loss or a crash of the system keeps it.
+  // A write is in the file for every reader at once, but until a sync the
+  // system may lose it, or keep some of a run's writes without others.
+  virtual int Sync(FileHandle handle) = 0;
+
+  // Makes the entries of `folder` durable, so that a file created in it is
+  // still there after a power loss.
+  virtual int SyncFolder(FolderHandle folder) = 0;
 
   // Releases the handle, also when it reports a failure.
   virtual int Close(FileHandle handle) = 0;

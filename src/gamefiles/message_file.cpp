@@ -75,23 +75,43 @@ PostResult PostMessage(RecordFile& message_file, Clock& clock, std::string_view 
   const std::optional<std::uint64_t> end = EndOfMessages(message_file, size.size);
   if (!end) return NotStored(PostResult::Outcome::kNotWholeRecords);
 
+  PostResult result;
+  const auto failed = [&result](const IoFailure& failure) {
+    result.outcome = PostResult::Outcome::kFailed;
+    result.failure = failure;
+    return result;
+  };
+  // What a killed run left goes first, and durably: until the cut is on the
+  // disk, a power loss could keep the new record's blocks mixed with those
+  // of the remains, a record that nobody posted.
+  std::uint64_t file_size = size.size;
+  if (*end < file_size) {
+    const int cut = files.Truncate(message_file.handle, *end);
+    if (cut != 0) return failed(SystemFailure(cut, message_file.which, FileOperation::kTruncate));
+    result.changed_file = true;
+    const int synced = files.Sync(message_file.handle);
+    if (synced != 0) return failed(SystemFailure(synced, message_file.which, FileOperation::kSync));
+    file_size = *end;
+  }
+
   // A write that crosses a page boundary can be cut there by a kill; the file
   // is made whole-sized for the record first, so that it never holds a
   // partial record, only one whose end is still zeros.
-  if (PageBoundaryInside(*end) && size.size < *end + kMessageRecordSize) {
+  if (PageBoundaryInside(*end) && file_size < *end + kMessageRecordSize) {
     const int grown = files.Truncate(message_file.handle, *end + kMessageRecordSize);
-    if (grown != 0) {
-      return FailedBy(SystemFailure(grown, message_file.which, FileOperation::kTruncate));
-    }
+    if (grown != 0)
+      return failed(SystemFailure(grown, message_file.which, FileOperation::kTruncate));
   }
+  // Even a write that fails may have put some bytes in.
+  result.changed_file = true;
   const std::uint64_t number = *end / kMessageRecordSize;
   const IoStatus stored = WriteRecord(message_file, number, record.bytes);
   if (!stored.ok()) {
     // A write that stopped part of the way would leave a partial record.
     static_cast<void>(files.Truncate(message_file.handle, *end));
-    return FailedBy(stored.failure());
+    return failed(stored.failure());
   }
-  return PostResult{};
+  return result;
 }
 
 }  // namespace glimrax

@@ -27,6 +27,9 @@ struct [[nodiscard]] PostResult {
 
   Outcome outcome = Outcome::kStored;
   std::optional<IoFailure> failure;
+  // Whether the post wrote to the file or cut it, the record stored or not:
+  // what it changed is then for the caller to make durable.
+  bool changed_file = false;
 
   bool stored() const { return outcome == Outcome::kStored; }
 };
@@ -34,7 +37,9 @@ struct [[nodiscard]] PostResult {
 // Stores a message for `to_player` from `sender`, stamped with the clock's
 // time, after the last record of `message_file`. A file that is not made of
 // at least 3 whole records is left unchanged. A write that fails part of the
-// way is cut off again, so the file always holds whole records.
+// way is cut off again, so the file always holds whole records. What a
+// killed run left at the end is cut off, and the cut made durable, before
+// the new record is written.
 PostResult PostMessage(RecordFile& message_file, Clock& clock, std::string_view text,
                        std::int16_t to_player, std::int16_t sender);
 

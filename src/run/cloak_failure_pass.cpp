@@ -134,13 +134,25 @@ IoStatus Pass::FailCloak(std::uint16_t number) {
     environment_.console.ConsoleWriteLine(
         UnstoredMessageExplanation(post, static_cast<std::int16_t>(number), messages.name));
   }
-  IoStatus status = LogEvent(environment_.files, environment_.console, names_.folder(),
-                             event_log_name, FailureLine(number, Name(player_), outcome), log_run_);
+  // Each effect is on the disk before the next is made, so that a power loss
+  // leaves no more than a kill: never a line without its message, records
+  // without their line, or more than this player told and not written back.
+  IoStatus status = post.changed_file ? SyncRecordFile(messages) : IoStatus{};
+  if (!status.ok()) return status;
+  status = LogEvent(environment_.files, environment_.console, names_.folder(), event_log_name,
+                    FailureLine(number, Name(player_), outcome), log_run_);
   ForgetRangesThatTheLogReaches();
   if (!status.ok()) return status;
   status = RewriteRecord(files_[HostFile::kPlayers], number, player_.bytes, old_player.bytes);
   if (!status.ok()) return status;
-  return RewriteRecord(files_[HostFile::kShips], number, ship_.bytes, old_ship.bytes);
+  status = RewriteRecord(files_[HostFile::kShips], number, ship_.bytes, old_ship.bytes);
+  if (!status.ok()) return status;
+  // A record written back unchanged has nothing to lose.
+  if (player_.bytes != old_player.bytes) {
+    status = SyncRecordFile(files_[HostFile::kPlayers]);
+    if (!status.ok()) return status;
+  }
+  return ship_.bytes != old_ship.bytes ? SyncRecordFile(files_[HostFile::kShips]) : IoStatus{};
 }
 
 IoStatus Pass::VisitPlayers(std::int16_t prob) {

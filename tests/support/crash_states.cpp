@@ -290,6 +290,19 @@ int ChangeRecordingFileSystem::Truncate(FileHandle handle, std::uint64_t size) {
   return error;
 }
 
+int ChangeRecordingFileSystem::Sync(FileHandle handle) {
+  const int error = target().Sync(handle);
+  if (error == 0) changes_.push_back(FileChange{ChangeKind::kSync, open_[handle], 0, {}});
+  return error;
+}
+
+int ChangeRecordingFileSystem::SyncFolder(FolderHandle folder) {
+  const int error = target().SyncFolder(folder);
+  if (error == 0)
+    changes_.push_back(FileChange{ChangeKind::kSyncFolder, PathIn(folder, ""), 0, {}});
+  return error;
+}
+
 int ChangeRecordingFileSystem::Close(FileHandle handle) {
   open_.erase(handle);
   return target().Close(handle);

@@ -46,6 +46,8 @@ class ChangeRecordingFileSystem final : public FileSystemWrapper {
   TransferResult WriteAt(FileHandle handle, std::uint64_t offset,
                          std::span<const std::uint8_t> bytes) override;
   int Truncate(FileHandle handle, std::uint64_t size) override;
+  int Sync(FileHandle handle) override;
+  int SyncFolder(FolderHandle folder) override;
   int Close(FileHandle handle) override;
 
  private:

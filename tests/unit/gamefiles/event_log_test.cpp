@@ -374,7 +374,7 @@ TEST(EventLog, AShortReadOfTheTailLeavesTheLogAsItWas) {
 
 TEST(EventLog, EachFailingCallIsReportedAndTheHandleReleased) {
   // An existing log with a mark makes the call sequence: open, read, cut,
-  // write, close.
+  // sync, write, sync, close.
   const std::string old_lines = "line one\r\nline two\r\n";
   const std::string appended = old_lines + kLine + "\r\n";
   const struct {
@@ -389,7 +389,10 @@ TEST(EventLog, EachFailingCallIsReportedAndTheHandleReleased) {
       {CallKind::kOpen, false, FileOperation::kOpen, appended, true},
       {CallKind::kRead, true, FileOperation::kRead, old_lines + "\x1a", false},
       {CallKind::kTruncate, true, FileOperation::kTruncate, old_lines + "\x1a", false},
+      {CallKind::kSync, true, FileOperation::kSync, old_lines, false},
       {CallKind::kWrite, true, FileOperation::kWrite, old_lines, false},
+      // A line that may not be on the disk stops the run before the records.
+      {CallKind::kSync, true, FileOperation::kSync, appended, false},
       {CallKind::kClose, true, FileOperation::kClose, appended, true},
   };
   for (std::size_t index = 0; index < std::size(cases); ++index) {
@@ -410,6 +413,65 @@ TEST(EventLog, EachFailingCallIsReportedAndTheHandleReleased) {
     EXPECT_EQ(TextOf(files.Contents(kLog)), c.after) << index;
     EXPECT_EQ(console.screen.text, c.echoed ? kLine + "\r\n" : "") << index;
     EXPECT_EQ(files.open_handles(), 0) << index;
+  }
+}
+
+// Each line is on the disk before LogEvent returns, and what it follows
+// before it is written: a created log's entry in the folder, and a cut. A
+// line across a page boundary goes in two parts, the first durable before
+// the second is written, so that the disk never keeps the second alone.
+TEST(EventLog, ALineIsMadeDurableAfterWhatItFollows) {
+  const std::string across = std::string(4090, 'x') + "\r\n";
+  const struct {
+    const char* what;
+    std::optional<std::string> before;
+    std::vector<CallKind> calls;  // after the folder's open
+  } cases[] = {
+      {"a new log",
+       std::nullopt,
+       {CallKind::kOpen, CallKind::kCreate, CallKind::kSyncFolder, CallKind::kWrite,
+        CallKind::kSync, CallKind::kClose}},
+      {"a log without a mark",
+       "old\r\n",
+       {CallKind::kOpen, CallKind::kRead, CallKind::kWrite, CallKind::kSync, CallKind::kClose}},
+      {"a log with a mark",
+       "old\r\n\x1a",
+       {CallKind::kOpen, CallKind::kRead, CallKind::kTruncate, CallKind::kSync, CallKind::kWrite,
+        CallKind::kSync, CallKind::kClose}},
+      {"a line across a page boundary",
+       across,
+       {CallKind::kOpen, CallKind::kRead, CallKind::kWrite, CallKind::kSync, CallKind::kWrite,
+        CallKind::kSync, CallKind::kClose}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    MemoryFileSystem files;
+    if (c.before) files.Put(kLog, BytesOf(*c.before));
+    RecordedConsole console;
+    ASSERT_TRUE(LogFirstLine(files, console.console, DataFolder(files), kLogName, kLine).ok());
+    std::vector<CallKind> kinds;
+    for (std::size_t i = 1; i < files.calls().size(); ++i) kinds.push_back(files.calls()[i].kind);
+    EXPECT_EQ(kinds, c.calls);
+    const std::string text = c.before ? c.before->substr(0, c.before->find('\x1a')) : "";
+    EXPECT_EQ(TextOf(files.Contents(kLog)), text + kLine + "\r\n");
+  }
+  // A sync that fails stops the run as the log's, with the line written but
+  // not echoed: the records must not follow it.
+  for (const CallKind failing : {CallKind::kSyncFolder, CallKind::kSync}) {
+    MemoryFileSystem files;
+    // The folder's sync names the folder, not the log.
+    files.SetFaultRule([failing](const FileCall& call) -> std::optional<Fault> {
+      if (call.kind == failing) return Fault{EIO, false};
+      return std::nullopt;
+    });
+    RecordedConsole console;
+    const IoStatus status =
+        LogFirstLine(files, console.console, DataFolder(files), kLogName, kLine);
+    ASSERT_FALSE(status.ok());
+    EXPECT_EQ(status.failure(), (IoFailure{162, HostFile::kEventLog, FileOperation::kSync}));
+    EXPECT_EQ(TextOf(files.Contents(kLog)), failing == CallKind::kSync ? kLine + "\r\n" : "");
+    EXPECT_EQ(console.screen.text, "");
+    EXPECT_EQ(files.open_handles(), 0);
   }
 }
 

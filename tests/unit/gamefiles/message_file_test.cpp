@@ -430,5 +430,43 @@ TEST(PostMessage, WritesOverWhatAPostCutByAKillLeftAndOnlyThat) {
   }
 }
 
+// The remains of a killed post are cut off, and the cut made durable, before the new record
+// is written: until then the disk could keep blocks of both.
+TEST(PostMessage, TheRemainsOfAnUnfinishedPostAreCutDurablyFirst) {
+  const Bytes whole = testing::MessageFileOf(kRecordsBeforeABoundary);
+  const Bytes remains = Concatenated(whole, Bytes(186, 0));
+  for (const bool sync_fails : {false, true}) {
+    SCOPED_TRACE(sync_fails ? "the sync fails" : "the sync succeeds");
+    MemoryFileSystem files;
+    files.Put(kMessages, remains);
+    RecordFile messages = OpenMessages(files);
+    if (sync_fails) {
+      files.SetFaultRule([](const FileCall& call) -> std::optional<Fault> {
+        if (call.kind == CallKind::kSync) return Fault{EIO, false};
+        return std::nullopt;
+      });
+    }
+    const std::size_t calls_before = files.calls().size();
+    FixedClock clock;
+    const PostResult result = PostMessage(messages, clock, kCloakDropped.message, 12, kSender);
+    EXPECT_TRUE(result.changed_file);
+    std::vector<CallKind> kinds;
+    for (std::size_t i = calls_before; i < files.calls().size(); ++i) {
+      kinds.push_back(files.calls()[i].kind);
+    }
+    if (sync_fails) {
+      EXPECT_EQ(result.outcome, PostResult::Outcome::kFailed);
+      EXPECT_EQ(result.failure, (IoFailure{162, HostFile::kMessages, FileOperation::kSync}));
+      EXPECT_EQ(files.Contents(kMessages), whole);
+    } else {
+      EXPECT_TRUE(result.stored());
+      EXPECT_EQ(kinds,
+                (std::vector<CallKind>{CallKind::kSize, CallKind::kRead, CallKind::kTruncate,
+                                       CallKind::kSync, CallKind::kTruncate, CallKind::kWrite}));
+      EXPECT_EQ(files.Contents(kMessages), Concatenated(whole, PostedRecord(12)));
+    }
+  }
+}
+
 }  // namespace
 }  // namespace glimrax

@@ -122,6 +122,9 @@ FileOperation OperationOf(CallKind kind) {
       return FileOperation::kClose;
     case CallKind::kLock:
       return FileOperation::kLock;
+    case CallKind::kSync:
+    case CallKind::kSyncFolder:  // the entry of a log just created, told as the log's
+      return FileOperation::kSync;
     case CallKind::kList:         // never reported: the run falls back to the exact names
     case CallKind::kOpenFolder:   // reported as the first file missing
     case CallKind::kCloseFolder:  // never reported: nothing is lost
@@ -154,6 +157,10 @@ const char* KindName(CallKind kind) {
       return "list";
     case CallKind::kLock:
       return "lock";
+    case CallKind::kSync:
+      return "sync";
+    case CallKind::kSyncFolder:
+      return "folder sync";
   }
   return "?";
 }
@@ -200,6 +207,10 @@ std::vector<FaultKind> FaultsFor(CallKind kind) {
     // A file system without locks (ENOLCK) lets the run go on with a warning;
     // the folder lock's own tests show that.
     case CallKind::kLock:
+      return {kDeviceError};
+    case CallKind::kSync:
+      return {kDeviceError, kDiskFull};
+    case CallKind::kSyncFolder:
       return {kDeviceError};
   }
   return {};
@@ -323,6 +334,9 @@ AllowedEnds AllowedFor(HostFile file, CallKind kind, int error) {
     return {true, error == EMFILE || error == ENFILE, true};
   }
   if (kind == CallKind::kClose) return {true, false, true};
+  // A change that cannot be made durable stops the run as a failed write
+  // does; the message file is synced by the pass, not inside a post.
+  if (kind == CallKind::kSync || kind == CallKind::kSyncFolder) return {};
   // Inside a post, nothing stops the run.
   if (file == HostFile::kMessages) return {false, true, false};
   // The records of the pass are read together; where that read fails, each
@@ -544,7 +558,8 @@ void CheckLastingFault(const Reference& reference, std::size_t i, const LastingF
     EXPECT_EQ(outcome.exit_status(), outcome.failure()->code);
     EXPECT_FALSE(outcome.failure()->file == HostFile::kMessages &&
                  outcome.failure()->operation != FileOperation::kClose &&
-                 outcome.failure()->operation != FileOperation::kOpen)
+                 outcome.failure()->operation != FileOperation::kOpen &&
+                 outcome.failure()->operation != FileOperation::kSync)
         << "a failure inside a post stopped the run";
   } else {
     EXPECT_TRUE(outcome.exit_status() == 0 || outcome.exit_status() == 1);
