@@ -27,10 +27,10 @@ std::optional<std::uint64_t> PageBoundaryInside(std::uint64_t offset) {
 }
 
 // Where the new record goes in a file of `size` bytes, at least 3 records:
-// after the last whole record, or over what a killed post left at the end
-// (see write_remains.h): the first bytes of a posted record up to a page
-// boundary, either alone after the whole records, or in a record made
-// whole-sized beforehand and zero from the cut on. Nothing when the file is
+// after the last whole record, or over what an unfinished post left at the
+// end (see write_remains.h): the first bytes of a posted record up to a page
+// boundary after the whole records, or a last record that is no posted one
+// but made of zeros and parts of a posted record. Nothing when the file is
 // not whole records and its end is no such remains.
 std::optional<std::uint64_t> EndOfMessages(RecordFile& file, std::uint64_t size) {
   const std::uint64_t records = size / kMessageRecordSize;
@@ -45,17 +45,16 @@ std::optional<std::uint64_t> EndOfMessages(RecordFile& file, std::uint64_t size)
   }
   if (records == kMinMessageRecords) return size;
   const std::uint64_t last = size - kMessageRecordSize;
-  if (!PageBoundaryInside(last)) return size;
   // A last record that cannot be read is taken for a whole one: a post never
   // removes what it cannot see.
   if (file.files->ReadAt(file.handle, last, bytes).count != bytes.size()) return size;
-  return IsRecordOfAKilledPost(bytes, last) ? last : size;
+  return IsRecordOfAnUnfinishedPost(bytes, last) ? last : size;
 }
 
 }  // namespace
 
 PostResult PostMessage(RecordFile& message_file, Clock& clock, std::string_view text,
-                       std::int16_t to_player, std::int16_t sender) {
+                       std::int16_t to_player, std::int16_t sender, PostRun& run) {
   const MessageRecord record = MakeMessageRecord(text, to_player, sender, clock.Now());
 
   // The last record follows from the file's size alone, so a post costs the
@@ -72,7 +71,9 @@ PostResult PostMessage(RecordFile& message_file, Clock& clock, std::string_view 
   }
   // A file of more records than the host game searches (65531) grows at its
   // end as well, so that no waiting message is ever overwritten.
-  const std::optional<std::uint64_t> end = EndOfMessages(message_file, size.size);
+  // A file that still ends in this run's last record holds no remains.
+  const std::optional<std::uint64_t> end =
+      run.stored_end == size.size ? size.size : EndOfMessages(message_file, size.size);
   if (!end) return NotStored(PostResult::Outcome::kNotWholeRecords);
 
   PostResult result;
@@ -111,6 +112,7 @@ PostResult PostMessage(RecordFile& message_file, Clock& clock, std::string_view 
     static_cast<void>(files.Truncate(message_file.handle, *end));
     return failed(stored.failure());
   }
+  run.stored_end = *end + kMessageRecordSize;
   return result;
 }
 

@@ -16,8 +16,9 @@ namespace {
 // cannot be written, as for a log that does not open.
 constexpr IoFailure kUnchosenLog{5, HostFile::kEventLog, FileOperation::kOpen};
 
-// The pass's state from player to player: the open files, the log and where
-// this run's first line went, and the generator.
+// The pass's state from player to player: the open files, where this run's
+// last message went, the log and where this run's first line went, and the
+// generator.
 class Pass {
  public:
   Pass(HostRecordFiles& files, DataFolderNames& names, RunEnvironment& environment)
@@ -44,6 +45,7 @@ class Pass {
   DataFolderNames& names_;
   RunEnvironment& environment_;
   RandomGenerator generator_;
+  PostRun post_run_;
   LogRun log_run_;
   bool log_checked_ = false;
   RecordRange players_range_;
@@ -128,8 +130,9 @@ IoStatus Pass::FailCloak(std::uint16_t number) {
   // happened, so it is still logged and written back. The operator is told,
   // since the player never will be.
   RecordFile& messages = files_[HostFile::kMessages];
-  const PostResult post = PostMessage(messages, environment_.clock, outcome.message,
-                                      static_cast<std::int16_t>(number), kCloakFailureSender);
+  const PostResult post =
+      PostMessage(messages, environment_.clock, outcome.message, static_cast<std::int16_t>(number),
+                  kCloakFailureSender, post_run_);
   if (!post.stored()) {
     environment_.console.ConsoleWriteLine(
         UnstoredMessageExplanation(post, static_cast<std::int16_t>(number), messages.name));

@@ -202,7 +202,13 @@ std::string CheckPartialPass(const HostData& initial,
       // A post made the file whole-sized for its record, and the kill came
       // before the write, or cut it at a page boundary: zeros from there on.
       const bool last = at + kMessageRecordSize == now.messages.size();
-      if (cut_at_a_page && last && IsRecordOfAKilledPost(record, at)) {
+      const std::size_t boundary = (at / kPageSize + 1) * kPageSize;
+      const bool zero_from_the_boundary =
+          boundary < at + kMessageRecordSize &&
+          std::all_of(record.begin() + static_cast<long>(boundary - at), record.end(),
+                      [](std::uint8_t byte) { return byte == 0; });
+      if (cut_at_a_page && last && zero_from_the_boundary &&
+          IsRecordOfAnUnfinishedPost(record, at)) {
         progress.last_write_cut = true;
         break;
       }

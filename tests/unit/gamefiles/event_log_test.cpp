@@ -124,6 +124,16 @@ TEST(EventLog, TheNewLineStartsWhereTheTextEnds) {
       {"mark in the tail of a long log",
        std::string(5000, 'L') + "\r\n\x1a" + std::string(40, '\0'),
        std::string(5000, 'L') + "\r\n"},
+      // A power loss can keep the size that a line gave the log without the
+      // line: its bytes read as zeros.
+      {"NUL bytes after the last line end", old_lines + std::string(40, '\0'), old_lines},
+      {"a line's worth of NUL bytes", old_lines + std::string(257, '\0'), old_lines},
+      {"nothing but NUL bytes", std::string(57, '\0'), ""},
+      {"more NUL bytes than a line has", old_lines + std::string(258, '\0'),
+       old_lines + std::string(258, '\0')},
+      {"NUL bytes after a line without CR LF", "half a line" + std::string(3, '\0'),
+       "half a line" + std::string(3, '\0')},
+      {"NUL bytes inside the last line", old_lines + "a\0b", old_lines + "a\0b"},
   };
   for (const auto& c : cases) {
     MemoryFileSystem files;
@@ -262,6 +272,28 @@ TEST_F(CutLineTest, TheStartOfALineThatAKillCutAtAPageBoundaryIsRemoved) {
     files_.Put(kLog, BytesOf(before));
     ASSERT_TRUE(LogFirstLineOfARun(kLine).ok());
     const std::string kept = c.removed ? before.substr(0, before.size() - c.last.size()) : before;
+    EXPECT_EQ(TextOf(files_.Contents(kLog)), kept + kLine + "\r\n");
+  }
+}
+
+// A power loss can keep a line's first part, up to the page boundary,
+// without the rest, and the size that the whole line gave the log.
+TEST_F(CutLineTest, NulBytesAfterTheFirstPartOfALineCutAtAPageBoundaryGoWithIt) {
+  const struct {
+    const char* what;
+    std::string last;
+    bool removed;
+  } cases[] = {
+      {"the program's line", "Player #12 (B", true},
+      {"the game's own text", "Game over", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string cut = LogEndingIn(c.last, 4096);
+    const std::string before = cut + std::string(23, '\0');
+    files_.Put(kLog, BytesOf(before));
+    ASSERT_TRUE(LogFirstLineOfARun(kLine).ok());
+    const std::string kept = c.removed ? cut.substr(0, cut.size() - c.last.size()) : before;
     EXPECT_EQ(TextOf(files_.Contents(kLog)), kept + kLine + "\r\n");
   }
 }

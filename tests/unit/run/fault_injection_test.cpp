@@ -420,7 +420,7 @@ void CheckGeneralPromises(const Reference& reference, const FaultedRun& run,
   // page boundary on, which the next post recognises and writes over.
   if (messages.size() >= old_messages.size() + kMessageRecordSize) {
     const std::size_t last = messages.size() - kMessageRecordSize;
-    if (IsRecordOfAKilledPost(std::span(messages).subspan(last), last)) messages.resize(last);
+    if (IsRecordOfAnUnfinishedPost(std::span(messages).subspan(last), last)) messages.resize(last);
   }
   EXPECT_TRUE(IsInOrderSelection(messages, old_messages.size(), reference.posts))
       << "the message file holds a partial, foreign or repeated record";
