@@ -138,7 +138,7 @@ TEST(ConsoleOnAFile, ARunEndedBySigtermOrSighupAtAnyMomentEndsBetweenPlayers) {
   // sanitizer build takes several times as long).
   long long whole_run_micros = 0;
   {
-    const TemporaryFolder folder;
+    const TemporaryFolder folder(Storage::kMemory);
     PutHostFolder(folder.path() + "/data", host, true);
     const auto started = std::chrono::steady_clock::now();
     ASSERT_EQ(
@@ -156,7 +156,7 @@ TEST(ConsoleOnAFile, ARunEndedBySigtermOrSighupAtAnyMomentEndsBetweenPlayers) {
     int mid_pass = 0;
     int disagreeing = 0;
     for (int run = 0; run < kRuns; ++run) {
-      const TemporaryFolder folder;
+      const TemporaryFolder folder(Storage::kMemory);
       const std::string data = folder.path() + "/data";
       PutHostFolder(data, host, true);
       const std::string console_file = folder.path() + "/console.txt";

@@ -55,7 +55,7 @@ TEST(OverlappingRuns, RunsStartedAtOnceEachKeepAllTheirWork) {
   const HostData data = EveryCloakFailsEveryRun();
   for (int round = 0; round < kRounds; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
-    TemporaryFolder folder;
+    TemporaryFolder folder(Storage::kMemory);
     const std::string data_path = folder.path() + "/data";
     PutHostFolder(data_path, data, false);
     std::vector<pid_t> runs;
