@@ -74,23 +74,21 @@ void PutFiles(MemoryFileSystem& files, const FileSet& set) {
   for (const auto& [name, bytes] : set) files.Put(name, bytes);
 }
 
-// What one failure of the recorded run writes, byte for byte.
+// The message and the line that one failure of the recorded run writes,
+// byte for byte.
 struct Written {
-  Bytes player_record;
-  Bytes ship_record;
   Bytes message;
   Bytes line;  // with its CR LF
 };
 
-std::vector<Written> WrittenByTheRun(const HostData& data) {
+std::vector<Written> WrittenByTheRun(const std::vector<CloakFailureEffect>& effects) {
   std::vector<Written> written;
-  for (const CloakFailureEffect& effect : EffectsAtProbZero(data)) {
+  for (const CloakFailureEffect& effect : effects) {
     const MessageRecord message =
         MakeMessageRecord(effect.message_text, static_cast<std::int16_t>(effect.player),
                           kCloakFailureSender, FixedClock().Now());
-    written.push_back(Written{effect.player_record, effect.ship_record,
-                              Bytes(message.bytes.begin(), message.bytes.end()),
-                              LoggedBytes(effect.line)});
+    written.push_back(
+        Written{Bytes(message.bytes.begin(), message.bytes.end()), LoggedBytes(effect.line)});
   }
   return written;
 }
@@ -117,7 +115,8 @@ struct Reach {
 
 class Judge {
  public:
-  explicit Judge(const Game& game) : game_(game), written_(WrittenByTheRun(game.data)) {
+  explicit Judge(const Game& game)
+      : game_(game), effects_(EffectsAtProbZero(game.data)), written_(WrittenByTheRun(effects_)) {
     if (game.log) old_text_ = OldLogText();
   }
 
@@ -125,7 +124,10 @@ class Judge {
 
   // The problems of a crashed state, and how far it reached.
   std::string Crashed(const FileSet& files, Reach& reach) const {
-    std::string problems = Records(files, reach);
+    int written_back = 0;
+    std::string problems = CheckRecordsInPassOrder(game_.data, effects_, files.at(PlayersName()),
+                                                   files.at(ShipsName()), written_back);
+    reach.records = static_cast<std::size_t>(written_back);
     const Bytes& messages = files.at(MessagesName());
     const Bytes& old_messages = game_.data.messages;
     if (!StartsWith(messages, old_messages)) problems += "waiting messages lost; ";
@@ -216,49 +218,8 @@ class Judge {
   }
 
  private:
-  std::string Records(const FileSet& files, Reach& reach) const {
-    const Bytes& players = files.at(PlayersName());
-    const Bytes& ships = files.at(ShipsName());
-    if (players.size() != game_.data.players.size() || ships.size() != game_.data.ships.size()) {
-      return "a record file changed size; ";
-    }
-    std::string problems;
-    Bytes untouched_players = players;
-    Bytes untouched_ships = ships;
-    bool an_earlier_one_unwritten = false;
-    const std::vector<CloakFailureEffect> effects = EffectsAtProbZero(game_.data);
-    for (std::size_t i = 0; i < effects.size(); ++i) {
-      const auto number = static_cast<std::size_t>(effects[i].player);
-      const Bytes player = Record(players, kPlayerRecordSize, number);
-      const Bytes ship = Record(ships, kShipRecordSize, number);
-      const Bytes old_player = Record(game_.data.players, kPlayerRecordSize, number);
-      const Bytes old_ship = Record(game_.data.ships, kShipRecordSize, number);
-      const bool is_new = player == written_[i].player_record && ship == written_[i].ship_record;
-      const bool is_old = player == old_player && ship == old_ship;
-      if (!is_new && !is_old) {
-        problems +=
-            "the records of player " + std::to_string(number) + " are neither old nor new; ";
-      }
-      if (is_new && !is_old) {
-        if (an_earlier_one_unwritten) {
-          problems += "player " + std::to_string(number) + " written back before an earlier one; ";
-        }
-        ++reach.records;
-      } else {
-        an_earlier_one_unwritten = true;
-      }
-      std::copy(old_player.begin(), old_player.end(),
-                untouched_players.begin() + static_cast<long>(number * kPlayerRecordSize));
-      std::copy(old_ship.begin(), old_ship.end(),
-                untouched_ships.begin() + static_cast<long>(number * kShipRecordSize));
-    }
-    if (untouched_players != game_.data.players || untouched_ships != game_.data.ships) {
-      problems += "a record that no failure writes changed; ";
-    }
-    return problems;
-  }
-
   const Game& game_;
+  const std::vector<CloakFailureEffect> effects_;
   const std::vector<Written> written_;
   Bytes old_text_;
 };
