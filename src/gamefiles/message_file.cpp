@@ -57,8 +57,8 @@ PostResult PostMessage(RecordFile& message_file, Clock& clock, std::string_view 
                        std::int16_t to_player, std::int16_t sender, PostRun& run) {
   const MessageRecord record = MakeMessageRecord(text, to_player, sender, clock.Now());
 
-  // The last record follows from the file's size alone, so a post costs the
-  // same however many messages are waiting.
+  // The end follows from the file's size and, at a run's first post, its
+  // last record, so a post costs the same however many messages are waiting.
   FileSystem& files = *message_file.files;
   const SizeResult size = files.Size(message_file.handle);
   if (size.error != 0) {
@@ -82,9 +82,9 @@ PostResult PostMessage(RecordFile& message_file, Clock& clock, std::string_view 
     result.failure = failure;
     return result;
   };
-  // What a killed run left goes first, and durably: until the cut is on the
-  // disk, a power loss could keep the new record's blocks mixed with those
-  // of the remains, a record that nobody posted.
+  // What an unfinished post left goes first, and durably: until the cut is
+  // on the disk, a power loss could keep the new record's blocks mixed with
+  // those of the remains, a record that nobody posted.
   std::uint64_t file_size = size.size;
   if (*end < file_size) {
     const int cut = files.Truncate(message_file.handle, *end);
@@ -100,8 +100,9 @@ PostResult PostMessage(RecordFile& message_file, Clock& clock, std::string_view 
   // partial record, only one whose end is still zeros.
   if (PageBoundaryInside(*end) && file_size < *end + kMessageRecordSize) {
     const int grown = files.Truncate(message_file.handle, *end + kMessageRecordSize);
-    if (grown != 0)
+    if (grown != 0) {
       return failed(SystemFailure(grown, message_file.which, FileOperation::kTruncate));
+    }
   }
   // Even a write that fails may have put some bytes in.
   result.changed_file = true;
