@@ -204,7 +204,7 @@ TEST(ConsoleOnAPipe, ASignalWhileTheConsoleWaitsForItsReaderEndsTheRunAfterItsTe
   const HostData host = AllCloaked();
   for (const bool reader_reads : {true, false}) {
     SCOPED_TRACE(reader_reads ? "the reader reads" : "nobody reads");
-    const TemporaryFolder folder;
+    const TemporaryFolder folder(Storage::kMemory);
     const std::string data = folder.path() + "/data";
     PutHostFolder(data, host, false);
     Pipe console;

@@ -337,7 +337,7 @@ TEST(ARunThatWaited, WorksOnTheFilesThatTheNamesNameOnceItHasTheLock) {
   const HostData data = EveryCloakFailsEveryRun();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
-    TemporaryFolder folder;
+    TemporaryFolder folder(Storage::kMemory);
     const std::string data_path = folder.path() + "/data";
     const std::string console_path = folder.path() + "/console.txt";
     const std::string output_path = folder.path() + "/output.txt";
