@@ -200,6 +200,8 @@ int DryRunFileSystem::Truncate(FileHandle handle, std::uint64_t size) {
   return 0;
 }
 
+int DryRunFileSystem::Sync(FileHandle handle) { return Find(handle) == nullptr ? EBADF : 0; }
+
 int DryRunFileSystem::Close(FileHandle handle) {
   const auto found = open_.find(handle);
   if (found == open_.end()) return EBADF;

@@ -5,8 +5,9 @@
 // read, sized, locked (shared) and closed as in a real run, so that a failure that a
 // real run would meet there is met too; a create is only checked
 // (MayCreate) and then kept in memory. Writes always succeed: what a full
-// disk would refuse cannot be known without writing. A real file that
-// another program cuts short while the run is on is short for the run too.
+// disk would refuse cannot be known without writing, and so do syncs. A real
+// file that another program cuts short while the run is on is short for the
+// run too.
 #pragma once
 
 #include <map>
@@ -34,6 +35,10 @@ class DryRunFileSystem final : public FileSystemWrapper {
                          std::span<const std::uint8_t> bytes) override;
   SizeResult Size(FileHandle handle) override;
   int Truncate(FileHandle handle, std::uint64_t size) override;
+  // Nothing of the run is on the disk, so nothing is made durable: no sync
+  // reaches the real files.
+  int Sync(FileHandle handle) override;
+  int SyncFolder(FolderHandle /*folder*/) override { return 0; }
   int Close(FileHandle handle) override;
   // Takes the real lock shared, whatever kind is asked for: the run writes
   // nothing, so other dry runs go on beside it, while a real run waits.

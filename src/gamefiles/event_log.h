@@ -69,8 +69,14 @@ std::optional<std::size_t> FindEndMark(std::span<const std::uint8_t> tail);
 // glyph, so that none acts there. A log whose text ends, at a page boundary,
 // in the first part of a failure line that this program would write now
 // (what a kill in the middle of its write leaves; see LogRun::players) has
-// that part removed first, so that the new line starts a line of its own.
+// that part removed first, so that the new line starts a line of its own;
+// so has a log that ends in a run of NUL bytes, at most a line's worth,
+// after its last line end or after such a part (a power loss can keep the
+// size that a line gave the log without the line).
 // A failure to read that player's record stops the run as the read's.
+// The line is durable (FileSystem::Sync) when LogEvent returns, and so, before
+// the line is written, are a new log's entry in the folder and a cut of the
+// log's end.
 IoStatus LogEvent(FileSystem& files, Console& console, FolderHandle folder, const std::string& name,
                   std::string_view line, LogRun& run);
 

@@ -2,9 +2,10 @@
 // open of the directory itself (and of each folder and link on the way to
 // it), every look at which directory its path names, every listing of it and
 // every open, look, read, write, size query, cut, create (or check that one
-// would succeed), close and lock of a host file goes through a FileSystem,
-// so that a test can run the program on files in memory and make any single
-// operation fail, and a dry run can keep its changes from the disk. The directory is opened once:
+// would succeed), sync, close and lock of a host file goes through a
+// FileSystem, so that a test can run the program on files in memory and make
+// any single operation fail, and a dry run can keep its changes from the
+// disk. The directory is opened once:
 // its owner is judged on that open directory, and every host file is named
 // relative to it, so that a rename of the directory, or of a directory above
 // it, while the run is on can never put another folder under the run.
@@ -197,6 +198,16 @@ class FileSystem {
 
   // Cuts the file off at `size` bytes.
   virtual int Truncate(FileHandle handle, std::uint64_t size) = 0;
+
+  // Makes what was written to the file, and its size, durable: on the disk
+  // when it returns, so that a power loss or a crash of the system keeps it.
+  // A write is in the file for every reader at once, but until a sync the
+  // system may lose it, or keep some of a run's writes without others.
+  virtual int Sync(FileHandle handle) = 0;
+
+  // Makes the entries of `folder` durable, so that a file created in it is
+  // still there after a power loss.
+  virtual int SyncFolder(FolderHandle folder) = 0;
 
   // Releases the handle, also when it reports a failure.
   virtual int Close(FileHandle handle) = 0;

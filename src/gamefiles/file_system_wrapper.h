@@ -50,6 +50,8 @@ class FileSystemWrapper : public FileSystem {
   int Truncate(FileHandle handle, std::uint64_t size) override {
     return target_.Truncate(handle, size);
   }
+  int Sync(FileHandle handle) override { return target_.Sync(handle); }
+  int SyncFolder(FolderHandle folder) override { return target_.SyncFolder(folder); }
   int Close(FileHandle handle) override { return target_.Close(handle); }
   int TryLock(FileHandle handle, LockKind kind) override { return target_.TryLock(handle, kind); }
 

@@ -22,6 +22,9 @@ enum class FileOperation : std::uint16_t {
   kTruncate = 0x0006,
   kCreate = 0x0007,
   kLock = 0x0008,
+  // Making a file's changes durable, or the folder's entry of a log that the
+  // run created (the log's place).
+  kSync = 0x0009,
 };
 
 struct IoFailure {

@@ -16,8 +16,9 @@ namespace {
 // cannot be written, as for a log that does not open.
 constexpr IoFailure kUnchosenLog{5, HostFile::kEventLog, FileOperation::kOpen};
 
-// The pass's state from player to player: the open files, the log and where
-// this run's first line went, and the generator.
+// The pass's state from player to player: the open files, where this run's
+// last message went, the log and where this run's first line went, and the
+// generator.
 class Pass {
  public:
   Pass(HostRecordFiles& files, DataFolderNames& names, RunEnvironment& environment)
@@ -51,6 +52,7 @@ class Pass {
   DataFolderNames& names_;
   RunEnvironment& environment_;
   RandomGenerator generator_;
+  PostRun post_run_;
   LogRun log_run_;
   bool log_checked_ = false;
   RecordRange players_range_;
@@ -138,19 +140,32 @@ IoStatus Pass::FailCloak(std::uint16_t number) {
   // happened, so it is still logged and written back. The operator is told,
   // since the player never will be.
   RecordFile& messages = files_[HostFile::kMessages];
-  const PostResult post = PostMessage(messages, environment_.clock, outcome.message,
-                                      static_cast<std::int16_t>(number), kCloakFailureSender);
+  const PostResult post =
+      PostMessage(messages, environment_.clock, outcome.message, static_cast<std::int16_t>(number),
+                  kCloakFailureSender, post_run_);
   if (!post.stored()) {
     environment_.console.ConsoleWriteLine(
         UnstoredMessageExplanation(post, static_cast<std::int16_t>(number), messages.name));
   }
-  IoStatus status = LogEvent(environment_.files, environment_.console, names_.folder(),
-                             event_log_name, FailureLine(number, Name(player_), outcome), log_run_);
+  // Each effect is on the disk before the next is made, so that a power loss
+  // leaves no more than a kill: never a line without its message, records
+  // without their line, or more than this player told and not written back.
+  IoStatus status = post.changed_file ? SyncRecordFile(messages) : IoStatus{};
+  if (!status.ok()) return status;
+  status = LogEvent(environment_.files, environment_.console, names_.folder(), event_log_name,
+                    FailureLine(number, Name(player_), outcome), log_run_);
   ForgetRangesThatTheLogReaches();
   if (!status.ok()) return status;
   status = RewriteRecord(files_[HostFile::kPlayers], number, player_.bytes, old_player.bytes);
   if (!status.ok()) return status;
-  return RewriteRecord(files_[HostFile::kShips], number, ship_.bytes, old_ship.bytes);
+  status = RewriteRecord(files_[HostFile::kShips], number, ship_.bytes, old_ship.bytes);
+  if (!status.ok()) return status;
+  // A record written back unchanged has nothing to lose.
+  if (player_.bytes != old_player.bytes) {
+    status = SyncRecordFile(files_[HostFile::kPlayers]);
+    if (!status.ok()) return status;
+  }
+  return ship_.bytes != old_ship.bytes ? SyncRecordFile(files_[HostFile::kShips]) : IoStatus{};
 }
 
 RunOutcome Pass::VisitPlayers(std::int16_t prob) {

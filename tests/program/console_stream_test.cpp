@@ -190,7 +190,7 @@ TEST(ConsoleOnAFile, ARunEndedBySigtermOrSighupAtAnyMomentEndsBetweenPlayers) {
   // sanitizer build takes several times as long).
   long long whole_run_micros = 0;
   {
-    const TemporaryFolder folder;
+    const TemporaryFolder folder(Storage::kMemory);
     PutHostFolder(folder.path() + "/data", host, true);
     const auto started = std::chrono::steady_clock::now();
     ASSERT_EQ(
@@ -209,7 +209,7 @@ TEST(ConsoleOnAFile, ARunEndedBySigtermOrSighupAtAnyMomentEndsBetweenPlayers) {
     int mid_pass = 0;
     int disagreeing = 0;
     for (int run = 0; run < kRuns; ++run) {
-      const TemporaryFolder folder;
+      const TemporaryFolder folder(Storage::kMemory);
       const std::string data = folder.path() + "/data";
       PutHostFolder(data, host, true);
       const std::string console_file = folder.path() + "/console.txt";
@@ -265,7 +265,7 @@ TEST(ConsoleOnAPipe, ASignalWhileTheConsoleWaitsForItsReaderEndsTheRunAfterItsTe
   const HostData host = AllCloaked();
   for (const bool reader_reads : {true, false}) {
     SCOPED_TRACE(reader_reads ? "the reader reads" : "nobody reads");
-    const TemporaryFolder folder;
+    const TemporaryFolder folder(Storage::kMemory);
     const std::string data = folder.path() + "/data";
     PutHostFolder(data, host, false);
     Pipe console;

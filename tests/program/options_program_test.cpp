@@ -86,7 +86,7 @@ class OptionsProgramTest : public ::testing::Test {
     return RunProgram(GLIMRAX_PROGRAM, arguments);
   }
 
-  TemporaryFolder folder_;
+  TemporaryFolder folder_{Storage::kMemory};
 };
 
 TEST_F(OptionsProgramTest, HelpAndVersionGoToStandardOutputWithStatusZero) {

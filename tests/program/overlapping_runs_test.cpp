@@ -57,7 +57,7 @@ TEST(OverlappingRuns, RunsStartedAtOnceEachKeepAllTheirWork) {
   const HostData data = EveryCloakFailsEveryRun();
   for (int round = 0; round < kRounds; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
-    TemporaryFolder folder;
+    TemporaryFolder folder(Storage::kMemory);
     const std::string data_path = folder.path() + "/data";
     PutHostFolder(data_path, data, false);
     std::vector<pid_t> runs;
@@ -343,7 +343,7 @@ TEST(ARunThatWaited, WorksOnTheFilesThatTheNamesNameOnceItHasTheLock) {
   const HostData data = EveryCloakFailsEveryRun();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
-    TemporaryFolder folder;
+    TemporaryFolder folder(Storage::kMemory);
     const std::string data_path = folder.path() + "/data";
     const std::string console_path = folder.path() + "/console.txt";
     const std::string output_path = folder.path() + "/output.txt";

@@ -73,7 +73,7 @@ TEST(SwappedDataFolder, RootsFileIsNeverTouchedWhateverFolderTheRunGets) {
                     "run as uid "
                  << ::geteuid();
   }
-  TemporaryFolder folder;
+  TemporaryFolder folder(Storage::kMemory);
   ASSERT_EQ(::chmod(folder.path().c_str(), 0755), 0);
   const std::string home = folder.path() + "/home";
   const std::string data = home + "/data";

@@ -230,6 +230,16 @@ int MemoryFileSystem::Truncate(FileHandle handle, std::uint64_t size) {
   return 0;
 }
 
+int MemoryFileSystem::Sync(FileHandle handle) {
+  if (const auto fault = Record(CallKind::kSync, NameOf(handle))) return fault->error;
+  return handles_.count(handle) == 0 ? EBADF : 0;
+}
+
+int MemoryFileSystem::SyncFolder(FolderHandle folder) {
+  if (const auto fault = Record(CallKind::kSyncFolder, PathIn(folder, ""))) return fault->error;
+  return folders_.contains(folder.number) ? 0 : EBADF;
+}
+
 int MemoryFileSystem::Close(FileHandle handle) {
   const auto fault = Record(CallKind::kClose, NameOf(handle));
   if (handles_.erase(handle) == 0) return EBADF;

@@ -26,6 +26,8 @@ enum class CallKind {
   kWrite,
   kSize,
   kTruncate,
+  kSync,
+  kSyncFolder,
   kClose,
   kList,
   kLock,
@@ -139,6 +141,10 @@ class MemoryFileSystem final : public FileSystem {
                          std::span<const std::uint8_t> bytes) override;
   SizeResult Size(FileHandle handle) override;
   int Truncate(FileHandle handle, std::uint64_t size) override;
+  // Nothing here is lost, so a sync changes nothing; it is logged, and may
+  // be made to fail.
+  int Sync(FileHandle handle) override;
+  int SyncFolder(FolderHandle folder) override;
   int Close(FileHandle handle) override;
   // Fails with EWOULDBLOCK while another holder keeps the file locked in a
   // way that excludes `kind`.

@@ -1,5 +1,5 @@
 // The Windows file system on real files under a fresh temporary folder:
-// binary reads and writes at offsets, the end of file set by handle, the
+// binary reads and writes at offsets, the end of file set by handle, syncs, the
 // identity of a file whatever name reached it (the log that a run writes
 // to follows it when the host game renames the log away), sharing with every other
 // opener, the lock one byte past any end, listing in UTF-8, and the Win32
@@ -90,6 +90,16 @@ TEST_F(WindowsFileSystemTest, SetsTheEndOfFileByHandle) {
   EXPECT_EQ(files_.WriteAt(file, 40, Bytes("tail")).count, 4u);
   EXPECT_EQ(files_.Size(file).size, 44u);
   EXPECT_EQ(files_.Close(file), 0);
+}
+
+// A sync is FlushFileBuffers on the handle; a handle that cannot be flushed
+// gives its Win32 code. Windows has no sync of a folder, and gives none.
+TEST_F(WindowsFileSystemTest, SyncsAFileByItsHandle) {
+  const FileHandle file = Create("twsmf.dat", "record");
+  EXPECT_EQ(files_.Sync(file), 0);
+  EXPECT_EQ(files_.SyncFolder(game_), 0);
+  EXPECT_EQ(files_.Close(file), 0);
+  EXPECT_EQ(files_.Sync(file), SystemErrorFromWin32(ERROR_INVALID_HANDLE));
 }
 
 TEST_F(WindowsFileSystemTest, AnOpenGivesTheSizePermissionsAndIdentity) {

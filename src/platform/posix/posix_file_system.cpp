@@ -349,6 +349,33 @@ int PosixFileSystem::Truncate(FileHandle handle, std::uint64_t size) {
   return result == 0 ? 0 : errno;
 }
 
+int PosixFileSystem::Sync(FileHandle handle) {
+  int result;
+  do {
+    result = ::fdatasync(handle);
+  } while (result != 0 && errno == EINTR);
+  return result == 0 ? 0 : errno;
+}
+
+int PosixFileSystem::SyncFolder(FolderHandle folder) {
+  int fd;
+  do {
+    fd = ::openat(folder.number, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  // A folder that this user may write but not read cannot be opened for a
+  // sync, and some file systems sync no directories (EINVAL): their entries
+  // are as durable as the system makes them, and the run goes on.
+  if (fd < 0) return errno == EACCES ? 0 : errno;
+  int result;
+  do {
+    result = ::fsync(fd);
+  } while (result != 0 && errno == EINTR);
+  const int error = result == 0 || errno == EINVAL ? 0 : errno;
+  // Nothing was written through this descriptor.
+  static_cast<void>(::close(fd));
+  return error;
+}
+
 int PosixFileSystem::Close(FileHandle handle) {
   // After a failed close(), including EINTR, the descriptor is already gone
   // on Linux; retrying could close a descriptor opened meanwhile.

@@ -31,6 +31,11 @@ class PosixFileSystem final : public FileSystem {
                          std::span<const std::uint8_t> bytes) override;
   SizeResult Size(FileHandle handle) override;
   int Truncate(FileHandle handle, std::uint64_t size) override;
+  // fdatasync(2): the data and the size, without times that nobody reads.
+  int Sync(FileHandle handle) override;
+  // fsync(2) of the directory, through an open of its own for reading: the
+  // folder's descriptor (O_PATH) cannot be synced.
+  int SyncFolder(FolderHandle folder) override;
   int Close(FileHandle handle) override;
   int TryLock(FileHandle handle, LockKind kind) override;
 

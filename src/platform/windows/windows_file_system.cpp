@@ -299,6 +299,10 @@ int WindowsFileSystem::Truncate(FileHandle handle, std::uint64_t size) {
   return 0;
 }
 
+int WindowsFileSystem::Sync(FileHandle handle) {
+  return ::FlushFileBuffers(ToSystemHandle(handle)) != 0 ? 0 : LastSystemError();
+}
+
 int WindowsFileSystem::Close(FileHandle handle) {
   return ::CloseHandle(ToSystemHandle(handle)) != 0 ? 0 : LastSystemError();
 }

@@ -48,6 +48,13 @@ class WindowsFileSystem final : public FileSystem {
                          std::span<const std::uint8_t> bytes) override;
   SizeResult Size(FileHandle handle) override;
   int Truncate(FileHandle handle, std::uint64_t size) override;
+  // FlushFileBuffers: the file's data and its size, from the system's cache
+  // to the disk.
+  int Sync(FileHandle handle) override;
+  // Windows has no call that makes a folder's entries durable on their own;
+  // a new file's entry is the file system's own metadata, which NTFS keeps
+  // in its journal and writes out with a flush of the file.
+  int SyncFolder(FolderHandle /*folder*/) override { return 0; }
   int Close(FileHandle handle) override;
   int TryLock(FileHandle handle, LockKind kind) override;
 

@@ -39,10 +39,14 @@ Bytes ContentsThrough(FileSystem& files, FolderHandle folder, const std::string&
   return bytes;
 }
 
+// Neither written nor cut, nor synced: a dry run has nothing on the disk to
+// make durable.
 void ExpectNothingWritten(const MemoryFileSystem& files) {
   for (const FileCall& call : files.calls()) {
     EXPECT_NE(call.kind, CallKind::kWrite) << call.name;
     EXPECT_NE(call.kind, CallKind::kTruncate) << call.name;
+    EXPECT_NE(call.kind, CallKind::kSync) << call.name;
+    EXPECT_NE(call.kind, CallKind::kSyncFolder) << call.name;
   }
 }
 
@@ -229,6 +233,24 @@ TEST(PosixMayCreate, AnswersAsTheCreateWould) {
     }
   }
   for (const FolderHandle open : {top, locked, removed}) EXPECT_EQ(files.CloseFolder(open), 0);
+}
+
+// A sync on disk: a file's by its descriptor, a folder's through an open of
+// its own (the folder's descriptor is O_PATH, which no sync takes), and the
+// system's error for a descriptor that is not open.
+TEST(PosixSync, SyncsAFileAndTheFolderItIsIn) {
+  TemporaryFolder folder;
+  WriteFileBytes(folder.path() + "/twsmf.dat", {1, 2, 3});
+  PosixFileSystem files;
+  const FolderHandle top = FolderOf(files, folder.path());
+  const OpenResult opened = files.OpenExisting(top, "twsmf.dat");
+  ASSERT_EQ(opened.error, 0);
+  EXPECT_EQ(files.WriteAt(opened.handle, 3, Bytes{4}).count, 1u);
+  EXPECT_EQ(files.Sync(opened.handle), 0);
+  EXPECT_EQ(files.SyncFolder(top), 0);
+  EXPECT_EQ(files.Close(opened.handle), 0);
+  EXPECT_EQ(files.Sync(opened.handle), EBADF);
+  EXPECT_EQ(files.CloseFolder(top), 0);
 }
 
 // A game with every outcome, an old log with an end mark, and players whose

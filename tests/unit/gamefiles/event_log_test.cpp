@@ -125,6 +125,16 @@ TEST(EventLog, TheNewLineStartsWhereTheTextEnds) {
       {"mark in the tail of a long log",
        std::string(5000, 'L') + "\r\n\x1a" + std::string(40, '\0'),
        std::string(5000, 'L') + "\r\n"},
+      // A power loss can keep the size that a line gave the log without the
+      // line: its bytes read as zeros.
+      {"NUL bytes after the last line end", old_lines + std::string(40, '\0'), old_lines},
+      {"a line's worth of NUL bytes", old_lines + std::string(257, '\0'), old_lines},
+      {"nothing but NUL bytes", std::string(57, '\0'), ""},
+      {"more NUL bytes than a line has", old_lines + std::string(258, '\0'),
+       old_lines + std::string(258, '\0')},
+      {"NUL bytes after a line without CR LF", "half a line" + std::string(3, '\0'),
+       "half a line" + std::string(3, '\0')},
+      {"NUL bytes inside the last line", old_lines + "a\0b", old_lines + "a\0b"},
   };
   for (const auto& c : cases) {
     MemoryFileSystem files;
@@ -324,6 +334,28 @@ TEST_F(CutLineTest, TheStartOfALineThatAKillCutAtAPageBoundaryIsRemoved) {
   }
 }
 
+// A power loss can keep a line's first part, up to the page boundary,
+// without the rest, and the size that the whole line gave the log.
+TEST_F(CutLineTest, NulBytesAfterTheFirstPartOfALineCutAtAPageBoundaryGoWithIt) {
+  const struct {
+    const char* what;
+    std::string last;
+    bool removed;
+  } cases[] = {
+      {"the program's line", "Player #12 (B", true},
+      {"the game's own text", "Game over", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string cut = LogEndingIn(c.last, 4096);
+    const std::string before = cut + std::string(23, '\0');
+    files_.Put(kLog, BytesOf(before));
+    ASSERT_TRUE(LogFirstLineOfARun(kLine).ok());
+    const std::string kept = c.removed ? cut.substr(0, cut.size() - c.last.size()) : before;
+    EXPECT_EQ(TextOf(files_.Contents(kLog)), kept + kLine + "\r\n");
+  }
+}
+
 // The player's record is read only for a line that could be a cut one; a
 // read that fails stops the run as the record file's, with the log as it
 // was; a record that is not there is no cloaked player's.
@@ -432,7 +464,7 @@ TEST(EventLog, AShortReadOfTheTailLeavesTheLogAsItWas) {
 
 TEST(EventLog, EachFailingCallIsReportedAndTheHandleReleased) {
   // An existing log with a mark makes the call sequence: open, read, cut,
-  // write, close.
+  // sync, write, sync, close.
   const std::string old_lines = "line one\r\nline two\r\n";
   const std::string appended = old_lines + kLine + "\r\n";
   const struct {
@@ -447,7 +479,10 @@ TEST(EventLog, EachFailingCallIsReportedAndTheHandleReleased) {
       {CallKind::kOpen, false, FileOperation::kOpen, appended, true},
       {CallKind::kRead, true, FileOperation::kRead, old_lines + "\x1a", false},
       {CallKind::kTruncate, true, FileOperation::kTruncate, old_lines + "\x1a", false},
+      {CallKind::kSync, true, FileOperation::kSync, old_lines, false},
       {CallKind::kWrite, true, FileOperation::kWrite, old_lines, false},
+      // A line that may not be on the disk stops the run before the records.
+      {CallKind::kSync, true, FileOperation::kSync, appended, false},
       {CallKind::kClose, true, FileOperation::kClose, appended, true},
   };
   for (std::size_t index = 0; index < std::size(cases); ++index) {
@@ -468,6 +503,65 @@ TEST(EventLog, EachFailingCallIsReportedAndTheHandleReleased) {
     EXPECT_EQ(TextOf(files.Contents(kLog)), c.after) << index;
     EXPECT_EQ(console.screen.text, c.echoed ? kLine + "\r\n" : "") << index;
     EXPECT_EQ(files.open_handles(), 0) << index;
+  }
+}
+
+// Each line is on the disk before LogEvent returns, and what it follows
+// before it is written: a created log's entry in the folder, and a cut. A
+// line across a page boundary goes in two parts, the first durable before
+// the second is written, so that the disk never keeps the second alone.
+TEST(EventLog, ALineIsMadeDurableAfterWhatItFollows) {
+  const std::string across = std::string(4090, 'x') + "\r\n";
+  const struct {
+    const char* what;
+    std::optional<std::string> before;
+    std::vector<CallKind> calls;  // after the folder's open
+  } cases[] = {
+      {"a new log",
+       std::nullopt,
+       {CallKind::kOpen, CallKind::kCreate, CallKind::kSyncFolder, CallKind::kWrite,
+        CallKind::kSync, CallKind::kClose}},
+      {"a log without a mark",
+       "old\r\n",
+       {CallKind::kOpen, CallKind::kRead, CallKind::kWrite, CallKind::kSync, CallKind::kClose}},
+      {"a log with a mark",
+       "old\r\n\x1a",
+       {CallKind::kOpen, CallKind::kRead, CallKind::kTruncate, CallKind::kSync, CallKind::kWrite,
+        CallKind::kSync, CallKind::kClose}},
+      {"a line across a page boundary",
+       across,
+       {CallKind::kOpen, CallKind::kRead, CallKind::kWrite, CallKind::kSync, CallKind::kWrite,
+        CallKind::kSync, CallKind::kClose}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    MemoryFileSystem files;
+    if (c.before) files.Put(kLog, BytesOf(*c.before));
+    RecordedConsole console;
+    ASSERT_TRUE(LogFirstLine(files, console.console, DataFolder(files), kLogName, kLine).ok());
+    std::vector<CallKind> kinds;
+    for (std::size_t i = 1; i < files.calls().size(); ++i) kinds.push_back(files.calls()[i].kind);
+    EXPECT_EQ(kinds, c.calls);
+    const std::string text = c.before ? c.before->substr(0, c.before->find('\x1a')) : "";
+    EXPECT_EQ(TextOf(files.Contents(kLog)), text + kLine + "\r\n");
+  }
+  // A sync that fails stops the run as the log's, with the line written but
+  // not echoed: the records must not follow it.
+  for (const CallKind failing : {CallKind::kSyncFolder, CallKind::kSync}) {
+    MemoryFileSystem files;
+    // The folder's sync names the folder, not the log.
+    files.SetFaultRule([failing](const FileCall& call) -> std::optional<Fault> {
+      if (call.kind == failing) return Fault{EIO, false};
+      return std::nullopt;
+    });
+    RecordedConsole console;
+    const IoStatus status =
+        LogFirstLine(files, console.console, DataFolder(files), kLogName, kLine);
+    ASSERT_FALSE(status.ok());
+    EXPECT_EQ(status.failure(), (IoFailure{162, HostFile::kEventLog, FileOperation::kSync}));
+    EXPECT_EQ(TextOf(files.Contents(kLog)), failing == CallKind::kSync ? kLine + "\r\n" : "");
+    EXPECT_EQ(console.screen.text, "");
+    EXPECT_EQ(files.open_handles(), 0);
   }
 }
 

@@ -252,6 +252,77 @@ TEST_F(CloakFailurePassTest, ARecordThatCannotBeReadStopsTheRunAfterTheLowerPlay
   }
 }
 
+// Each effect of a failure is made durable before the next is made: the
+// message before the line is written, a new log's entry and the line before
+// the records are written back, and the record that changed (not the one
+// written back unchanged) before the next player's message and the end.
+TEST_F(CloakFailurePassTest, EachEffectIsOnTheDiskBeforeTheNextIsMade) {
+  PutHostData(files_, MakeHostData(151, {{5, {"Ann", 2001, 0}}, {6, {"Bob", 2001, 2}}}));
+  ASSERT_EQ(RunInProcess({"0", "data"}, files_, clock_).outcome.exit_status(), 0);
+  std::vector<std::pair<CallKind, std::string>> changes;
+  for (const FileCall& call : files_.calls()) {
+    if (call.kind == CallKind::kWrite || call.kind == CallKind::kTruncate ||
+        call.kind == CallKind::kCreate || call.kind == CallKind::kSync ||
+        call.kind == CallKind::kSyncFolder) {
+      changes.emplace_back(call.kind, call.name);
+    }
+  }
+  // The log's check before the first message is a create that is only
+  // asked about.
+  const std::vector<std::pair<CallKind, std::string>> expected = {
+      {CallKind::kCreate, LogName()},     {CallKind::kWrite, MessagesName()},
+      {CallKind::kSync, MessagesName()},  {CallKind::kCreate, LogName()},
+      {CallKind::kSyncFolder, kDataPath}, {CallKind::kWrite, LogName()},
+      {CallKind::kSync, LogName()},       {CallKind::kWrite, PlayersName()},
+      {CallKind::kWrite, ShipsName()},    {CallKind::kSync, PlayersName()},
+      {CallKind::kWrite, MessagesName()}, {CallKind::kSync, MessagesName()},
+      {CallKind::kWrite, LogName()},      {CallKind::kSync, LogName()},
+      {CallKind::kWrite, PlayersName()},  {CallKind::kWrite, ShipsName()},
+      {CallKind::kSync, ShipsName()},
+  };
+  EXPECT_EQ(changes, expected);
+
+  // Without a failure nothing is synced.
+  MemoryFileSystem quiet;
+  PutHostData(quiet, MakeHostData(151, {}));
+  ASSERT_EQ(RunInProcess({"0", "data"}, quiet, clock_).outcome.exit_status(), 0);
+  for (const FileCall& call : quiet.calls()) {
+    EXPECT_NE(call.kind, CallKind::kSync) << call.name;
+    EXPECT_NE(call.kind, CallKind::kSyncFolder) << call.name;
+  }
+}
+
+// A sync that fails stops the run as a failed write does, at the operation
+// 0009 of the file it syncs, before the effect that had to follow it.
+TEST_F(CloakFailurePassTest, AFailedSyncStopsTheRunBeforeTheNextEffect) {
+  const HostData data = MakeHostData(151, {{5, {"Ann", 2001, 0}}});
+  const struct {
+    std::string file;
+    HostFile place;
+    bool line_written;
+    bool records_written;
+  } cases[] = {
+      {MessagesName(), HostFile::kMessages, false, false},
+      {LogName(), HostFile::kEventLog, true, false},
+      {PlayersName(), HostFile::kPlayers, true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    MemoryFileSystem files;
+    PutHostData(files, data);
+    files.SetFaultRule([&c](const FileCall& call) -> std::optional<Fault> {
+      if (call.kind == CallKind::kSync && call.name == c.file) return Fault{EIO, false};
+      return std::nullopt;
+    });
+    const InProcessRun run = RunInProcess({"0", "data"}, files, clock_);
+    EXPECT_EQ(run.outcome.exit_status(), 162);
+    EXPECT_EQ(*run.outcome.failure(), (IoFailure{162, c.place, FileOperation::kSync}));
+    EXPECT_EQ(files.Has(LogName()) && !files.Contents(LogName()).empty(), c.line_written);
+    EXPECT_EQ(files.Contents(PlayersName()) != data.players, c.records_written);
+    EXPECT_EQ(MessagesAfter(files.Contents(MessagesName()), 3).size(), 1u);
+  }
+}
+
 TEST_F(CloakFailurePassTest, AFailedLogLeavesTheMessagePostedAndTheRecordsUnwritten) {
   HostData data = MakeHostData(151, {{5, {"Ann", 2001, 0}}, {6, {"Bob", 2001, 2}}});
   PutHostData(files_, data);

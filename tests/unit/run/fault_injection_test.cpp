@@ -123,6 +123,9 @@ FileOperation OperationOf(CallKind kind) {
       return FileOperation::kClose;
     case CallKind::kLock:
       return FileOperation::kLock;
+    case CallKind::kSync:
+    case CallKind::kSyncFolder:  // the entry of a log just created, told as the log's
+      return FileOperation::kSync;
     case CallKind::kList:         // never reported: the run falls back to the exact names
     case CallKind::kOpenFolder:   // reported as the first file missing
     case CallKind::kCloseFolder:  // never reported: nothing is lost
@@ -161,6 +164,10 @@ const char* KindName(CallKind kind) {
       return "look";
     case CallKind::kLookFolder:
       return "look at the folder's path";
+    case CallKind::kSync:
+      return "sync";
+    case CallKind::kSyncFolder:
+      return "folder sync";
   }
   return "?";
 }
@@ -209,6 +216,10 @@ std::vector<FaultKind> FaultsFor(CallKind kind) {
     // A file system without locks (ENOLCK) lets the run go on with a warning;
     // the folder lock's own tests show that.
     case CallKind::kLock:
+      return {kDeviceError};
+    case CallKind::kSync:
+      return {kDeviceError, kDiskFull};
+    case CallKind::kSyncFolder:
       return {kDeviceError};
   }
   return {};
@@ -340,6 +351,9 @@ AllowedEnds AllowedFor(HostFile file, CallKind kind, int error) {
     return {true, error == EMFILE || error == ENFILE, true};
   }
   if (kind == CallKind::kClose) return {true, false, true};
+  // A change that cannot be made durable stops the run as a failed write
+  // does; the message file is synced by the pass, not inside a post.
+  if (kind == CallKind::kSync || kind == CallKind::kSyncFolder) return {};
   // Inside a post, nothing stops the run.
   if (file == HostFile::kMessages) return {false, true, false};
   // The records of the pass are read together; where that read fails, each
@@ -423,7 +437,7 @@ void CheckGeneralPromises(const Reference& reference, const FaultedRun& run,
   // page boundary on, which the next post recognises and writes over.
   if (messages.size() >= old_messages.size() + kMessageRecordSize) {
     const std::size_t last = messages.size() - kMessageRecordSize;
-    if (IsRecordOfAKilledPost(std::span(messages).subspan(last), last)) messages.resize(last);
+    if (IsRecordOfAnUnfinishedPost(std::span(messages).subspan(last), last)) messages.resize(last);
   }
   EXPECT_TRUE(IsInOrderSelection(messages, old_messages.size(), reference.posts))
       << "the message file holds a partial, foreign or repeated record";
@@ -568,7 +582,8 @@ void CheckLastingFault(const Reference& reference, std::size_t i, const LastingF
     EXPECT_EQ(outcome.exit_status(), outcome.failure()->code);
     EXPECT_FALSE(outcome.failure()->file == HostFile::kMessages &&
                  outcome.failure()->operation != FileOperation::kClose &&
-                 outcome.failure()->operation != FileOperation::kOpen)
+                 outcome.failure()->operation != FileOperation::kOpen &&
+                 outcome.failure()->operation != FileOperation::kSync)
         << "a failure inside a post stopped the run";
   } else {
     EXPECT_TRUE(outcome.exit_status() == 0 || outcome.exit_status() == 1);
