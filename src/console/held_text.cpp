@@ -4,8 +4,8 @@
 #include <atomic>
 #include <string_view>
 
-#include "console/ending_signals.h"
-#include "console/write_all.h"
+#include "system/ending_signals.h"
+#include "system/write_all.h"
 
 namespace glimrax {
 namespace {

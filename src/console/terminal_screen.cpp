@@ -3,9 +3,9 @@
 #include <array>
 
 #include "console/code_page_437.h"
-#include "console/ending_signals.h"
-#include "console/terminal_session.h"
-#include "console/write_all.h"
+#include "system/ending_signals.h"
+#include "system/terminal_session.h"
+#include "system/write_all.h"
 
 namespace glimrax {
 namespace {

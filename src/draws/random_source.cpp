@@ -1,4 +1,4 @@
-#include "draws/random_source.h"
+#include "system/random_source.h"
 
 namespace glimrax {
 

@@ -5,7 +5,7 @@
 #include <array>
 #include <cstddef>
 
-#include "draws/random_source.h"
+#include "system/random_source.h"
 
 namespace glimrax {
 

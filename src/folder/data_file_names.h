@@ -12,8 +12,8 @@
 #include <utility>
 #include <vector>
 
-#include "gamefiles/file_system.h"
 #include "gamefiles/host_files.h"
+#include "system/file_system.h"
 
 namespace glimrax {
 

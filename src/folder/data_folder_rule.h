@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "gamefiles/file_system.h"
+#include "system/file_system.h"
 
 namespace glimrax {
 

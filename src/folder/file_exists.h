@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "gamefiles/file_system.h"
+#include "system/file_system.h"
 
 namespace glimrax {
 

@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <string>
 
-#include "gamefiles/system_error.h"
+#include "system/system_error.h"
 
 namespace glimrax {
 namespace {

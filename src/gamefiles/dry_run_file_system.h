@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "gamefiles/file_system_wrapper.h"
+#include "system/file_system_wrapper.h"
 
 namespace glimrax {
 

@@ -3,8 +3,8 @@
 // conditions that the program acts on by their errno.
 #include <cerrno>
 
-#include "gamefiles/exit_statuses.h"
-#include "gamefiles/system_error.h"
+#include "system/exit_statuses.h"
+#include "system/system_error.h"
 
 namespace glimrax {
 

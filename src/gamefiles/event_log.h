@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "console/console.h"
-#include "gamefiles/file_system.h"
 #include "gamefiles/io_failure.h"
 #include "gamefiles/record_file.h"
+#include "system/file_system.h"
 
 namespace glimrax {
 

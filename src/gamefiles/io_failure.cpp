@@ -1,6 +1,6 @@
 #include "gamefiles/io_failure.h"
 
-#include "gamefiles/system_error.h"
+#include "system/system_error.h"
 
 namespace glimrax {
 

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <optional>
 
-#include "gamefiles/exit_statuses.h"
-#include "gamefiles/file_system.h"
 #include "gamefiles/host_files.h"
+#include "system/exit_statuses.h"
+#include "system/file_system.h"
 
 namespace glimrax {
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "gamefiles/clock.h"
 #include "gamefiles/host_files.h"
+#include "system/clock.h"
 
 namespace glimrax {
 

@@ -9,8 +9,8 @@
 #include <span>
 #include <string>
 
-#include "gamefiles/file_system.h"
 #include "gamefiles/io_failure.h"
+#include "system/file_system.h"
 
 namespace glimrax {
 

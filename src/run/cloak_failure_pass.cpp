@@ -1,13 +1,13 @@
 #include "run/cloak_failure_pass.h"
 
 #include "draws/random_generator.h"
-#include "draws/random_source.h"
 #include "gamefiles/event_log.h"
 #include "gamefiles/message_file.h"
 #include "gamefiles/player_record.h"
 #include "gamefiles/record_range.h"
 #include "gamefiles/ship_record.h"
-#include "startup/explanations.h"
+#include "run/explanations.h"
+#include "system/random_source.h"
 
 namespace glimrax {
 namespace {

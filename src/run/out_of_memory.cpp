@@ -4,9 +4,9 @@
 #include <new>
 
 #include "console/held_text.h"
-#include "console/terminal_session.h"
-#include "console/write_all.h"
-#include "gamefiles/exit_statuses.h"
+#include "system/exit_statuses.h"
+#include "system/terminal_session.h"
+#include "system/write_all.h"
 
 namespace glimrax {
 namespace {

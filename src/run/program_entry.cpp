@@ -5,10 +5,6 @@
 #include <utility>
 
 #include "console/console.h"
-#include "console/ending_signals.h"
-#include "console/keyboard_break.h"
-#include "console/terminal_session.h"
-#include "console/write_all.h"
 #include "draws/system_random_source.h"
 #include "gamefiles/dry_run_file_system.h"
 #include "run/out_of_memory.h"
@@ -16,6 +12,10 @@
 #include "run/run_environment.h"
 #include "run/run_outcome.h"
 #include "startup/help_and_version.h"
+#include "system/ending_signals.h"
+#include "system/keyboard_break.h"
+#include "system/terminal_session.h"
+#include "system/write_all.h"
 
 namespace glimrax {
 namespace {

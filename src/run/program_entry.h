@@ -6,11 +6,11 @@
 #pragma once
 
 #include "console/text_screen.h"
-#include "folder/process_identity.h"
-#include "gamefiles/clock.h"
-#include "gamefiles/file_system.h"
-#include "selfcheck/program_file.h"
 #include "startup/command_line.h"
+#include "system/clock.h"
+#include "system/file_system.h"
+#include "system/process_identity.h"
+#include "system/program_file.h"
 
 namespace glimrax {
 

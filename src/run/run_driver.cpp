@@ -5,14 +5,14 @@
 #include <vector>
 
 #include "folder/data_file_names.h"
-#include "folder/data_folder_access.h"
 #include "folder/file_exists.h"
 #include "folder/folder_lock.h"
 #include "folder/host_record_files.h"
 #include "folder/replaced_files.h"
 #include "run/cloak_failure_pass.h"
+#include "run/data_folder_access.h"
+#include "run/explanations.h"
 #include "startup/data_path.h"
-#include "startup/explanations.h"
 #include "startup/prob_argument.h"
 #include "startup/startup_screen.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "gamefiles/exit_statuses.h"
+#include "system/exit_statuses.h"
 
 namespace glimrax {
 

@@ -2,8 +2,8 @@
 
 #include <string_view>
 
-#include "selfcheck/program_file.h"
 #include "startup/version.h"
+#include "system/program_file.h"
 
 namespace glimrax {
 namespace {

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "gamefiles/file_system_wrapper.h"
 #include "memory_file_system.h"
+#include "system/file_system_wrapper.h"
 
 namespace glimrax::testing {
 

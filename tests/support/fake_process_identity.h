@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "folder/process_identity.h"
 #include "memory_file_system.h"
+#include "system/process_identity.h"
 
 namespace glimrax::testing {
 

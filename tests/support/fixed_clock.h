@@ -2,7 +2,7 @@
 // only by the pauses taken.
 #pragma once
 
-#include "gamefiles/clock.h"
+#include "system/clock.h"
 
 namespace glimrax::testing {
 

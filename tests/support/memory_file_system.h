@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "gamefiles/file_system.h"
+#include "system/file_system.h"
 
 namespace glimrax::testing {
 

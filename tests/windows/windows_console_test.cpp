@@ -13,9 +13,6 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/ending_signals.h"
-#include "console/keyboard_break.h"
-#include "console/terminal_session.h"
 #include "held_lock.h"
 #include "host_files.h"
 #include "platform/windows/console_events.h"
@@ -23,6 +20,9 @@
 #include "platform/windows/windows_console_screen.h"
 #include "platform/windows/windows_file_system.h"
 #include "program_run.h"
+#include "system/ending_signals.h"
+#include "system/keyboard_break.h"
+#include "system/terminal_session.h"
 
 namespace glimrax::testing {
 namespace {

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "gamefiles/io_failure.h"
-#include "gamefiles/system_error.h"
 #include "platform/windows/win32_error.h"
+#include "system/system_error.h"
 
 namespace glimrax::testing {
 namespace {

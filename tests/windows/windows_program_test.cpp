@@ -11,13 +11,13 @@
 #include <vector>
 
 #include "gamefiles/io_failure.h"
-#include "gamefiles/system_error.h"
 #include "held_lock.h"
 #include "host_files.h"
 #include "platform/windows/utf16.h"
 #include "platform/windows/win32_error.h"
 #include "platform/windows/windows_file_system.h"
 #include "program_run_raw.h"
+#include "system/system_error.h"
 
 namespace glimrax::testing {
 namespace {

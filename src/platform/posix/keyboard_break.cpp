@@ -1,6 +1,6 @@
 // The keyboard break on POSIX is SIGINT. SIGPIPE is ignored beside it, so
 // that a console on a closed pipe never stops a run.
-#include "console/keyboard_break.h"
+#include "system/keyboard_break.h"
 
 #include <csignal>
 

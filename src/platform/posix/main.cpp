@@ -12,17 +12,17 @@
 #include <utility>
 #include <vector>
 
-#include "console/keyboard_break.h"
 #include "console/plain_screen.h"
 #include "console/terminal_screen.h"
-#include "console/terminal_session.h"
 #include "platform/posix/posix_file_system.h"
 #include "platform/posix/posix_process_identity.h"
 #include "platform/posix/system_clock.h"
 #include "run/program_entry.h"
 #include "run/run_outcome.h"
-#include "selfcheck/program_file.h"
 #include "startup/command_line.h"
+#include "system/keyboard_break.h"
+#include "system/program_file.h"
+#include "system/terminal_session.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // other *at calls).
 #pragma once
 
-#include "gamefiles/file_system.h"
+#include "system/file_system.h"
 
 namespace glimrax {
 

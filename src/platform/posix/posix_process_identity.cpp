@@ -10,7 +10,7 @@
 #include <cerrno>
 #include <vector>
 
-#include "gamefiles/system_error.h"
+#include "system/system_error.h"
 
 namespace glimrax {
 namespace {

@@ -2,7 +2,7 @@
 // database.
 #pragma once
 
-#include "folder/process_identity.h"
+#include "system/process_identity.h"
 
 namespace glimrax {
 

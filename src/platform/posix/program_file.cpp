@@ -1,4 +1,4 @@
-#include "selfcheck/program_file.h"
+#include "system/program_file.h"
 
 #include <fcntl.h>
 #include <sys/mman.h>

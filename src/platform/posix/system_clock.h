@@ -6,7 +6,7 @@
 #include <ctime>
 #include <optional>
 
-#include "gamefiles/clock.h"
+#include "system/clock.h"
 
 namespace glimrax {
 

@@ -1,4 +1,4 @@
-#include "gamefiles/system_error.h"
+#include "system/system_error.h"
 
 #include <cstring>
 

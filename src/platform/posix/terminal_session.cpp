@@ -1,4 +1,4 @@
-#include "console/terminal_session.h"
+#include "system/terminal_session.h"
 
 #include <langinfo.h>
 #include <poll.h>

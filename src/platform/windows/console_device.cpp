@@ -8,7 +8,7 @@
 #include <atomic>
 #include <cstdlib>
 
-#include "console/terminal_session.h"
+#include "system/terminal_session.h"
 
 namespace glimrax {
 namespace {

@@ -9,9 +9,9 @@
 
 #include <csignal>
 
-#include "console/ending_signals.h"
-#include "console/terminal_session.h"
 #include "platform/windows/console_events.h"
+#include "system/ending_signals.h"
+#include "system/terminal_session.h"
 
 namespace glimrax {
 namespace {

@@ -7,17 +7,17 @@
 #include <string>
 #include <vector>
 
-#include "console/keyboard_break.h"
 #include "console/plain_screen.h"
-#include "console/terminal_session.h"
 #include "platform/windows/system_clock.h"
 #include "platform/windows/utf16.h"
 #include "platform/windows/windows_console_screen.h"
 #include "platform/windows/windows_file_system.h"
 #include "platform/windows/windows_process_identity.h"
 #include "run/program_entry.h"
-#include "selfcheck/program_file.h"
 #include "startup/command_line.h"
+#include "system/keyboard_break.h"
+#include "system/program_file.h"
+#include "system/terminal_session.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The running program's own file on Windows, mapped whole for the self-check:
 // the check reads every byte once, and a mapping costs no buffer.
-#include "selfcheck/program_file.h"
+#include "system/program_file.h"
 
 #include <windows.h>
 

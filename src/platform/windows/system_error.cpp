@@ -2,7 +2,7 @@
 // platform numbers its errors as Win32 still does for the first of them, so
 // most Win32 codes are their own status; errno numbers (from the C runtime,
 // or for the conditions the program acts on) take the table of every system.
-#include "gamefiles/system_error.h"
+#include "system/system_error.h"
 
 #include <windows.h>
 

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "console/code_page_437.h"
-#include "console/terminal_session.h"
 #include "platform/windows/utf16.h"
+#include "system/terminal_session.h"
 
 namespace glimrax {
 namespace {

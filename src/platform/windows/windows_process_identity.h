@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "folder/process_identity.h"
+#include "system/process_identity.h"
 
 namespace glimrax {
 

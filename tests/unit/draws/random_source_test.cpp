@@ -1,7 +1,7 @@
 // Independent draws: DrawBelow on given bits (uniform by rejection, 0 for
 // bounds 0 and 1), the system's source, and whole passes that take their
 // draws from a source instead of the clock.
-#include "draws/random_source.h"
+#include "system/random_source.h"
 
 #include <gtest/gtest.h>
 

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "expected_pass.h"
-#include "gamefiles/system_error.h"
 #include "in_process_run.h"
+#include "system/system_error.h"
 
 namespace glimrax::testing {
 namespace {

@@ -15,9 +15,9 @@
 
 #include "expected_pass.h"
 #include "folder/folder_lock.h"
-#include "gamefiles/file_system_wrapper.h"
-#include "gamefiles/system_error.h"
 #include "in_process_run.h"
+#include "system/file_system_wrapper.h"
+#include "system/system_error.h"
 
 namespace glimrax::testing {
 namespace {

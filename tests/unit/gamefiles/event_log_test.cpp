@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "gamefiles/file_system_wrapper.h"
 #include "gamefiles/player_record.h"
 #include "gamefiles/record_file.h"
 #include "host_files.h"
@@ -21,6 +20,7 @@
 #include "platform/posix/posix_file_system.h"
 #include "program_run.h"
 #include "recording_screen.h"
+#include "system/file_system_wrapper.h"
 
 namespace glimrax {
 namespace {

@@ -12,8 +12,8 @@
 #include <utility>
 
 #include "expected_pass.h"
-#include "gamefiles/file_system_wrapper.h"
 #include "in_process_run.h"
+#include "system/file_system_wrapper.h"
 
 namespace glimrax::testing {
 namespace {

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <new>
 
-#include "gamefiles/exit_statuses.h"
+#include "system/exit_statuses.h"
 
 namespace glimrax {
 namespace {

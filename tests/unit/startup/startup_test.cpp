@@ -4,8 +4,8 @@
 
 #include <cerrno>
 
-#include "gamefiles/system_error.h"
 #include "in_process_run.h"
+#include "system/system_error.h"
 
 namespace glimrax::testing {
 namespace {

@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-#include "console/event_flag.h"
+#include "system/event_flag.h"
 
 namespace glimrax {
 

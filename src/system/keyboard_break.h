@@ -2,7 +2,7 @@
 // only notes the break; the console acts on it at the end of its next write.
 #pragma once
 
-#include "console/event_flag.h"
+#include "system/event_flag.h"
 
 namespace glimrax {
 

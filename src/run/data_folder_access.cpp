@@ -1,8 +1,8 @@
-#include "folder/data_folder_access.h"
+#include "run/data_folder_access.h"
 
 #include "folder/data_folder_rule.h"
 #include "gamefiles/host_files.h"
-#include "startup/explanations.h"
+#include "run/explanations.h"
 
 namespace glimrax {
 

@@ -1,4 +1,4 @@
-#include "gamefiles/clock.h"
+#include "system/clock.h"
 
 namespace glimrax {
 

@@ -3,7 +3,7 @@
 // overrides only the calls it changes.
 #pragma once
 
-#include "gamefiles/file_system.h"
+#include "system/file_system.h"
 
 namespace glimrax {
 

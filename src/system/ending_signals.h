@@ -8,7 +8,7 @@
 // terminal back and ends as the signal would have ended it without a handler.
 #pragma once
 
-#include "console/event_flag.h"
+#include "system/event_flag.h"
 
 namespace glimrax {
 

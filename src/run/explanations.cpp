@@ -1,11 +1,11 @@
-#include "startup/explanations.h"
+#include "run/explanations.h"
 
 #include <cerrno>
 
 #include "gamefiles/host_files.h"
 #include "gamefiles/message_record.h"
-#include "gamefiles/system_error.h"
 #include "startup/data_path.h"
+#include "system/system_error.h"
 
 namespace glimrax {
 namespace {

@@ -10,8 +10,8 @@
 
 #include "fake_process_identity.h"
 #include "folder/data_folder_rule.h"
-#include "gamefiles/system_error.h"
 #include "in_process_run.h"
+#include "system/system_error.h"
 
 namespace glimrax {
 namespace {
