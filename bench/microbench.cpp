@@ -10,7 +10,7 @@
 
 #include "draws/random_generator.h"
 #include "gamefiles/event_log.h"
-#include "platform/posix/system_clock.h"
+#include "platform/posix/clock.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <atomic>
 #include <string_view>
 
-#include "system/ending_signals.h"
-#include "system/write_all.h"
+#include "system/ending_events.h"
+#include "system/standard_streams.h"
 
 namespace glimrax {
 namespace {

@@ -3,9 +3,9 @@
 #include <array>
 
 #include "console/code_page_437.h"
-#include "system/ending_signals.h"
-#include "system/terminal_session.h"
-#include "system/write_all.h"
+#include "system/console_device.h"
+#include "system/ending_events.h"
+#include "system/standard_streams.h"
 
 namespace glimrax {
 namespace {

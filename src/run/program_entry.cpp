@@ -12,10 +12,10 @@
 #include "run/run_environment.h"
 #include "run/run_outcome.h"
 #include "startup/help_and_version.h"
-#include "system/ending_signals.h"
+#include "system/console_device.h"
+#include "system/ending_events.h"
 #include "system/keyboard_break.h"
-#include "system/terminal_session.h"
-#include "system/write_all.h"
+#include "system/standard_streams.h"
 
 namespace glimrax {
 namespace {

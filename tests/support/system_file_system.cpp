@@ -1,6 +1,6 @@
 #include "system_file_system.h"
 
-#include "platform/posix/posix_file_system.h"
+#include "platform/posix/file_system.h"
 
 namespace glimrax::testing {
 

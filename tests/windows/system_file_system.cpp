@@ -1,6 +1,6 @@
 #include "system_file_system.h"
 
-#include "platform/windows/windows_file_system.h"
+#include "platform/windows/file_system.h"
 
 namespace glimrax::testing {
 

@@ -16,13 +16,13 @@
 #include "held_lock.h"
 #include "host_files.h"
 #include "platform/windows/console_events.h"
+#include "platform/windows/console_screen.h"
+#include "platform/windows/file_system.h"
 #include "platform/windows/utf16.h"
-#include "platform/windows/windows_console_screen.h"
-#include "platform/windows/windows_file_system.h"
 #include "program_run.h"
-#include "system/ending_signals.h"
+#include "system/console_device.h"
+#include "system/ending_events.h"
 #include "system/keyboard_break.h"
-#include "system/terminal_session.h"
 
 namespace glimrax::testing {
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "gamefiles/io_failure.h"
-#include "platform/windows/win32_error.h"
+#include "platform/windows/system_error.h"
 #include "system/system_error.h"
 
 namespace glimrax::testing {

@@ -4,8 +4,6 @@
 // to follows it when the host game renames the log away), sharing with every other
 // opener, the lock one byte past any end, listing in UTF-8, and the Win32
 // errors of the usual failures.
-#include "platform/windows/windows_file_system.h"
-
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -18,8 +16,9 @@
 
 #include "gamefiles/event_log.h"
 #include "gamefiles/io_failure.h"
+#include "platform/windows/file_system.h"
+#include "platform/windows/system_error.h"
 #include "platform/windows/utf16.h"
-#include "platform/windows/win32_error.h"
 #include "recording_screen.h"
 
 namespace glimrax::testing {

@@ -13,9 +13,9 @@
 #include "gamefiles/io_failure.h"
 #include "held_lock.h"
 #include "host_files.h"
+#include "platform/windows/file_system.h"
+#include "platform/windows/system_error.h"
 #include "platform/windows/utf16.h"
-#include "platform/windows/win32_error.h"
-#include "platform/windows/windows_file_system.h"
 #include "program_run_raw.h"
 #include "system/system_error.h"
 

@@ -14,15 +14,15 @@
 
 #include "console/plain_screen.h"
 #include "console/terminal_screen.h"
-#include "platform/posix/posix_file_system.h"
-#include "platform/posix/posix_process_identity.h"
-#include "platform/posix/system_clock.h"
+#include "platform/posix/clock.h"
+#include "platform/posix/file_system.h"
+#include "platform/posix/process_identity.h"
 #include "run/program_entry.h"
 #include "run/run_outcome.h"
 #include "startup/command_line.h"
+#include "system/console_device.h"
 #include "system/keyboard_break.h"
 #include "system/program_file.h"
-#include "system/terminal_session.h"
 
 namespace {
 

@@ -2,13 +2,13 @@
 // when it is one, with the output code page 437 for the run; plain text with
 // CR LF line ends on a file or a pipe. The console's colours and code page
 // belong to every program on it, so both are put back at the end.
+#include "system/console_device.h"
+
 #include <io.h>
 #include <windows.h>
 
 #include <atomic>
 #include <cstdlib>
-
-#include "system/terminal_session.h"
 
 namespace glimrax {
 namespace {

@@ -5,13 +5,14 @@
 // The system ends the process as soon as the handler returns, so the
 // handler waits instead, and the run ends the process itself; the system
 // still ends it after its grace time (about five seconds).
+#include "system/ending_events.h"
+
 #include <windows.h>
 
 #include <csignal>
 
 #include "platform/windows/console_events.h"
-#include "system/ending_signals.h"
-#include "system/terminal_session.h"
+#include "system/console_device.h"
 
 namespace glimrax {
 namespace {

@@ -8,16 +8,16 @@
 #include <vector>
 
 #include "console/plain_screen.h"
-#include "platform/windows/system_clock.h"
+#include "platform/windows/clock.h"
+#include "platform/windows/console_screen.h"
+#include "platform/windows/file_system.h"
+#include "platform/windows/process_identity.h"
 #include "platform/windows/utf16.h"
-#include "platform/windows/windows_console_screen.h"
-#include "platform/windows/windows_file_system.h"
-#include "platform/windows/windows_process_identity.h"
 #include "run/program_entry.h"
 #include "startup/command_line.h"
+#include "system/console_device.h"
 #include "system/keyboard_break.h"
 #include "system/program_file.h"
-#include "system/terminal_session.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include <cstdint>
+#include "platform/windows/process_identity.h"
 
-#include "platform/windows/windows_process_identity.h"
+#include <cstdint>
 
 namespace glimrax {
 

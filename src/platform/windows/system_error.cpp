@@ -12,8 +12,8 @@
 #include <string>
 
 #include "gamefiles/io_failure.h"
+#include "platform/windows/system_error.h"
 #include "platform/windows/utf16.h"
-#include "platform/windows/win32_error.h"
 
 namespace glimrax {
 namespace {

@@ -1,3 +1,5 @@
+#include "platform/posix/clock.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -5,8 +7,6 @@
 #include <ctime>
 #include <optional>
 #include <string>
-
-#include "platform/posix/system_clock.h"
 
 namespace glimrax {
 namespace {

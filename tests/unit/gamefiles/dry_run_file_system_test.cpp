@@ -15,7 +15,7 @@
 
 #include "expected_pass.h"
 #include "in_process_run.h"
-#include "platform/posix/posix_file_system.h"
+#include "platform/posix/file_system.h"
 #include "program_run.h"
 
 namespace glimrax::testing {

@@ -17,7 +17,7 @@
 #include "host_files.h"
 #include "in_process_run.h"
 #include "memory_file_system.h"
-#include "platform/posix/posix_file_system.h"
+#include "platform/posix/file_system.h"
 #include "program_run.h"
 #include "recording_screen.h"
 #include "system/file_system_wrapper.h"

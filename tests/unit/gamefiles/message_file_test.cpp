@@ -16,7 +16,7 @@
 #include "gamefiles/message_record.h"
 #include "host_files.h"
 #include "memory_file_system.h"
-#include "platform/posix/posix_file_system.h"
+#include "platform/posix/file_system.h"
 #include "program_run.h"
 #include "system_file_system.h"
 

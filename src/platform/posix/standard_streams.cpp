@@ -1,4 +1,4 @@
-#include "system/write_all.h"
+#include "system/standard_streams.h"
 
 #include <poll.h>
 #include <unistd.h>

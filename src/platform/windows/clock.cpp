@@ -1,6 +1,6 @@
 // The clock's system part on Windows: the local time, the tick count and the
 // pause.
-#include "platform/windows/system_clock.h"
+#include "platform/windows/clock.h"
 
 #include <windows.h>
 

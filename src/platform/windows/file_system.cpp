@@ -1,4 +1,4 @@
-#include "platform/windows/windows_file_system.h"
+#include "platform/windows/file_system.h"
 
 #include <windows.h>
 
@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <utility>
 
+#include "platform/windows/process_identity.h"
+#include "platform/windows/system_error.h"
 #include "platform/windows/utf16.h"
-#include "platform/windows/win32_error.h"
-#include "platform/windows/windows_process_identity.h"
 
 namespace glimrax {
 namespace {

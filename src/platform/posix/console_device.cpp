@@ -1,4 +1,4 @@
-#include "system/terminal_session.h"
+#include "system/console_device.h"
 
 #include <langinfo.h>
 #include <poll.h>

@@ -1,6 +1,6 @@
 // The clock's system part: the real-time and monotonic clocks, the pause,
 // and the local time zone's conversion.
-#include "platform/posix/system_clock.h"
+#include "platform/posix/clock.h"
 
 #include <algorithm>
 

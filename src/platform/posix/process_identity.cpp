@@ -1,4 +1,4 @@
-#include "platform/posix/posix_process_identity.h"
+#include "platform/posix/process_identity.h"
 
 #include <grp.h>
 #include <pwd.h>

@@ -2,7 +2,7 @@
 // handle, past the C runtime's text mode, with each line ended by CR LF as
 // Windows readers expect. A line end that already comes as CR LF stays as it
 // is.
-#include "system/write_all.h"
+#include "system/standard_streams.h"
 
 #include <io.h>
 #include <windows.h>

@@ -1,13 +1,13 @@
 // The system's random source on Windows: the system's preferred generator
 // through BCryptGenRandom, which needs no opened algorithm.
-#include "draws/system_random_source.h"
-
 #include <windows.h>
+
+#include "draws/system_random_source.h"
 // bcrypt.h needs the types of windows.h first.
 #include <bcrypt.h>
 #include <winternl.h>
 
-#include "platform/windows/win32_error.h"
+#include "platform/windows/system_error.h"
 
 namespace glimrax {
 

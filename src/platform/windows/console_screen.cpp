@@ -1,4 +1,4 @@
-#include "platform/windows/windows_console_screen.h"
+#include "platform/windows/console_screen.h"
 
 #include <windows.h>
 
@@ -6,7 +6,7 @@
 
 #include "console/code_page_437.h"
 #include "platform/windows/utf16.h"
-#include "system/terminal_session.h"
+#include "system/console_device.h"
 
 namespace glimrax {
 namespace {

@@ -1,14 +1,14 @@
 // The signals that end a run from outside on POSIX: SIGTERM (the system or
 // an operator stopping it), SIGHUP (the terminal gone) and SIGQUIT. The run
 // ends at last by the signal's default action.
-#include "system/ending_signals.h"
+#include "system/ending_events.h"
 
 #include <unistd.h>
 
 #include <array>
 #include <csignal>
 
-#include "system/terminal_session.h"
+#include "system/console_device.h"
 
 namespace glimrax {
 namespace {
