@@ -11,9 +11,9 @@ RandomDraw DrawBelow(RandomSource& source, std::uint32_t bound) {
   RandomDraw bits;
   do {
     bits = source.NextBits();
-    if (bits.error != 0) return bits;
+    if (!bits.error.ok()) return bits;
   } while (bits.value >= limit);
-  return RandomDraw{static_cast<std::uint32_t>(bits.value % bound), 0};
+  return RandomDraw{static_cast<std::uint32_t>(bits.value % bound), {}};
 }
 
 }  // namespace glimrax

@@ -11,7 +11,7 @@ namespace glimrax {
 
 class SystemRandomSource final : public RandomSource {
  public:
-  int Prepare() override;
+  SystemError Prepare() override;
   RandomDraw NextBits() override;
 
  private:
@@ -20,9 +20,9 @@ class SystemRandomSource final : public RandomSource {
   // Refills that fail one after the other before the source gives up.
   static constexpr int kRefillTries = 3;
 
-  // The system's own part: fills the whole batch and returns 0, or returns
-  // the system's error.
-  int Refill();
+  // The system's own part: fills the whole batch, or gives the system's
+  // error.
+  SystemError Refill();
 
   std::array<unsigned char, kBatchBytes> batch_{};
   std::size_t used_ = kBatchBytes;

@@ -55,7 +55,7 @@ HostFileLookup FindHostFileNames(FileSystem& files, FolderHandle folder) {
       return SameButForCase(name, facts.name);
     });
   });
-  if (listed.error != 0) listed.names.clear();
+  if (!listed.error.ok()) listed.names.clear();
 
   HostFileLookup lookup;
   lookup.listing_error = listed.error;

@@ -1,6 +1,5 @@
 #include "folder/folder_lock.h"
 
-#include <cerrno>
 #include <string>
 
 #include "system/system_error.h"
@@ -13,22 +12,24 @@ constexpr std::uint64_t kMicrosPerSecond = 1'000'000;
 // on soon after the one before it ends.
 constexpr std::uint64_t kRetryMicros = 20'000;
 
-bool MeansNoLocks(int error) { return error == ENOLCK || error == EOPNOTSUPP || error == ENOSYS; }
+bool MeansNoLocks(const SystemError& error) {
+  return error.Is(ErrorKind::kNoLocks) || error.Is(ErrorKind::kNotSupported);
+}
 
 }  // namespace
 
 FolderLock LockDataFolder(RecordFile& file, RunEnvironment& environment, LockWait& wait) {
   Clock& clock = environment.clock;
   for (;;) {
-    const int error = file.files->TryLock(file.handle, LockKind::kExclusive);
-    if (error == 0) return FolderLock{FolderLock::Outcome::kHeld, {}};
+    const SystemError error = file.files->TryLock(file.handle, LockKind::kExclusive);
+    if (error.ok()) return FolderLock{FolderLock::Outcome::kHeld, {}};
     if (MeansNoLocks(error)) {
       environment.console.ConsoleWriteLine(
           "Warning: " + file.name + " cannot be locked (" + SystemErrorText(error) +
           "); this run goes on without the lock, so runs that overlap may lose messages.");
       return FolderLock{FolderLock::Outcome::kUnsupported, {}};
     }
-    if (error != EWOULDBLOCK) {
+    if (!error.Is(ErrorKind::kWouldBlock)) {
       return FolderLock{FolderLock::Outcome::kFailed,
                         SystemFailure(error, file.which, FileOperation::kLock)};
     }

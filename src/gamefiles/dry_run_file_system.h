@@ -34,15 +34,15 @@ class DryRunFileSystem final : public FileSystemWrapper {
   TransferResult WriteAt(FileHandle handle, std::uint64_t offset,
                          std::span<const std::uint8_t> bytes) override;
   SizeResult Size(FileHandle handle) override;
-  int Truncate(FileHandle handle, std::uint64_t size) override;
+  SystemError Truncate(FileHandle handle, std::uint64_t size) override;
   // Nothing of the run is on the disk, so nothing is made durable: no sync
   // reaches the real files.
-  int Sync(FileHandle handle) override;
-  int SyncFolder(FolderHandle /*folder*/) override { return 0; }
-  int Close(FileHandle handle) override;
+  SystemError Sync(FileHandle handle) override;
+  SystemError SyncFolder(FolderHandle /*folder*/) override { return {}; }
+  SystemError Close(FileHandle handle) override;
   // Takes the real lock shared, whatever kind is asked for: the run writes
   // nothing, so other dry runs go on beside it, while a real run waits.
-  int TryLock(FileHandle handle, LockKind kind) override;
+  SystemError TryLock(FileHandle handle, LockKind kind) override;
 
  private:
   // A file as the run sees it: the real bytes below `real_limit` (the

@@ -40,7 +40,7 @@ class Pass {
   // could not give its draws.
   struct Verdict {
     bool cloak_fails = false;
-    int random_source_error = 0;
+    SystemError random_source_error;
   };
   Verdict DrawVerdict(std::uint32_t bound);
   void LoadRecordRanges();
@@ -65,15 +65,15 @@ class Pass {
 Pass::Verdict Pass::DrawVerdict(std::uint32_t bound) {
   if (RandomSource* const source = environment_.independent_draws) {
     const RandomDraw first = DrawBelow(*source, bound);
-    if (first.error != 0) return Verdict{false, first.error};
+    if (!first.error.ok()) return Verdict{false, first.error};
     const RandomDraw second = DrawBelow(*source, bound);
-    if (second.error != 0) return Verdict{false, second.error};
-    return Verdict{first.value == second.value, 0};
+    if (!second.error.ok()) return Verdict{false, second.error};
+    return Verdict{first.value == second.value, {}};
   }
   generator_.StirGenerator();
   const std::uint32_t first = generator_.DrawBelow(bound);
   const std::uint32_t second = generator_.DrawBelow(bound);
-  return Verdict{first == second, 0};
+  return Verdict{first == second, {}};
 }
 
 // The records of players 2 to 150 are read with one read per file, unless
@@ -188,7 +188,7 @@ RunOutcome Pass::VisitPlayers(std::int16_t prob) {
     const Verdict verdict = DrawVerdict(bound);
     // Refused as at start-up, with the same status: this player and those
     // after it are left as they are, those before it are done.
-    if (verdict.random_source_error != 0) {
+    if (!verdict.random_source_error.ok()) {
       console.ConsoleWriteLine(RandomSourceMessage(verdict.random_source_error));
       console.ConsoleWriteLine(kRandomSourceExplanation);
       return RunOutcome::Refused();

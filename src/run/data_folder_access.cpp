@@ -78,7 +78,7 @@ std::optional<RunOutcome> SettleDataFolderAccess(const std::string& data_path,
   }
   // A path that is no folder holds none of the files; the first one checked
   // is missing. A root run goes no further either: it knows nobody to act as.
-  if (opened.error != 0) {
+  if (!opened.error.ok()) {
     console.ConsoleWriteLine(FactsOf(InCheckOrder().front()).missing_message);
     console.ConsoleWriteLine(UnusableFolderExplanation(data_path, opened.error));
     return RunOutcome::Refused();

@@ -1,7 +1,5 @@
 #include "run/explanations.h"
 
-#include <cerrno>
-
 #include "gamefiles/host_files.h"
 #include "gamefiles/message_record.h"
 #include "startup/data_path.h"
@@ -37,9 +35,9 @@ std::string_view Verb(FileOperation operation) {
 
 // The system's words for `system_error`; for a file that another program
 // holds open without sharing, that too, so the operator knows where to look.
-std::string SystemReason(int system_error) {
-  std::string reason = SystemErrorText(system_error);
-  if (IsSharingViolation(system_error)) {
+std::string SystemReason(const SystemError& error) {
+  std::string reason = SystemErrorText(error);
+  if (error.Is(ErrorKind::kSharingViolation)) {
     reason += " (another program holds the file open and shares it with no one: close it there)";
   }
   return reason;
@@ -48,7 +46,7 @@ std::string SystemReason(int system_error) {
 // The system's words for its error, or the program's own for a transfer
 // that the system cut short without one.
 std::string Reason(const IoFailure& failure) {
-  if (failure.system_error != 0) return SystemReason(failure.system_error);
+  if (!failure.error.ok()) return SystemReason(failure.error);
   if (failure.code == kShortReadCode) {
     if (IsRecordFile(FactsOf(failure.file))) {
       return "the file ends inside or before the record (a record file needs 151 records)";
@@ -70,9 +68,8 @@ std::string VariantList(const std::vector<std::string>& variants) {
 
 }  // namespace
 
-std::string RandomSourceMessage(int system_error) {
-  return "Error: the system's random source cannot be read (" + SystemErrorText(system_error) +
-         ").";
+std::string RandomSourceMessage(const SystemError& error) {
+  return "Error: the system's random source cannot be read (" + SystemErrorText(error) + ").";
 }
 
 std::string DataPathTooLongExplanation(std::string_view data_path) {
@@ -83,17 +80,16 @@ std::string DataPathTooLongExplanation(std::string_view data_path) {
          "; this one has " + std::to_string(data_path.size()) + ".";
 }
 
-std::string UnusableFolderExplanation(const std::string& data_path, int error) {
+std::string UnusableFolderExplanation(const std::string& data_path, const SystemError& error) {
   return "The data folder " + data_path + " cannot be used: " + SystemErrorText(error) + ".";
 }
 
-std::string MissingFileExplanation(const std::string& name, int open_error,
-                                   const std::string& data_path, int listing_error) {
-  const bool folder_unusable = listing_error == ENOENT || listing_error == ENOTDIR;
-  if ((open_error == ENOENT || open_error == ENOTDIR) && folder_unusable) {
+std::string MissingFileExplanation(const std::string& name, const SystemError& open_error,
+                                   const std::string& data_path, const SystemError& listing_error) {
+  if (LeadsNowhere(open_error) && LeadsNowhere(listing_error)) {
     return UnusableFolderExplanation(data_path, listing_error);
   }
-  if (open_error == 0) return "Cannot open " + name + " for reading and writing.";
+  if (open_error.ok()) return "Cannot open " + name + " for reading and writing.";
   return "Cannot open " + name + " for reading and writing: " + SystemReason(open_error) + ".";
 }
 

@@ -26,7 +26,7 @@ inline constexpr std::string_view kProbExplanation =
 
 // A random source that cannot be read, with the system's reason: at start-up,
 // or in the pass before a player's draws.
-std::string RandomSourceMessage(int system_error);
+std::string RandomSourceMessage(const SystemError& error);
 
 // After that message.
 inline constexpr std::string_view kRandomSourceExplanation =
@@ -43,10 +43,10 @@ std::string DataPathTooLongExplanation(std::string_view data_path);
 // named itself; otherwise the file, with the system's reason.
 // Why the data folder itself cannot be used (missing, not a folder, not to
 // be looked at), with the system's words for `error`.
-std::string UnusableFolderExplanation(const std::string& data_path, int error);
+std::string UnusableFolderExplanation(const std::string& data_path, const SystemError& error);
 
-std::string MissingFileExplanation(const std::string& name, int open_error,
-                                   const std::string& data_path, int listing_error);
+std::string MissingFileExplanation(const std::string& name, const SystemError& open_error,
+                                   const std::string& data_path, const SystemError& listing_error);
 
 // After the refusal of a record file with several case variants.
 std::string AmbiguityExplanation(std::string_view wanted, const std::string& data_path);

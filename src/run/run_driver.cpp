@@ -1,6 +1,5 @@
 #include "run/run_driver.h"
 
-#include <cerrno>
 #include <optional>
 #include <vector>
 
@@ -73,7 +72,7 @@ std::optional<RunOutcome> CheckAndOpenRecordFiles(Console& console, FileSystem& 
     std::string name = DataFolderNames::ExactName(file);
     IoStatus opened =
         OpenRecordFile(fs, file, names.folder(), name, names.PathOf(name), files[file]);
-    if (!opened.ok() && opened.failure().system_error == ENOENT) {
+    if (!opened.ok() && opened.failure().error.Is(ErrorKind::kNotFound)) {
       const HostFileLookup& lookup = names.Lookup();
       const std::vector<std::string>& variants = lookup.AmbiguousVariants(file);
       if (!variants.empty()) {
@@ -88,8 +87,8 @@ std::optional<RunOutcome> CheckAndOpenRecordFiles(Console& console, FileSystem& 
     }
     if (!opened.ok()) {
       close_opened();
-      const int error = opened.failure().system_error;
-      if ((error == EMFILE || error == ENFILE) && !opened_files.empty()) {
+      const SystemError& error = opened.failure().error;
+      if (error.Is(ErrorKind::kTooManyOpenFiles) && !opened_files.empty()) {
         if (auto refused = CheckRecordFiles(console, fs, names)) return refused;
         const IoStatus reopened = files.OpenAll(fs, names, names.Lookup().names);
         if (!reopened.ok()) return RunOutcome::StoppedBy(reopened.failure());
@@ -177,7 +176,7 @@ RunOutcome RunGlimrax(const std::vector<std::string>& arguments, RunEnvironment&
         DataPathTooLongExplanation(WithFinalSeparator(arguments[1], environment.path_form)));
   }
   if (environment.independent_draws != nullptr) {
-    if (const int error = environment.independent_draws->Prepare(); error != 0) {
+    if (const SystemError error = environment.independent_draws->Prepare(); !error.ok()) {
       return RefuseRun(console, RandomSourceMessage(error), kRandomSourceExplanation);
     }
   }

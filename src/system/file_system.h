@@ -20,6 +20,8 @@
 #include <tuple>
 #include <vector>
 
+#include "system/system_error.h"
+
 namespace glimrax {
 
 // An open file, as numbered by the FileSystem that opened it.
@@ -36,11 +38,6 @@ struct FolderHandle {
   }
 };
 
-// A call's outcome: `error` is 0 on success, else the system error number.
-// `size` is the file's size at the moment it was opened: the open has to
-// look at the file anyway, and the log needs its size at once. So does a log
-// that the run creates: it takes the message file's `permissions`, the nine
-// bits that say who may read and write a file.
 // Which file an open reached, whatever name reached it: two names that are
 // links to one file give the same identity.
 struct FileIdentity {
@@ -53,24 +50,30 @@ struct FileIdentity {
   }
 };
 
+// In every result below, `error` is kNone on success, else what went wrong.
+// An open's `size` is the file's size at the moment it was opened: the open
+// has to look at the file anyway, and the log needs its size at once. So does
+// a log that the run creates: it takes the message file's `permissions`, the
+// nine bits that say who may read and write a file.
 struct OpenResult {
   FileHandle handle = -1;
-  int error = 0;
+  SystemError error;
   std::uint64_t size = 0;
   std::uint32_t permissions = 0;
   FileIdentity identity{};
 };
 
-// `count` bytes moved; fewer than asked with `error` 0 means the end of the
-// file was reached (a read) or the system stopped accepting bytes (a write).
+// `count` bytes moved; fewer than asked without an error means the end of
+// the file was reached (a read) or the system stopped accepting bytes (a
+// write).
 struct TransferResult {
   std::size_t count = 0;
-  int error = 0;
+  SystemError error;
 };
 
 struct SizeResult {
   std::uint64_t size = 0;
-  int error = 0;
+  SystemError error;
 };
 
 // One step of a path taken one name at a time: from the folder reached so
@@ -100,16 +103,15 @@ struct FolderResult {
   std::uint32_t owner = 0;
   std::uint32_t group = 0;
   std::uint32_t mode = 0;
-  int error = 0;
+  SystemError error;
   FolderHandle folder{};
   FileIdentity identity{};
 };
 
-// Which file or directory a name reaches now; `error` is 0, or why the
-// name reaches none.
+// Which file or directory a name reaches now, or why the name reaches none.
 struct IdentityResult {
   FileIdentity identity{};
-  int error = 0;
+  SystemError error;
 };
 
 // A run that changes files excludes every other holder of the lock; one that
@@ -119,7 +121,7 @@ enum class LockKind { kExclusive, kShared };
 
 struct ListResult {
   std::vector<std::string> names;
-  int error = 0;
+  SystemError error;
 };
 
 class FileSystem {
@@ -128,15 +130,16 @@ class FileSystem {
 
   // Opens the directory `path` and tells its owner and permission bits, as
   // the open directory has them, before any entry of it is used. A link to a
-  // directory is followed: the path is the operator's own. A path that is no
-  // directory fails with ENOTDIR. The directory stays the same one until
-  // CloseFolder, whatever is renamed meanwhile.
+  // directory is followed: the path is the operator's own. A path that is not
+  // there fails with kNotFound (or kPathNotFound), one that is no directory
+  // with kNotAFolder. The directory stays the same one until CloseFolder,
+  // whatever is renamed meanwhile.
   virtual FolderResult OpenFolder(const std::string& path) = 0;
 
   // Opens the directory `path` as OpenFolder does, but takes the path one
   // name at a time, each link read and followed by the program itself, and
   // offers every step from one entry to the next to `allowed` before it is
-  // taken; the first step refused ends the open with EPERM. Where a file
+  // taken; the first step refused ends the open with kDenied. Where a file
   // system keeps no owners, there is nothing to offer, and the path is
   // opened at once.
   virtual FolderResult OpenFolderStepByStep(const std::string& path,
@@ -148,10 +151,10 @@ class FileSystem {
 
   // Releases the folder; a failure loses nothing, since nothing is written
   // through a directory.
-  virtual int CloseFolder(FolderHandle folder) = 0;
+  virtual SystemError CloseFolder(FolderHandle folder) = 0;
 
   // From this call on, OpenExisting refuses a name that is a symbolic link,
-  // with ELOOP: in a directory that others may write, a link could be any
+  // with kLoop: in a directory that others may write, a link could be any
   // of theirs, aimed at a file of the running user's.
   virtual void FollowNoLinks() = 0;
 
@@ -163,10 +166,12 @@ class FileSystem {
                                    const std::function<bool(std::string_view)>& wanted) = 0;
 
   // In each call below, `name` is the name of an entry of `folder` itself,
-  // with no separator in it.
+  // with no separator in it. A `folder` or `handle` that this file system
+  // did not give, or has released, fails with kInvalidHandle.
 
   // Opens an existing file for reading and writing; never creates, truncates
-  // or locks it.
+  // or locks it. A name that is not there fails with kNotFound; one that is
+  // no plain file (a directory, a device) with kDenied.
   virtual OpenResult OpenExisting(FolderHandle folder, const std::string& name) = 0;
 
   // Which file the entry `name` of `folder` reaches now, as OpenExisting
@@ -175,15 +180,16 @@ class FileSystem {
 
   // Creates a new empty file with exactly the permission bits `permissions`,
   // whatever the umask, and opens it for reading and writing. Fails with
-  // EEXIST when the name is taken (also by a link), so an existing file is
+  // kExists when the name is taken (also by a link), so an existing file is
   // never emptied.
   virtual OpenResult CreateNew(FolderHandle folder, const std::string& name,
                                std::uint32_t permissions) = 0;
 
   // Whether CreateNew(folder, name) would create the file now, without
-  // creating it: 0 when the name is free and the folder takes new entries,
-  // else the error the create would meet (EEXIST, EACCES, EROFS, ...).
-  virtual int MayCreate(FolderHandle folder, const std::string& name) = 0;
+  // creating it: no error when the name is free and the folder takes new
+  // entries, else the error the create would meet (kExists, kDenied,
+  // kWriteProtected, ...).
+  virtual SystemError MayCreate(FolderHandle folder, const std::string& name) = 0;
 
   // Reads up to `buffer.size()` bytes from `offset`, whatever an earlier call
   // did to the file position.
@@ -197,27 +203,27 @@ class FileSystem {
   virtual SizeResult Size(FileHandle handle) = 0;
 
   // Cuts the file off at `size` bytes.
-  virtual int Truncate(FileHandle handle, std::uint64_t size) = 0;
+  virtual SystemError Truncate(FileHandle handle, std::uint64_t size) = 0;
 
   // Makes what was written to the file, and its size, durable: on the disk
   // when it returns, so that a power loss or a crash of the system keeps it.
   // A write is in the file for every reader at once, but until a sync the
   // system may lose it, or keep some of a run's writes without others.
-  virtual int Sync(FileHandle handle) = 0;
+  virtual SystemError Sync(FileHandle handle) = 0;
 
   // Makes the entries of `folder` durable, so that a file created in it is
   // still there after a power loss.
-  virtual int SyncFolder(FolderHandle folder) = 0;
+  virtual SystemError SyncFolder(FolderHandle folder) = 0;
 
   // Releases the handle, also when it reports a failure.
-  virtual int Close(FileHandle handle) = 0;
+  virtual SystemError Close(FileHandle handle) = 0;
 
-  // Takes the lock of the open file without waiting for it: 0, or
-  // EWOULDBLOCK when another open of the file holds it in a way that excludes
-  // this `kind`, or the system's error (ENOLCK where the file system keeps no
-  // locks). The lock belongs to this open of the file and goes with its
-  // close, or with the process.
-  virtual int TryLock(FileHandle handle, LockKind kind) = 0;
+  // Takes the lock of the open file without waiting for it: no error, or
+  // kWouldBlock when another open of the file holds it in a way that
+  // excludes this `kind`, or kNoLocks or kNotSupported where the file system
+  // keeps no locks, or another error of the system. The lock belongs to this
+  // open of the file and goes with its close, or with the process.
+  virtual SystemError TryLock(FileHandle handle, LockKind kind) = 0;
 };
 
 }  // namespace glimrax

@@ -19,7 +19,7 @@ class FileSystemWrapper : public FileSystem {
     return target_.OpenFolderStepByStep(path, allowed);
   }
   IdentityResult FolderAt(const std::string& path) override { return target_.FolderAt(path); }
-  int CloseFolder(FolderHandle folder) override { return target_.CloseFolder(folder); }
+  SystemError CloseFolder(FolderHandle folder) override { return target_.CloseFolder(folder); }
   void FollowNoLinks() override { target_.FollowNoLinks(); }
   ListResult ListDirectory(FolderHandle folder,
                            const std::function<bool(std::string_view)>& wanted) override {
@@ -35,7 +35,7 @@ class FileSystemWrapper : public FileSystem {
                        std::uint32_t permissions) override {
     return target_.CreateNew(folder, name, permissions);
   }
-  int MayCreate(FolderHandle folder, const std::string& name) override {
+  SystemError MayCreate(FolderHandle folder, const std::string& name) override {
     return target_.MayCreate(folder, name);
   }
   TransferResult ReadAt(FileHandle handle, std::uint64_t offset,
@@ -47,13 +47,15 @@ class FileSystemWrapper : public FileSystem {
     return target_.WriteAt(handle, offset, bytes);
   }
   SizeResult Size(FileHandle handle) override { return target_.Size(handle); }
-  int Truncate(FileHandle handle, std::uint64_t size) override {
+  SystemError Truncate(FileHandle handle, std::uint64_t size) override {
     return target_.Truncate(handle, size);
   }
-  int Sync(FileHandle handle) override { return target_.Sync(handle); }
-  int SyncFolder(FolderHandle folder) override { return target_.SyncFolder(folder); }
-  int Close(FileHandle handle) override { return target_.Close(handle); }
-  int TryLock(FileHandle handle, LockKind kind) override { return target_.TryLock(handle, kind); }
+  SystemError Sync(FileHandle handle) override { return target_.Sync(handle); }
+  SystemError SyncFolder(FolderHandle folder) override { return target_.SyncFolder(folder); }
+  SystemError Close(FileHandle handle) override { return target_.Close(handle); }
+  SystemError TryLock(FileHandle handle, LockKind kind) override {
+    return target_.TryLock(handle, kind);
+  }
 
  private:
   FileSystem& target_;

@@ -45,10 +45,10 @@ class ChangeRecordingFileSystem final : public FileSystemWrapper {
                        std::uint32_t permissions) override;
   TransferResult WriteAt(FileHandle handle, std::uint64_t offset,
                          std::span<const std::uint8_t> bytes) override;
-  int Truncate(FileHandle handle, std::uint64_t size) override;
-  int Sync(FileHandle handle) override;
-  int SyncFolder(FolderHandle folder) override;
-  int Close(FileHandle handle) override;
+  SystemError Truncate(FileHandle handle, std::uint64_t size) override;
+  SystemError Sync(FileHandle handle) override;
+  SystemError SyncFolder(FolderHandle folder) override;
+  SystemError Close(FileHandle handle) override;
 
  private:
   std::string PathIn(FolderHandle folder, const std::string& name) const;

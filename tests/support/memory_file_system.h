@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "system/file_system.h"
+#include "system_errors.h"
 
 namespace glimrax::testing {
 
@@ -47,9 +48,17 @@ struct FileCall {
 // only half of its bytes, with no error or, as a disk that fills up in the
 // middle of a write does, with the error after them.
 struct Fault {
-  int error = 0;
+  SystemError error;
   bool short_transfer = false;
 };
+
+// A fault of the system's own error for `kind` (SystemErrorOf).
+inline Fault FailWith(ErrorKind kind, bool short_transfer = false) {
+  return Fault{SystemErrorOf(kind), short_transfer};
+}
+
+// A read or write that moves half of its bytes and reports no error.
+inline Fault HalfWayWithoutError() { return Fault{{}, true}; }
 
 class MemoryFileSystem final : public FileSystem {
  public:
@@ -123,7 +132,7 @@ class MemoryFileSystem final : public FileSystem {
   FolderResult OpenFolder(const std::string& path) override;
   FolderResult OpenFolderStepByStep(const std::string& path, const PathStepRule& allowed) override;
   IdentityResult FolderAt(const std::string& path) override;
-  int CloseFolder(FolderHandle folder) override;
+  SystemError CloseFolder(FolderHandle folder) override;
   void FollowNoLinks() override { follows_links_ = false; }
   ListResult ListDirectory(FolderHandle folder,
                            const std::function<bool(std::string_view)>& wanted) override;
@@ -132,23 +141,23 @@ class MemoryFileSystem final : public FileSystem {
   OpenResult CreateNew(FolderHandle folder, const std::string& name,
                        std::uint32_t permissions) override;
   // Logged as a create, so that a fault given to a create fails its check
-  // in a dry run as it fails the create in a real one. EEXIST for a name
+  // in a dry run as it fails the create in a real one. kExists for a name
   // that is there.
-  int MayCreate(FolderHandle folder, const std::string& name) override;
+  SystemError MayCreate(FolderHandle folder, const std::string& name) override;
   TransferResult ReadAt(FileHandle handle, std::uint64_t offset,
                         std::span<std::uint8_t> buffer) override;
   TransferResult WriteAt(FileHandle handle, std::uint64_t offset,
                          std::span<const std::uint8_t> bytes) override;
   SizeResult Size(FileHandle handle) override;
-  int Truncate(FileHandle handle, std::uint64_t size) override;
+  SystemError Truncate(FileHandle handle, std::uint64_t size) override;
   // Nothing here is lost, so a sync changes nothing; it is logged, and may
   // be made to fail.
-  int Sync(FileHandle handle) override;
-  int SyncFolder(FolderHandle folder) override;
-  int Close(FileHandle handle) override;
-  // Fails with EWOULDBLOCK while another holder keeps the file locked in a
+  SystemError Sync(FileHandle handle) override;
+  SystemError SyncFolder(FolderHandle folder) override;
+  SystemError Close(FileHandle handle) override;
+  // Fails with kWouldBlock while another holder keeps the file locked in a
   // way that excludes `kind`.
-  int TryLock(FileHandle handle, LockKind kind) override;
+  SystemError TryLock(FileHandle handle, LockKind kind) override;
 
   // Another program holds the lock of `name`, as `held`, for the next `tries`
   // tries that it excludes, then lets go.
@@ -194,7 +203,7 @@ class MemoryFileSystem final : public FileSystem {
   FileHandle next_handle_ = 3;
   std::vector<FileCall> calls_;
   std::function<std::optional<Fault>(const FileCall&)> rule_;
-  FolderResult folder_{1000, 1000, 0755, 0};
+  FolderResult folder_{1000, 1000, 0755, {}};
   bool follows_links_ = true;
 };
 

@@ -74,8 +74,7 @@ TEST_F(WindowsProgramTest, TakesDataPathsInWindowsForm) {
 // (status 1), the log held so when its line is due stops the run with the
 // sharing violation's own code; either way the line says why.
 TEST_F(WindowsProgramTest, AFileHeldOpenWithoutSharingIsToldAndStopsTheRun) {
-  const std::string sharing_violation =
-      SystemErrorText(SystemErrorFromWin32(ERROR_SHARING_VIOLATION));
+  const std::string sharing_violation = SystemErrorText(WindowsError(ERROR_SHARING_VIOLATION));
   const struct {
     const char* held;
     int exit_status;

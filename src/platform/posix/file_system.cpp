@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/posix/system_error.h"
+
 namespace glimrax {
 namespace {
 
@@ -32,27 +34,30 @@ OpenResult OpenWithFlags(FolderHandle folder, const std::string& name, int flags
     fd =
         ::openat(folder.number, name.c_str(), flags | O_RDWR | O_CLOEXEC | O_NOCTTY, new_file_mode);
   } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return OpenResult{-1, errno};
+  if (fd < 0) return OpenResult{-1, LastPosixError()};
   // open() refuses a directory opened for writing with EISDIR, but would open
   // a device or a FIFO; only plain files hold host data.
   struct stat info {};
-  int error = 0;
+  SystemError error;
   if (::fstat(fd, &info) != 0) {
-    error = errno;
+    error = LastPosixError();
   } else if (!S_ISREG(info.st_mode)) {
-    error = EACCES;
+    error = PosixError(EACCES);
   }
-  if (error != 0) {
+  if (!error.ok()) {
     ::close(fd);
     return OpenResult{-1, error};
   }
-  return OpenResult{fd, 0, static_cast<std::uint64_t>(info.st_size), info.st_mode & kPermissionBits,
+  return OpenResult{fd,
+                    {},
+                    static_cast<std::uint64_t>(info.st_size),
+                    info.st_mode & kPermissionBits,
                     IdentityOf(info)};
 }
 
 FolderResult OpenedFolder(int fd, const struct stat& info) {
   return FolderResult{info.st_uid, info.st_gid,      info.st_mode & 07777,
-                      0,           FolderHandle{fd}, IdentityOf(info)};
+                      {},          FolderHandle{fd}, IdentityOf(info)};
 }
 
 // A descriptor that is closed with its owner.
@@ -136,21 +141,22 @@ struct Place {
   PathStep::Entry entry() const { return PathStep::Entry{shown, info.st_uid, false}; }
 };
 
-int StartAt(bool root, Place& place) {
+SystemError StartAt(bool root, Place& place) {
   place = Place{Descriptor(), root ? "/" : "", {}, root ? "/" : "."};
-  return ::fstatat(AT_FDCWD, root ? "/" : ".", &place.info, 0) == 0 ? 0 : errno;
+  return ::fstatat(AT_FDCWD, root ? "/" : ".", &place.info, 0) == 0 ? SystemError{}
+                                                                    : LastPosixError();
 }
 
-FolderResult Failed(int error) { return FolderResult{0, 0, 0, error}; }
+FolderResult Failed(const SystemError& error) { return FolderResult{0, 0, 0, error}; }
 
 // The text of the link open as `link`; an empty text names nothing.
-int ReadLink(const Descriptor& link, std::string& text) {
+SystemError ReadLink(const Descriptor& link, std::string& text) {
   std::array<char, PATH_MAX> buffer{};
   const ssize_t length = ::readlinkat(link.get(), "", buffer.data(), buffer.size());
-  if (length < 0) return errno;
-  if (static_cast<std::size_t>(length) == buffer.size()) return ENAMETOOLONG;
+  if (length < 0) return LastPosixError();
+  if (static_cast<std::size_t>(length) == buffer.size()) return PosixError(ENAMETOOLONG);
   text.assign(buffer.data(), static_cast<std::size_t>(length));
-  return text.empty() ? ENOENT : 0;
+  return text.empty() ? PosixError(ENOENT) : SystemError{};
 }
 
 }  // namespace
@@ -160,21 +166,23 @@ FolderResult PosixFileSystem::OpenFolder(const std::string& path) {
   do {
     fd = ::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
   } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return FolderResult{0, 0, 0, errno};
+  if (fd < 0) return Failed(LastPosixError());
   struct stat info {};
   if (::fstat(fd, &info) != 0) {
-    const int error = errno;
+    const SystemError error = LastPosixError();
     ::close(fd);
-    return FolderResult{0, 0, 0, error};
+    return Failed(error);
   }
   return OpenedFolder(fd, info);
 }
 
 FolderResult PosixFileSystem::OpenFolderStepByStep(const std::string& path,
                                                    const PathStepRule& allowed) {
-  if (path.empty()) return Failed(ENOENT);
+  if (path.empty()) return Failed(PosixError(ENOENT));
   Place here;
-  if (const int error = StartAt(path.front() == '/', here); error != 0) return Failed(error);
+  if (const SystemError error = StartAt(path.front() == '/', here); !error.ok()) {
+    return Failed(error);
+  }
   std::vector<std::string> to_take;
   PushNames(path, to_take);
   int links_followed = 0;
@@ -187,40 +195,42 @@ FolderResult PosixFileSystem::OpenFolderStepByStep(const std::string& path,
                "",
                {},
                up ? Parent(here.shown) : Joined(here.shown, name)};
-    if (!next.open.valid() || ::fstat(next.open.get(), &next.info) != 0) return Failed(errno);
+    if (!next.open.valid() || ::fstat(next.open.get(), &next.info) != 0) {
+      return Failed(LastPosixError());
+    }
     PathStep::Entry reached = next.entry();
     reached.is_link = S_ISLNK(next.info.st_mode);
-    if (!allowed(PathStep{here.entry(), reached})) return Failed(EPERM);
+    if (!allowed(PathStep{here.entry(), reached})) return Failed(PosixError(EPERM));
     if (reached.is_link) {
       std::string text;
-      if (++links_followed > kMostLinksFollowed) return Failed(ELOOP);
-      if (const int error = ReadLink(next.open, text); error != 0) return Failed(error);
+      if (++links_followed > kMostLinksFollowed) return Failed(PosixError(ELOOP));
+      if (const SystemError error = ReadLink(next.open, text); !error.ok()) return Failed(error);
       if (text.front() == '/') {
-        if (const int error = StartAt(true, here); error != 0) return Failed(error);
+        if (const SystemError error = StartAt(true, here); !error.ok()) return Failed(error);
       }
-      if (!allowed(PathStep{reached, here.entry()})) return Failed(EPERM);
+      if (!allowed(PathStep{reached, here.entry()})) return Failed(PosixError(EPERM));
       PushNames(text, to_take);
       continue;
     }
-    if (!S_ISDIR(next.info.st_mode)) return Failed(ENOTDIR);
+    if (!S_ISDIR(next.info.st_mode)) return Failed(PosixError(ENOTDIR));
     here = std::move(next);
   }
   // A path of the root or the working folder alone names no entry to open.
   if (!here.open.valid()) {
     here.open = OpenUnfollowed(AT_FDCWD, here.prefix.empty() ? "." : here.prefix, O_DIRECTORY);
-    if (!here.open.valid()) return Failed(errno);
+    if (!here.open.valid()) return Failed(LastPosixError());
   }
   return OpenedFolder(here.open.Release(), here.info);
 }
 
 IdentityResult PosixFileSystem::FolderAt(const std::string& path) {
   struct stat info {};
-  if (::stat(path.c_str(), &info) != 0) return IdentityResult{{}, errno};
-  return IdentityResult{IdentityOf(info), 0};
+  if (::stat(path.c_str(), &info) != 0) return IdentityResult{{}, LastPosixError()};
+  return IdentityResult{IdentityOf(info), {}};
 }
 
-int PosixFileSystem::CloseFolder(FolderHandle folder) {
-  return ::close(folder.number) == 0 ? 0 : errno;
+SystemError PosixFileSystem::CloseFolder(FolderHandle folder) {
+  return ::close(folder.number) == 0 ? SystemError{} : LastPosixError();
 }
 
 ListResult PosixFileSystem::ListDirectory(FolderHandle folder,
@@ -234,7 +244,7 @@ ListResult PosixFileSystem::ListDirectory(FolderHandle folder,
   } while (fd < 0 && errno == EINTR);
   DIR* const directory = fd < 0 ? nullptr : ::fdopendir(fd);
   if (directory == nullptr) {
-    listed.error = errno;
+    listed.error = LastPosixError();
     if (fd >= 0) ::close(fd);
     return listed;
   }
@@ -243,7 +253,7 @@ ListResult PosixFileSystem::ListDirectory(FolderHandle folder,
     errno = 0;
     const dirent* const entry = ::readdir(directory);
     if (entry == nullptr) {
-      listed.error = errno;
+      listed.error = LastPosixError();
       break;
     }
     const std::string_view name = entry->d_name;
@@ -263,9 +273,9 @@ OpenResult PosixFileSystem::OpenExisting(FolderHandle folder, const std::string&
 IdentityResult PosixFileSystem::FileAt(FolderHandle folder, const std::string& name) {
   struct stat info {};
   if (::fstatat(folder.number, name.c_str(), &info, follow_links_ ? 0 : AT_SYMLINK_NOFOLLOW) != 0) {
-    return IdentityResult{{}, errno};
+    return IdentityResult{{}, LastPosixError()};
   }
-  return IdentityResult{IdentityOf(info), 0};
+  return IdentityResult{IdentityOf(info), {}};
 }
 
 OpenResult PosixFileSystem::CreateNew(FolderHandle folder, const std::string& name,
@@ -274,9 +284,9 @@ OpenResult PosixFileSystem::CreateNew(FolderHandle folder, const std::string& na
   OpenResult created = OpenWithFlags(folder, name, O_CREAT | O_EXCL, wanted);
   // The umask took bits away; only a change of the bits that the file
   // shows is asked for, since a FAT disk refuses bits it cannot keep.
-  if (created.error == 0 && created.permissions != wanted) {
+  if (created.error.ok() && created.permissions != wanted) {
     if (::fchmod(created.handle, wanted) != 0) {
-      const int error = errno;
+      const SystemError error = LastPosixError();
       ::close(created.handle);
       return OpenResult{-1, error};
     }
@@ -285,19 +295,21 @@ OpenResult PosixFileSystem::CreateNew(FolderHandle folder, const std::string& na
   return created;
 }
 
-int PosixFileSystem::MayCreate(FolderHandle folder, const std::string& name) {
+SystemError PosixFileSystem::MayCreate(FolderHandle folder, const std::string& name) {
   struct stat info {};
   // O_CREAT | O_EXCL refuses any entry of the name, a dangling link too.
-  if (::fstatat(folder.number, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) return EEXIST;
-  if (errno != ENOENT) return errno;
+  if (::fstatat(folder.number, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) {
+    return PosixError(EEXIST);
+  }
+  if (errno != ENOENT) return LastPosixError();
   // A folder removed while it was open takes no new entries, whatever its
   // permission bits still say.
-  if (::fstat(folder.number, &info) != 0) return errno;
-  if (info.st_nlink == 0) return ENOENT;
+  if (::fstat(folder.number, &info) != 0) return LastPosixError();
+  if (info.st_nlink == 0) return PosixError(ENOENT);
   // The effective ids, which the create would be judged by; a read-only
   // file system answers EROFS here too.
-  if (::faccessat(folder.number, ".", W_OK | X_OK, AT_EACCESS) != 0) return errno;
-  return 0;
+  if (::faccessat(folder.number, ".", W_OK | X_OK, AT_EACCESS) != 0) return LastPosixError();
+  return {};
 }
 
 TransferResult PosixFileSystem::ReadAt(FileHandle handle, std::uint64_t offset,
@@ -311,12 +323,12 @@ TransferResult PosixFileSystem::ReadAt(FileHandle handle, std::uint64_t offset,
                                 static_cast<off_t>(offset + done));
     if (got < 0) {
       if (errno == EINTR) continue;
-      return TransferResult{done, errno};
+      return TransferResult{done, LastPosixError()};
     }
     if (got == 0) break;
     done += static_cast<std::size_t>(got);
   } while (done < buffer.size());
-  return TransferResult{done, 0};
+  return TransferResult{done, {}};
 }
 
 TransferResult PosixFileSystem::WriteAt(FileHandle handle, std::uint64_t offset,
@@ -327,37 +339,37 @@ TransferResult PosixFileSystem::WriteAt(FileHandle handle, std::uint64_t offset,
                                  static_cast<off_t>(offset + done));
     if (put < 0) {
       if (errno == EINTR) continue;
-      return TransferResult{done, errno};
+      return TransferResult{done, LastPosixError()};
     }
     if (put == 0) break;
     done += static_cast<std::size_t>(put);
   }
-  return TransferResult{done, 0};
+  return TransferResult{done, {}};
 }
 
 SizeResult PosixFileSystem::Size(FileHandle handle) {
   struct stat info {};
-  if (::fstat(handle, &info) != 0) return SizeResult{0, errno};
-  return SizeResult{static_cast<std::uint64_t>(info.st_size), 0};
+  if (::fstat(handle, &info) != 0) return SizeResult{0, LastPosixError()};
+  return SizeResult{static_cast<std::uint64_t>(info.st_size), {}};
 }
 
-int PosixFileSystem::Truncate(FileHandle handle, std::uint64_t size) {
+SystemError PosixFileSystem::Truncate(FileHandle handle, std::uint64_t size) {
   int result;
   do {
     result = ::ftruncate(handle, static_cast<off_t>(size));
   } while (result != 0 && errno == EINTR);
-  return result == 0 ? 0 : errno;
+  return result == 0 ? SystemError{} : LastPosixError();
 }
 
-int PosixFileSystem::Sync(FileHandle handle) {
+SystemError PosixFileSystem::Sync(FileHandle handle) {
   int result;
   do {
     result = ::fdatasync(handle);
   } while (result != 0 && errno == EINTR);
-  return result == 0 ? 0 : errno;
+  return result == 0 ? SystemError{} : LastPosixError();
 }
 
-int PosixFileSystem::SyncFolder(FolderHandle folder) {
+SystemError PosixFileSystem::SyncFolder(FolderHandle folder) {
   int fd;
   do {
     fd = ::openat(folder.number, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -365,30 +377,30 @@ int PosixFileSystem::SyncFolder(FolderHandle folder) {
   // A folder that this user may write but not read cannot be opened for a
   // sync, and some file systems sync no directories (EINVAL): their entries
   // are as durable as the system makes them, and the run goes on.
-  if (fd < 0) return errno == EACCES ? 0 : errno;
+  if (fd < 0) return errno == EACCES ? SystemError{} : LastPosixError();
   int result;
   do {
     result = ::fsync(fd);
   } while (result != 0 && errno == EINTR);
-  const int error = result == 0 || errno == EINVAL ? 0 : errno;
+  const SystemError error = result == 0 || errno == EINVAL ? SystemError{} : LastPosixError();
   // Nothing was written through this descriptor.
   static_cast<void>(::close(fd));
   return error;
 }
 
-int PosixFileSystem::Close(FileHandle handle) {
+SystemError PosixFileSystem::Close(FileHandle handle) {
   // After a failed close(), including EINTR, the descriptor is already gone
   // on Linux; retrying could close a descriptor opened meanwhile.
-  return ::close(handle) == 0 ? 0 : errno;
+  return ::close(handle) == 0 ? SystemError{} : LastPosixError();
 }
 
-int PosixFileSystem::TryLock(FileHandle handle, LockKind kind) {
+SystemError PosixFileSystem::TryLock(FileHandle handle, LockKind kind) {
   const int operation = kind == LockKind::kShared ? LOCK_SH : LOCK_EX;
   int result;
   do {
     result = ::flock(handle, operation | LOCK_NB);
   } while (result != 0 && errno == EINTR);
-  return result == 0 ? 0 : errno;
+  return result == 0 ? SystemError{} : LastPosixError();
 }
 
 }  // namespace glimrax

@@ -16,7 +16,7 @@ class PosixFileSystem final : public FileSystem {
   // the owner judged is always that of the entry the next name is taken in.
   FolderResult OpenFolderStepByStep(const std::string& path, const PathStepRule& allowed) override;
   IdentityResult FolderAt(const std::string& path) override;
-  int CloseFolder(FolderHandle folder) override;
+  SystemError CloseFolder(FolderHandle folder) override;
   void FollowNoLinks() override { follow_links_ = false; }
   ListResult ListDirectory(FolderHandle folder,
                            const std::function<bool(std::string_view)>& wanted) override;
@@ -24,20 +24,20 @@ class PosixFileSystem final : public FileSystem {
   IdentityResult FileAt(FolderHandle folder, const std::string& name) override;
   OpenResult CreateNew(FolderHandle folder, const std::string& name,
                        std::uint32_t permissions) override;
-  int MayCreate(FolderHandle folder, const std::string& name) override;
+  SystemError MayCreate(FolderHandle folder, const std::string& name) override;
   TransferResult ReadAt(FileHandle handle, std::uint64_t offset,
                         std::span<std::uint8_t> buffer) override;
   TransferResult WriteAt(FileHandle handle, std::uint64_t offset,
                          std::span<const std::uint8_t> bytes) override;
   SizeResult Size(FileHandle handle) override;
-  int Truncate(FileHandle handle, std::uint64_t size) override;
+  SystemError Truncate(FileHandle handle, std::uint64_t size) override;
   // fdatasync(2): the data and the size, without times that nobody reads.
-  int Sync(FileHandle handle) override;
+  SystemError Sync(FileHandle handle) override;
   // fsync(2) of the directory, through an open of its own for reading: the
   // folder's descriptor (O_PATH) cannot be synced.
-  int SyncFolder(FolderHandle folder) override;
-  int Close(FileHandle handle) override;
-  int TryLock(FileHandle handle, LockKind kind) override;
+  SystemError SyncFolder(FolderHandle folder) override;
+  SystemError Close(FileHandle handle) override;
+  SystemError TryLock(FileHandle handle, LockKind kind) override;
 
  private:
   bool follow_links_ = true;

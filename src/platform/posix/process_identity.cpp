@@ -10,13 +10,13 @@
 #include <cerrno>
 #include <vector>
 
-#include "system/system_error.h"
+#include "platform/posix/system_error.h"
 
 namespace glimrax {
 namespace {
 
 IdentityChange Failed(const char* call, int error) {
-  return IdentityChange{std::string(call) + ": " + SystemErrorText(error)};
+  return IdentityChange{std::string(call) + ": " + SystemErrorText(PosixError(error))};
 }
 
 struct Groups {

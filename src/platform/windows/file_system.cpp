@@ -3,7 +3,6 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdint>
 #include <utility>
 
@@ -55,23 +54,26 @@ FileIdentity IdentityOf(const BY_HANDLE_FILE_INFORMATION& info) {
 // the run follows none.
 OpenResult Examine(HANDLE handle, bool follow_links) {
   BY_HANDLE_FILE_INFORMATION info{};
-  int error = 0;
+  SystemError error;
   if (::GetFileType(handle) != FILE_TYPE_DISK) {
-    error = SystemErrorFromWin32(ERROR_ACCESS_DENIED);
+    error = WindowsError(ERROR_ACCESS_DENIED);
   } else if (::GetFileInformationByHandle(handle, &info) == 0) {
-    error = LastSystemError();
+    error = LastWindowsError();
   } else if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-    error = SystemErrorFromWin32(ERROR_ACCESS_DENIED);
+    error = WindowsError(ERROR_ACCESS_DENIED);
   } else if (!follow_links && (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
-    error = ELOOP;
+    error = SystemErrorOf(ErrorKind::kLoop);
   }
-  if (error != 0) {
+  if (!error.ok()) {
     ::CloseHandle(handle);
     return OpenResult{-1, error};
   }
   const bool read_only = (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
-  return OpenResult{ToFileHandle(handle), 0, Combine(info.nFileSizeHigh, info.nFileSizeLow),
-                    read_only ? kReadOnlyBits : kWritableBits, IdentityOf(info)};
+  return OpenResult{ToFileHandle(handle),
+                    {},
+                    Combine(info.nFileSizeHigh, info.nFileSizeLow),
+                    read_only ? kReadOnlyBits : kWritableBits,
+                    IdentityOf(info)};
 }
 
 OpenResult Open(const std::wstring& wide, DWORD disposition, DWORD attributes, bool follow_links) {
@@ -81,7 +83,7 @@ OpenResult Open(const std::wstring& wide, DWORD disposition, DWORD attributes, b
   HANDLE handle = ::CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE, kShareEverything,
                                 nullptr, disposition, flags, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
-    return OpenResult{-1, LastSystemError()};
+    return OpenResult{-1, LastWindowsError()};
   }
   return Examine(handle, follow_links);
 }
@@ -93,11 +95,11 @@ IdentityResult IdentityAt(const std::wstring& path, bool follow_links) {
       FILE_FLAG_BACKUP_SEMANTICS | (follow_links ? 0 : FILE_FLAG_OPEN_REPARSE_POINT);
   HANDLE handle = ::CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, kShareEverything, nullptr,
                                 OPEN_EXISTING, flags, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return IdentityResult{{}, LastSystemError()};
+  if (handle == INVALID_HANDLE_VALUE) return IdentityResult{{}, LastWindowsError()};
   BY_HANDLE_FILE_INFORMATION info{};
   IdentityResult found{};
   if (::GetFileInformationByHandle(handle, &info) == 0) {
-    found.error = LastSystemError();
+    found.error = LastWindowsError();
   } else {
     found.identity = IdentityOf(info);
   }
@@ -115,7 +117,7 @@ std::wstring AsFolderPath(const std::string& path) {
 }
 
 // The error of a call on a folder that is not open.
-int NoSuchFolder() { return SystemErrorFromWin32(ERROR_INVALID_HANDLE); }
+SystemError NoSuchFolder() { return WindowsError(ERROR_INVALID_HANDLE); }
 
 }  // namespace
 
@@ -140,15 +142,15 @@ FolderResult WindowsFileSystem::OpenFolder(const std::string& path) {
   HANDLE folder = ::CreateFileW(folder_path.c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
                                 FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                                 FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (folder == INVALID_HANDLE_VALUE) return FolderResult{0, 0, 0, LastSystemError()};
+  if (folder == INVALID_HANDLE_VALUE) return FolderResult{0, 0, 0, LastWindowsError()};
   BY_HANDLE_FILE_INFORMATION info{};
-  int error = 0;
+  SystemError error;
   if (::GetFileInformationByHandle(folder, &info) == 0) {
-    error = LastSystemError();
+    error = LastWindowsError();
   } else if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
-    error = SystemErrorFromWin32(ERROR_DIRECTORY);
+    error = WindowsError(ERROR_DIRECTORY);
   }
-  if (error != 0) {
+  if (!error.ok()) {
     ::CloseHandle(folder);
     return FolderResult{0, 0, 0, error};
   }
@@ -156,7 +158,7 @@ FolderResult WindowsFileSystem::OpenFolder(const std::string& path) {
   return FolderResult{kWindowsRunningUser,
                       kWindowsRunningUser,
                       kFolderBits,
-                      0,
+                      {},
                       FolderHandle{static_cast<int>(folders_.size() - 1)},
                       IdentityOf(info)};
 }
@@ -170,12 +172,12 @@ IdentityResult WindowsFileSystem::FolderAt(const std::string& path) {
   return IdentityAt(AsFolderPath(path), true);
 }
 
-int WindowsFileSystem::CloseFolder(FolderHandle folder) {
+SystemError WindowsFileSystem::CloseFolder(FolderHandle folder) {
   const Folder* found = Find(folder);
   if (found == nullptr) return NoSuchFolder();
   ::CloseHandle(found->handle);
   folders_[static_cast<std::size_t>(folder.number)] = Folder{};
-  return 0;
+  return {};
 }
 
 ListResult WindowsFileSystem::ListDirectory(FolderHandle folder,
@@ -190,16 +192,16 @@ ListResult WindowsFileSystem::ListDirectory(FolderHandle folder,
   HANDLE search = ::FindFirstFileExW((found->path + L'*').c_str(), FindExInfoBasic, &entry,
                                      FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
   if (search == INVALID_HANDLE_VALUE) {
-    const int error = LastSystemError();
+    const SystemError error = LastWindowsError();
     // A drive's root lists no "." and so can be empty.
-    listed.error = error == ENOENT ? 0 : error;
+    listed.error = error.Is(ErrorKind::kNotFound) ? SystemError{} : error;
     return listed;
   }
   do {
     const std::string name = Utf8FromWide(entry.cFileName);
     if (name != "." && name != ".." && wanted(name)) listed.names.push_back(name);
   } while (::FindNextFileW(search, &entry) != 0);
-  if (::GetLastError() != ERROR_NO_MORE_FILES) listed.error = LastSystemError();
+  if (::GetLastError() != ERROR_NO_MORE_FILES) listed.error = LastWindowsError();
   ::FindClose(search);
   return listed;
 }
@@ -228,22 +230,22 @@ OpenResult WindowsFileSystem::CreateNew(FolderHandle folder, const std::string& 
               read_only ? FILE_ATTRIBUTE_READONLY : FILE_ATTRIBUTE_NORMAL, false);
 }
 
-int WindowsFileSystem::MayCreate(FolderHandle folder, const std::string& name) {
+SystemError WindowsFileSystem::MayCreate(FolderHandle folder, const std::string& name) {
   const Folder* found = Find(folder);
   if (found == nullptr) return NoSuchFolder();
   // The attributes of a link are its own, so a dangling link counts as taken.
   if (::GetFileAttributesW((found->path + WideFromUtf8(name)).c_str()) != INVALID_FILE_ATTRIBUTES) {
-    return EEXIST;
+    return WindowsError(ERROR_FILE_EXISTS);
   }
-  const int error = LastSystemError();
-  if (error != ENOENT) return error;
+  const SystemError error = LastWindowsError();
+  if (!error.Is(ErrorKind::kNotFound)) return error;
   // The system judges the right to add a file to the folder when a handle
   // asks for it.
   HANDLE adding = ::CreateFileW(found->path.c_str(), FILE_ADD_FILE, kShareEverything, nullptr,
                                 OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (adding == INVALID_HANDLE_VALUE) return LastSystemError();
+  if (adding == INVALID_HANDLE_VALUE) return LastWindowsError();
   ::CloseHandle(adding);
-  return 0;
+  return {};
 }
 
 TransferResult WindowsFileSystem::ReadAt(FileHandle handle, std::uint64_t offset,
@@ -257,12 +259,12 @@ TransferResult WindowsFileSystem::ReadAt(FileHandle handle, std::uint64_t offset
     const auto wanted = static_cast<DWORD>(std::min(buffer.size() - done, kMostPerCall));
     if (::ReadFile(ToSystemHandle(handle), buffer.data() + done, wanted, &got, &place) == 0) {
       if (::GetLastError() == ERROR_HANDLE_EOF) break;
-      return TransferResult{done, LastSystemError()};
+      return TransferResult{done, LastWindowsError()};
     }
     if (got == 0) break;
     done += got;
   } while (done < buffer.size());
-  return TransferResult{done, 0};
+  return TransferResult{done, {}};
 }
 
 TransferResult WindowsFileSystem::WriteAt(FileHandle handle, std::uint64_t offset,
@@ -273,51 +275,54 @@ TransferResult WindowsFileSystem::WriteAt(FileHandle handle, std::uint64_t offse
     DWORD put = 0;
     const auto wanted = static_cast<DWORD>(std::min(bytes.size() - done, kMostPerCall));
     if (::WriteFile(ToSystemHandle(handle), bytes.data() + done, wanted, &put, &place) == 0) {
-      return TransferResult{done, LastSystemError()};
+      return TransferResult{done, LastWindowsError()};
     }
     if (put == 0) break;
     done += put;
   }
-  return TransferResult{done, 0};
+  return TransferResult{done, {}};
 }
 
 SizeResult WindowsFileSystem::Size(FileHandle handle) {
   LARGE_INTEGER size{};
-  if (::GetFileSizeEx(ToSystemHandle(handle), &size) == 0) return SizeResult{0, LastSystemError()};
-  return SizeResult{static_cast<std::uint64_t>(size.QuadPart), 0};
+  if (::GetFileSizeEx(ToSystemHandle(handle), &size) == 0) return SizeResult{0, LastWindowsError()};
+  return SizeResult{static_cast<std::uint64_t>(size.QuadPart), {}};
 }
 
-int WindowsFileSystem::Truncate(FileHandle handle, std::uint64_t size) {
+SystemError WindowsFileSystem::Truncate(FileHandle handle, std::uint64_t size) {
   // Set by the handle alone: the file position, which no other call uses,
   // stays where it is.
   FILE_END_OF_FILE_INFO end{};
   end.EndOfFile.QuadPart = static_cast<LONGLONG>(size);
   if (::SetFileInformationByHandle(ToSystemHandle(handle), FileEndOfFileInfo, &end, sizeof end) ==
       0) {
-    return LastSystemError();
+    return LastWindowsError();
   }
-  return 0;
+  return {};
 }
 
-int WindowsFileSystem::Sync(FileHandle handle) {
-  return ::FlushFileBuffers(ToSystemHandle(handle)) != 0 ? 0 : LastSystemError();
+SystemError WindowsFileSystem::Sync(FileHandle handle) {
+  return ::FlushFileBuffers(ToSystemHandle(handle)) != 0 ? SystemError{} : LastWindowsError();
 }
 
-int WindowsFileSystem::Close(FileHandle handle) {
-  return ::CloseHandle(ToSystemHandle(handle)) != 0 ? 0 : LastSystemError();
+SystemError WindowsFileSystem::Close(FileHandle handle) {
+  return ::CloseHandle(ToSystemHandle(handle)) != 0 ? SystemError{} : LastWindowsError();
 }
 
-int WindowsFileSystem::TryLock(FileHandle handle, LockKind kind) {
+SystemError WindowsFileSystem::TryLock(FileHandle handle, LockKind kind) {
   OVERLAPPED place = AtOffset(kLockedByte);
   const DWORD exclusive = kind == LockKind::kExclusive ? LOCKFILE_EXCLUSIVE_LOCK : 0;
   if (::LockFileEx(ToSystemHandle(handle), exclusive | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0,
                    &place) != 0) {
-    return 0;
+    return {};
   }
+  // Another holder of the lock is the lock's own condition here, not a lock
+  // on a part of the file that a read or write met.
   const DWORD error = ::GetLastError();
-  if (error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING) return EWOULDBLOCK;
-  if (error == ERROR_NOT_SUPPORTED || error == ERROR_INVALID_FUNCTION) return EOPNOTSUPP;
-  return SystemErrorFromWin32(error);
+  if (error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING) {
+    return SystemError{ErrorKind::kWouldBlock, static_cast<int>(error)};
+  }
+  return WindowsError(error);
 }
 
 }  // namespace glimrax

@@ -1,11 +1,10 @@
 // The FileSystem of a real run on Windows, on the Win32 calls. Every file is
 // opened with all sharing allowed, so that the host game keeps reading and
 // writing while a run is on, and is read and written at offsets, in binary:
-// no C runtime stands between the program and its files. Errors are Win32
-// error codes as win32_error.h carries them (a path that is no folder:
-// ERROR_DIRECTORY), but for the conditions that the FileSystem names by
-// their errno and the run acts on: ENOENT, EEXIST, EMFILE, EWOULDBLOCK, ELOOP
-// and EOPNOTSUPP.
+// no C runtime stands between the program and its files. Every error comes
+// from its Win32 code through WindowsError, but for the two that only their
+// call knows: another holder of the lock (kWouldBlock) and a link where the
+// run follows none (kLoop).
 #pragma once
 
 #include <string>
@@ -33,7 +32,7 @@ class WindowsFileSystem final : public FileSystem {
   // sees every folder as the running user's): the path is opened at once.
   FolderResult OpenFolderStepByStep(const std::string& path, const PathStepRule& allowed) override;
   IdentityResult FolderAt(const std::string& path) override;
-  int CloseFolder(FolderHandle folder) override;
+  SystemError CloseFolder(FolderHandle folder) override;
   void FollowNoLinks() override { follow_links_ = false; }
   ListResult ListDirectory(FolderHandle folder,
                            const std::function<bool(std::string_view)>& wanted) override;
@@ -41,22 +40,22 @@ class WindowsFileSystem final : public FileSystem {
   IdentityResult FileAt(FolderHandle folder, const std::string& name) override;
   OpenResult CreateNew(FolderHandle folder, const std::string& name,
                        std::uint32_t permissions) override;
-  int MayCreate(FolderHandle folder, const std::string& name) override;
+  SystemError MayCreate(FolderHandle folder, const std::string& name) override;
   TransferResult ReadAt(FileHandle handle, std::uint64_t offset,
                         std::span<std::uint8_t> buffer) override;
   TransferResult WriteAt(FileHandle handle, std::uint64_t offset,
                          std::span<const std::uint8_t> bytes) override;
   SizeResult Size(FileHandle handle) override;
-  int Truncate(FileHandle handle, std::uint64_t size) override;
+  SystemError Truncate(FileHandle handle, std::uint64_t size) override;
   // FlushFileBuffers: the file's data and its size, from the system's cache
   // to the disk.
-  int Sync(FileHandle handle) override;
+  SystemError Sync(FileHandle handle) override;
   // Windows has no call that makes a folder's entries durable on their own;
   // a new file's entry is the file system's own metadata, which NTFS keeps
   // in its journal and writes out with a flush of the file.
-  int SyncFolder(FolderHandle /*folder*/) override { return 0; }
-  int Close(FileHandle handle) override;
-  int TryLock(FileHandle handle, LockKind kind) override;
+  SystemError SyncFolder(FolderHandle /*folder*/) override { return {}; }
+  SystemError Close(FileHandle handle) override;
+  SystemError TryLock(FileHandle handle, LockKind kind) override;
 
  private:
   // An open folder: its handle, held without FILE_SHARE_DELETE so that the

@@ -11,12 +11,12 @@
 
 namespace glimrax {
 
-int SystemRandomSource::Refill() {
+SystemError SystemRandomSource::Refill() {
   const NTSTATUS status = ::BCryptGenRandom(
       nullptr, batch_.data(), static_cast<ULONG>(batch_.size()), BCRYPT_USE_SYSTEM_PREFERRED_RNG);
-  if (!BCRYPT_SUCCESS(status)) return SystemErrorFromWin32(::RtlNtStatusToDosError(status));
+  if (!BCRYPT_SUCCESS(status)) return WindowsError(::RtlNtStatusToDosError(status));
   used_ = 0;
-  return 0;
+  return {};
 }
 
 }  // namespace glimrax

@@ -1,18 +1,14 @@
-// The statuses and the words of system errors on Windows. The host game's
-// platform numbers its errors as Win32 still does for the first of them, so
-// most Win32 codes are their own status; errno numbers (from the C runtime,
-// or for the conditions the program acts on) take the table of every system.
-#include "system/system_error.h"
+// The errors of Windows: each Win32 code's kind, its words, and the status of
+// a code whose kind has none. The host game's platform numbers its errors as
+// Win32 still does for the first of them, so most Win32 codes are their own
+// status.
+#include "platform/windows/system_error.h"
 
 #include <windows.h>
 
-#include <cerrno>
-#include <cstring>
 #include <optional>
 #include <string>
 
-#include "gamefiles/io_failure.h"
-#include "platform/windows/system_error.h"
 #include "platform/windows/utf16.h"
 
 namespace glimrax {
@@ -24,45 +20,47 @@ namespace {
 constexpr int kFirstDeviceError = ERROR_WRITE_PROTECT;
 constexpr int kLastDeviceError = ERROR_GEN_FAILURE;
 
-std::optional<int> CodeForWin32(int code) {
+ErrorKind KindOf(DWORD code) {
   switch (code) {
+    case ERROR_SUCCESS:
+      return ErrorKind::kNone;
     case ERROR_FILE_NOT_FOUND:
+      return ErrorKind::kNotFound;
     case ERROR_PATH_NOT_FOUND:
-    case ERROR_TOO_MANY_OPEN_FILES:
-    case ERROR_ACCESS_DENIED:
-    case ERROR_SHARING_VIOLATION:
-    case ERROR_LOCK_VIOLATION:
-      return code;
+      return ErrorKind::kPathNotFound;
+    case ERROR_DIRECTORY:
+      return ErrorKind::kNotAFolder;
     case ERROR_INVALID_NAME:
     case ERROR_FILENAME_EXCED_RANGE:
-    case ERROR_DIRECTORY:
-      return ERROR_PATH_NOT_FOUND;
+      return ErrorKind::kBadName;
+    case ERROR_TOO_MANY_OPEN_FILES:
+      return ErrorKind::kTooManyOpenFiles;
+    case ERROR_ACCESS_DENIED:
+      return ErrorKind::kDenied;
+    case ERROR_SHARING_VIOLATION:
+      return ErrorKind::kSharingViolation;
+    case ERROR_LOCK_VIOLATION:
+      return ErrorKind::kLockViolation;
     case ERROR_HANDLE_DISK_FULL:
     case ERROR_DISK_FULL:
     case ERROR_FILE_TOO_LARGE:
-      return kShortWriteCode;
+      return ErrorKind::kNoRoom;
+    case ERROR_WRITE_PROTECT:
+      return ErrorKind::kWriteProtected;
+    case ERROR_NOT_READY:
+      return ErrorKind::kNotReady;
+    case ERROR_GEN_FAILURE:
+      return ErrorKind::kDeviceFailure;
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS:
+      return ErrorKind::kExists;
+    case ERROR_NOT_SUPPORTED:
+    case ERROR_INVALID_FUNCTION:
+      return ErrorKind::kNotSupported;
+    case ERROR_INVALID_HANDLE:
+      return ErrorKind::kInvalidHandle;
     default:
-      if (code >= kFirstDeviceError && code <= kLastDeviceError) {
-        return kWriteProtectedCode + (code - kFirstDeviceError);
-      }
-      // Any other code keeps its number, as an unknown errno number does.
-      return IsOwnStatus(code) ? kGeneralFailureCode : code;
-  }
-}
-
-// The Win32 code that an errno number stands for when a Win32 error was
-// turned into it (SystemErrorFromWin32), so that its words are the
-// system's too.
-std::optional<DWORD> Win32CodeForErrno(int error) {
-  switch (error) {
-    case ENOENT:
-      return ERROR_FILE_NOT_FOUND;
-    case EMFILE:
-      return ERROR_TOO_MANY_OPEN_FILES;
-    case EEXIST:
-      return ERROR_FILE_EXISTS;
-    default:
-      return std::nullopt;
+      return ErrorKind::kOther;
   }
 }
 
@@ -85,42 +83,71 @@ std::optional<std::string> Win32Words(DWORD code) {
 
 }  // namespace
 
-int SystemErrorFromWin32(std::uint32_t code) {
-  switch (code) {
-    case ERROR_SUCCESS:
-      return 0;
-    case ERROR_FILE_NOT_FOUND:
-      return ENOENT;
-    case ERROR_TOO_MANY_OPEN_FILES:
-      return EMFILE;
-    case ERROR_FILE_EXISTS:
-    case ERROR_ALREADY_EXISTS:
-      return EEXIST;
-    default:
-      return kWin32ErrorMark | static_cast<int>(code);
-  }
+SystemError WindowsError(std::uint32_t code) {
+  return SystemError{KindOf(code), static_cast<int>(code)};
 }
 
-int LastSystemError() { return SystemErrorFromWin32(::GetLastError()); }
+SystemError LastWindowsError() { return WindowsError(::GetLastError()); }
 
-std::optional<int> HostCodeOfSystemError(int system_error) {
-  return IsWin32Error(system_error) ? CodeForWin32(Win32CodeOf(system_error))
-                                    : HostCodeOfErrno(system_error);
-}
-
-std::string SystemErrorText(int system_error) {
-  if (!IsWin32Error(system_error)) {
-    const std::optional<DWORD> code = Win32CodeForErrno(system_error);
-    const std::optional<std::string> words = code ? Win32Words(*code) : std::nullopt;
-    return words ? *words : std::strerror(system_error);
-  }
-  const auto code = static_cast<DWORD>(Win32CodeOf(system_error));
+std::string SystemErrorText(const SystemError& error) {
+  const auto code = static_cast<DWORD>(error.native);
   const std::optional<std::string> words = Win32Words(code);
   return words ? *words : "system error " + std::to_string(code);
 }
 
-bool IsSharingViolation(int system_error) {
-  return IsWin32Error(system_error) && Win32CodeOf(system_error) == ERROR_SHARING_VIOLATION;
+int CodeOfUnnamedError(int native) {
+  if (native >= kFirstDeviceError && native <= kLastDeviceError) {
+    return kWriteProtectedCode + (native - kFirstDeviceError);
+  }
+  // Any other code keeps its number, as an unknown errno number does.
+  return IsOwnStatus(native) ? kGeneralFailureCode : native;
+}
+
+SystemError SystemErrorOf(ErrorKind kind) {
+  const DWORD code = [kind]() -> DWORD {
+    switch (kind) {
+      case ErrorKind::kNotFound:
+        return ERROR_FILE_NOT_FOUND;
+      case ErrorKind::kPathNotFound:
+        return ERROR_PATH_NOT_FOUND;
+      case ErrorKind::kNotAFolder:
+        return ERROR_DIRECTORY;
+      case ErrorKind::kBadName:
+        return ERROR_INVALID_NAME;
+      // Windows has no code of its own for a link that the run does not
+      // follow; these are the nearest words.
+      case ErrorKind::kLoop:
+        return ERROR_CANT_RESOLVE_FILENAME;
+      case ErrorKind::kTooManyOpenFiles:
+        return ERROR_TOO_MANY_OPEN_FILES;
+      case ErrorKind::kDenied:
+        return ERROR_ACCESS_DENIED;
+      case ErrorKind::kSharingViolation:
+        return ERROR_SHARING_VIOLATION;
+      case ErrorKind::kLockViolation:
+      case ErrorKind::kWouldBlock:
+        return ERROR_LOCK_VIOLATION;
+      case ErrorKind::kNoRoom:
+        return ERROR_DISK_FULL;
+      case ErrorKind::kWriteProtected:
+        return ERROR_WRITE_PROTECT;
+      case ErrorKind::kNotReady:
+        return ERROR_NOT_READY;
+      case ErrorKind::kDeviceFailure:
+        return ERROR_GEN_FAILURE;
+      case ErrorKind::kExists:
+        return ERROR_FILE_EXISTS;
+      case ErrorKind::kNoLocks:
+      case ErrorKind::kNotSupported:
+        return ERROR_NOT_SUPPORTED;
+      case ErrorKind::kInvalidHandle:
+      case ErrorKind::kNone:
+      case ErrorKind::kOther:
+        break;
+    }
+    return ERROR_INVALID_HANDLE;
+  }();
+  return SystemError{kind, static_cast<int>(code)};
 }
 
 }  // namespace glimrax

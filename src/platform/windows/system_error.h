@@ -1,22 +1,17 @@
-// How a Win32 error code travels where the program keeps a system error: the
-// few conditions that the program acts on by their errno number (a name not
-// found, taken, or too many open files) become that number, and every other
-// code keeps its own, marked so that it is told from an errno number.
+// The one place where a Win32 error code becomes the program's error: its
+// kind, with the code kept for the system's words.
 #pragma once
 
 #include <cstdint>
 
+#include "system/system_error.h"
+
 namespace glimrax {
 
-inline constexpr int kWin32ErrorMark = 1 << 24;
+// The error that the Win32 code `code` names; no error for ERROR_SUCCESS.
+SystemError WindowsError(std::uint32_t code);
 
-int SystemErrorFromWin32(std::uint32_t code);
-
-// The system error of the calling thread's last failed Win32 call.
-int LastSystemError();
-
-inline bool IsWin32Error(int system_error) { return (system_error & kWin32ErrorMark) != 0; }
-
-inline int Win32CodeOf(int system_error) { return system_error & ~kWin32ErrorMark; }
+// WindowsError of the calling thread's last failed Win32 call.
+SystemError LastWindowsError();
 
 }  // namespace glimrax

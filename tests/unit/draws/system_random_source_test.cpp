@@ -17,6 +17,8 @@
 #include <cstddef>
 #include <thread>
 
+#include "platform/posix/system_error.h"
+
 namespace glimrax::testing {
 namespace {
 
@@ -45,13 +47,13 @@ TEST(SystemRandomSource, GivesUpWithTheSystemsErrorWhenRefillsKeepFailing) {
   ASSERT_GE(child, 0);
   if (child == 0) {
     SystemRandomSource source;
-    if (source.Prepare() != 0) ::_exit(kNotReady);
+    if (!source.Prepare().ok()) ::_exit(kNotReady);
     if (!RefuseGetrandom()) ::_exit(kNoFilter);
     // The bits of the batch that Prepare fetched are still given out.
     for (int i = 0; i < 256 / 4; ++i) {
-      if (source.NextBits().error != 0) ::_exit(kBatchBitsMissing);
+      if (!source.NextBits().error.ok()) ::_exit(kBatchBitsMissing);
     }
-    ::_exit(source.NextBits().error == ENOSYS ? kGaveUpWithTheError : kWrongError);
+    ::_exit(source.NextBits().error == PosixError(ENOSYS) ? kGaveUpWithTheError : kWrongError);
   }
   int status = 0;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);

@@ -90,10 +90,10 @@ TEST_F(PathSteps, EachFolderAndLinkOnTheWayIsOfferedWithWhereItLeads) {
     const int descriptors = OpenDescriptors();
     FolderResult opened;
     EXPECT_EQ(Take(c.path, opened), c.steps);
-    ASSERT_EQ(opened.error, 0);
+    ASSERT_TRUE(opened.error.ok());
     EXPECT_EQ(opened.identity, IdentityOf(c.folder));
     EXPECT_EQ(opened.owner, ::geteuid());
-    EXPECT_EQ(files_->CloseFolder(opened.folder), 0);
+    EXPECT_TRUE(files_->CloseFolder(opened.folder).ok());
     EXPECT_EQ(OpenDescriptors(), descriptors);
   }
 }
@@ -110,9 +110,9 @@ TEST_F(PathSteps, ARelativePathStartsInTheWorkingFolder) {
   std::filesystem::current_path(before);
   EXPECT_EQ(steps, (std::vector<std::string>{". -> relative@", "relative@ -> .", ". -> a",
                                              "a -> a/b", "a/b -> a"}));
-  ASSERT_EQ(opened.error, 0);
+  ASSERT_TRUE(opened.error.ok());
   EXPECT_EQ(opened.identity, IdentityOf(folder_.path() + "/a"));
-  EXPECT_EQ(files_->CloseFolder(opened.folder), 0);
+  EXPECT_TRUE(files_->CloseFolder(opened.folder).ok());
 }
 
 TEST_F(PathSteps, APathThatLeadsNowhereOrIsRefusedOpensNothing) {
@@ -120,20 +120,20 @@ TEST_F(PathSteps, APathThatLeadsNowhereOrIsRefusedOpensNothing) {
     const char* label;
     std::string path;
     std::string refused_into;
-    int error;
+    ErrorKind error;
   } cases[] = {
-      {"a missing name", Path("missing/"), "", ENOENT},
-      {"a file on the way", Path("file/"), "", ENOTDIR},
-      {"a link to itself", Path("loop/"), "", ELOOP},
-      {"a step refused", Path("relative/"), Path("a"), EPERM},
-      {"a link's step refused", Path("absolute/"), "/", EPERM},
+      {"a missing name", Path("missing/"), "", ErrorKind::kNotFound},
+      {"a file on the way", Path("file/"), "", ErrorKind::kNotAFolder},
+      {"a link to itself", Path("loop/"), "", ErrorKind::kLoop},
+      {"a step refused", Path("relative/"), Path("a"), ErrorKind::kDenied},
+      {"a link's step refused", Path("absolute/"), "/", ErrorKind::kDenied},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
     const int descriptors = OpenDescriptors();
     FolderResult opened;
     Take(c.path, opened, c.refused_into);
-    EXPECT_EQ(opened.error, c.error);
+    EXPECT_EQ(opened.error.kind, c.error);
     EXPECT_EQ(OpenDescriptors(), descriptors);
   }
 }

@@ -25,6 +25,7 @@ namespace {
 
 using testing::Bytes;
 using testing::CallKind;
+using testing::FailWith;
 using testing::Fault;
 using testing::FileCall;
 using testing::FixedClock;
@@ -284,10 +285,10 @@ TEST(PostMessage, AFailedWriteOrSizeIsPassedOverAndChangesNothingLater) {
     CallKind kind;
     Fault fault;
   } cases[] = {
-      {CallKind::kWrite, {0, true}},  // half a record reached the disk
-      {CallKind::kWrite, {ENOSPC, false}},
-      {CallKind::kWrite, {EIO, false}},
-      {CallKind::kSize, {EIO, false}},
+      {CallKind::kWrite, testing::HalfWayWithoutError()},  // half a record reached the disk
+      {CallKind::kWrite, FailWith(ErrorKind::kNoRoom)},
+      {CallKind::kWrite, FailWith(ErrorKind::kDeviceFailure)},
+      {CallKind::kSize, FailWith(ErrorKind::kDeviceFailure)},
   };
   for (const auto& c : cases) {
     MemoryFileSystem files;
@@ -399,7 +400,7 @@ TEST(PostMessage, ARecordThatAKillCouldCutIsMadeWholeSizedFirst) {
 
   // The write fails: the file goes back to its whole records.
   files.SetFaultRule([](const FileCall& call) -> std::optional<Fault> {
-    if (call.kind == CallKind::kWrite) return Fault{EIO, false};
+    if (call.kind == CallKind::kWrite) return FailWith(ErrorKind::kDeviceFailure);
     return std::nullopt;
   });
   const Bytes grown = files.Contents(kMessages);
@@ -486,7 +487,7 @@ TEST(PostMessage, TheRemainsOfAnUnfinishedPostAreCutDurablyFirst) {
     RecordFile messages = OpenMessages(files);
     if (sync_fails) {
       files.SetFaultRule([](const FileCall& call) -> std::optional<Fault> {
-        if (call.kind == CallKind::kSync) return Fault{EIO, false};
+        if (call.kind == CallKind::kSync) return FailWith(ErrorKind::kDeviceFailure);
         return std::nullopt;
       });
     }

@@ -238,7 +238,7 @@ TEST_F(CloakFailurePassTest, ARecordThatCannotBeReadStopsTheRunAfterTheLowerPlay
         [&bad_name, reads = 0](const FileCall& call) mutable -> std::optional<Fault> {
           if (call.kind != CallKind::kRead || call.name != bad_name) return std::nullopt;
           ++reads;
-          if (reads == 1 || reads == kBadRecord) return Fault{EIO, false};
+          if (reads == 1 || reads == kBadRecord) return FailWith(ErrorKind::kDeviceFailure);
           return std::nullopt;
         });
     FixedClock clock;
@@ -311,7 +311,8 @@ TEST_F(CloakFailurePassTest, AFailedSyncStopsTheRunBeforeTheNextEffect) {
     MemoryFileSystem files;
     PutHostData(files, data);
     files.SetFaultRule([&c](const FileCall& call) -> std::optional<Fault> {
-      if (call.kind == CallKind::kSync && call.name == c.file) return Fault{EIO, false};
+      if (call.kind == CallKind::kSync && call.name == c.file)
+        return FailWith(ErrorKind::kDeviceFailure);
       return std::nullopt;
     });
     const InProcessRun run = RunInProcess({"0", "data"}, files, clock_);
@@ -327,7 +328,8 @@ TEST_F(CloakFailurePassTest, AFailedLogLeavesTheMessagePostedAndTheRecordsUnwrit
   HostData data = MakeHostData(151, {{5, {"Ann", 2001, 0}}, {6, {"Bob", 2001, 2}}});
   PutHostData(files_, data);
   files_.SetFaultRule([](const FileCall& call) -> std::optional<Fault> {
-    if (call.kind == CallKind::kWrite && call.name == LogName()) return Fault{ENOSPC, false};
+    if (call.kind == CallKind::kWrite && call.name == LogName())
+      return FailWith(ErrorKind::kNoRoom);
     return std::nullopt;
   });
   const InProcessRun run = RunInProcess({"0", "data"}, files_, clock_);
@@ -346,7 +348,8 @@ TEST_F(CloakFailurePassTest, AFailedShipWriteLeavesThePlayerRecordWritten) {
   HostData data = MakeHostData(151, {{5, {"Ann", 2001, 0}}, {6, {"Bob", 2001, 2}}});
   PutHostData(files_, data);
   files_.SetFaultRule([](const FileCall& call) -> std::optional<Fault> {
-    if (call.kind == CallKind::kWrite && call.name == ShipsName()) return Fault{EIO, false};
+    if (call.kind == CallKind::kWrite && call.name == ShipsName())
+      return FailWith(ErrorKind::kDeviceFailure);
     return std::nullopt;
   });
   const InProcessRun run = RunInProcess({"0", "data"}, files_, clock_);
@@ -377,10 +380,11 @@ class OneFileSizeLimit final : public FileSystemWrapper {
     if (handle != limited_ || offset + bytes.size() <= limit_) {
       return FileSystemWrapper::WriteAt(handle, offset, bytes);
     }
-    if (offset >= limit_) return TransferResult{0, EFBIG};
+    if (offset >= limit_) return TransferResult{0, SystemErrorOf(ErrorKind::kNoRoom)};
     const TransferResult part = FileSystemWrapper::WriteAt(
         handle, offset, bytes.first(static_cast<std::size_t>(limit_ - offset)));
-    return TransferResult{part.count, part.error != 0 ? part.error : EFBIG};
+    return TransferResult{part.count,
+                          part.error.ok() ? SystemErrorOf(ErrorKind::kNoRoom) : part.error};
   }
 
  private:
@@ -446,7 +450,7 @@ TEST_F(CloakFailurePassTest, ClosesTheFilesInOrderAndReportsAFailedClose) {
   files.SetFaultRule([&](const FileCall& call) -> std::optional<Fault> {
     // The message file's one close, at the end of the pass.
     if (call.kind == CallKind::kClose && call.name == MessagesName() && ++closes == 1) {
-      return Fault{EIO, false};
+      return FailWith(ErrorKind::kDeviceFailure);
     }
     return std::nullopt;
   });
@@ -498,12 +502,12 @@ class HostGameWritingAtPlayerTwo final : public FileSystemWrapper {
  private:
   void Write(const std::string& name, std::uint64_t offset, std::span<const std::uint8_t> bytes) {
     const FolderResult folder = target().OpenFolder(kDataPath);
-    ASSERT_EQ(folder.error, 0);
+    ASSERT_TRUE(folder.error.ok());
     const OpenResult opened = target().OpenExisting(folder.folder, name);
-    ASSERT_EQ(opened.error, 0);
+    ASSERT_TRUE(opened.error.ok());
     EXPECT_EQ(target().WriteAt(opened.handle, offset, bytes).count, bytes.size());
-    EXPECT_EQ(target().Close(opened.handle), 0);
-    EXPECT_EQ(target().CloseFolder(folder.folder), 0);
+    EXPECT_TRUE(target().Close(opened.handle).ok());
+    EXPECT_TRUE(target().CloseFolder(folder.folder).ok());
   }
 
   HostWrite player_;
@@ -634,7 +638,7 @@ TEST(CloakFailurePassWithAnUnwritableLog, StopsBeforeTheFirstMessageHavingChange
       {"no log, and a folder that takes no new files",
        [](MemoryFileSystem& files) {
          files.SetFaultRule([](const FileCall& call) -> std::optional<Fault> {
-           if (call.kind == CallKind::kCreate) return Fault{EACCES, false};
+           if (call.kind == CallKind::kCreate) return FailWith(ErrorKind::kDenied);
            return std::nullopt;
          });
        },

@@ -57,7 +57,7 @@ TEST(JudgeDataFolder, ActsAsTheOwnerRefusesARootFolderOpenToOthersAndFollowsNoLi
   };
   for (const auto& c : cases) {
     const FolderJudgement judgement =
-        JudgeDataFolder(c.running_user, FolderResult{c.owner, c.owner, c.mode, 0});
+        JudgeDataFolder(c.running_user, FolderResult{c.owner, c.owner, c.mode, {}});
     EXPECT_EQ(judgement.verdict, c.verdict) << c.label;
     EXPECT_EQ(judgement.follow_links, c.follow_links) << c.label;
   }
@@ -149,7 +149,7 @@ TEST(DataFolderAccess, RootRefusesAnUnsafeStepOfItsPathWithItsOwnLine) {
     SCOPED_TRACE(c.label);
     testing::MemoryFileSystem files;
     testing::PutHostData(files, testing::MakeHostData(151, {{3, {"Ann", 2100, 0}}}));
-    files.SetFolder(FolderResult{c.running_user, c.running_user, 0755, 0});
+    files.SetFolder(FolderResult{c.running_user, c.running_user, 0755, {}});
     files.SetPathSteps(c.steps);
     FakeProcessIdentity identity(c.running_user, "", &files);
     testing::FixedClock clock;
@@ -188,10 +188,10 @@ TEST(DataFolderAccess, SettlesWhomTheRunActsAsBeforeAnyFileIsListedOrOpened) {
     bool identity_asked;
     bool follows_links;
   } cases[] = {
-      {"root on the game's folder", kRoot, {kGameAccount, 300, 0755, 0}, "", 0, "", true, true},
+      {"root on the game's folder", kRoot, {kGameAccount, 300, 0755, {}}, "", 0, "", true, true},
       {"root on the game's folder, which everyone may write",
        kRoot,
-       {kGameAccount, 300, 0777, 0},
+       {kGameAccount, 300, 0777, {}},
        "",
        0,
        "",
@@ -199,7 +199,7 @@ TEST(DataFolderAccess, SettlesWhomTheRunActsAsBeforeAnyFileIsListedOrOpened) {
        false},
       {"root, with the change refused",
        kRoot,
-       {kGameAccount, 300, 0755, 0},
+       {kGameAccount, 300, 0755, {}},
        "setuid: Operation not permitted",
        200,
        kCannotAct,
@@ -207,19 +207,20 @@ TEST(DataFolderAccess, SettlesWhomTheRunActsAsBeforeAnyFileIsListedOrOpened) {
        true},
       {"root on its own folder that its group may write",
        kRoot,
-       {kRoot, 300, 0775, 0},
+       {kRoot, 300, 0775, {}},
        "",
        201,
        kOpenToOthers,
        false,
        true},
-      {"root on its own folder", kRoot, {kRoot, kRoot, 0755, 0}, "", 0, "", false, true},
+      {"root on its own folder", kRoot, {kRoot, kRoot, 0755, {}}, "", 0, "", false, true},
       {"a folder that is not there",
        kRoot,
-       {0, 0, 0, ENOENT},
+       {0, 0, 0, SystemErrorOf(ErrorKind::kNotFound)},
        "",
        1,
-       "The data folder data/ cannot be used: " + SystemErrorText(ENOENT) + ".",
+       "The data folder data/ cannot be used: " +
+           SystemErrorText(SystemErrorOf(ErrorKind::kNotFound)) + ".",
        false,
        true},
   };
