@@ -123,7 +123,7 @@ IdentityResult DryRunFileSystem::FileAt(FolderHandle folder, const std::string& 
 }
 
 OpenResult DryRunFileSystem::CreateNew(FolderHandle folder, const std::string& name,
-                                       std::uint32_t permissions) {
+                                       FilePermissions permissions) {
   if (created_.contains(CreatedKey(folder, name))) return OpenResult{-1, NameTaken()};
   const SystemError refused = target().MayCreate(folder, name);
   if (!refused.ok()) return OpenResult{-1, refused};

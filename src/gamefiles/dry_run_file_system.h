@@ -28,7 +28,7 @@ class DryRunFileSystem final : public FileSystemWrapper {
   OpenResult OpenExisting(FolderHandle folder, const std::string& name) override;
   IdentityResult FileAt(FolderHandle folder, const std::string& name) override;
   OpenResult CreateNew(FolderHandle folder, const std::string& name,
-                       std::uint32_t permissions) override;
+                       FilePermissions permissions) override;
   TransferResult ReadAt(FileHandle handle, std::uint64_t offset,
                         std::span<std::uint8_t> buffer) override;
   TransferResult WriteAt(FileHandle handle, std::uint64_t offset,
@@ -50,7 +50,7 @@ class DryRunFileSystem final : public FileSystemWrapper {
   // elsewhere below `size`.
   struct Overlay {
     // What opens of a created file tell; a real file's opens tell its own.
-    std::uint32_t permissions = 0;
+    FilePermissions permissions{};
     FileIdentity identity{};
     std::uint64_t size = 0;
     std::uint64_t real_limit = 0;

@@ -20,7 +20,7 @@ struct RecordFile {
   std::string name;  // as the operator knows it: the data path and the entry
   std::size_t record_size = 0;
   FileHandle handle = -1;
-  std::uint32_t permissions = 0;  // as the file had them when it was opened
+  FilePermissions permissions{};  // as the file had them when it was opened
   FileIdentity identity{};
 };
 

@@ -15,7 +15,7 @@ namespace {
 FolderResult OpenDataFolder(const std::string& data_path, RunEnvironment& environment,
                             std::optional<PathStep>& refused) {
   FileSystem& files = environment.files;
-  if (environment.identity.EffectiveUser() != kRootUser) return files.OpenFolder(data_path);
+  if (!environment.identity.RunsAsSuperuser()) return files.OpenFolder(data_path);
   return files.OpenFolderStepByStep(data_path, [&refused](const PathStep& step) {
     if (IsSafePathStep(step)) return true;
     refused = step;
@@ -23,14 +23,17 @@ FolderResult OpenDataFolder(const std::string& data_path, RunEnvironment& enviro
   });
 }
 
+// A user as the console names one.
+std::string Named(const UserAccount& account) { return "uid " + std::to_string(account.user); }
+
 std::string Described(const PathStep::Entry& entry) {
-  return entry.path + (entry.is_link ? ", a link" : ", a folder") + " of uid " +
-         std::to_string(entry.owner) + "'s";
+  return entry.path + (entry.is_link ? ", a link" : ", a folder") + " of " +
+         Named(entry.owner.account) + "'s";
 }
 
 std::string UnsafeStepLine(const PathStep& step) {
   return "Error: the data path leads from " + Described(step.from) + ", into " +
-         Described(step.to) + ": uid " + std::to_string(step.from.owner) +
+         Described(step.to) + ": " + Named(step.from.owner.account) +
          " could lead this run of root's into folders that are not its own; name the data folder "
          "by a path that leaves root's folders and links only for those of the data folder's "
          "owner.";
@@ -39,7 +42,7 @@ std::string UnsafeStepLine(const PathStep& step) {
 std::optional<RunOutcome> SettleAccess(const std::string& data_path, RunEnvironment& environment,
                                        const FolderResult& folder) {
   Console& console = environment.console;
-  const FolderJudgement judgement = JudgeDataFolder(environment.identity.EffectiveUser(), folder);
+  const FolderJudgement judgement = JudgeDataFolder(environment.identity.RunsAsSuperuser(), folder);
   switch (judgement.verdict) {
     case FolderVerdict::kRefuse:
       console.ConsoleWriteLine("Error: users other than root may write " + data_path +
@@ -47,10 +50,10 @@ std::optional<RunOutcome> SettleAccess(const std::string& data_path, RunEnvironm
                                "take their write permission away (chmod go-w).");
       return RunOutcome::FolderOpenToOthers();
     case FolderVerdict::kActAsOwner: {
-      const IdentityChange change = environment.identity.BecomeUser(folder.owner, folder.group);
+      const IdentityChange change = environment.identity.BecomeUser(folder.owner.account);
       if (!change.taken()) {
-        console.ConsoleWriteLine("Error: cannot act as the owner of " + data_path + " (uid " +
-                                 std::to_string(folder.owner) + "): " + change.failure +
+        console.ConsoleWriteLine("Error: cannot act as the owner of " + data_path + " (" +
+                                 Named(folder.owner.account) + "): " + change.failure +
                                  "; run Glimrax as that user, or as root allowed to change its "
                                  "user and group.");
         return RunOutcome::IdentityNotTaken();

@@ -20,6 +20,7 @@
 #include <tuple>
 #include <vector>
 
+#include "system/owner.h"
 #include "system/system_error.h"
 
 namespace glimrax {
@@ -50,16 +51,24 @@ struct FileIdentity {
   }
 };
 
+// Who may read and write a file, in the system's own form (POSIX: the nine
+// permission bits; Windows: the read-only attribute), which the program
+// never looks into: a file that it creates takes them over from another.
+struct FilePermissions {
+  std::uint32_t system_form = 0;
+
+  friend bool operator==(const FilePermissions&, const FilePermissions&) = default;
+};
+
 // In every result below, `error` is kNone on success, else what went wrong.
 // An open's `size` is the file's size at the moment it was opened: the open
 // has to look at the file anyway, and the log needs its size at once. So does
-// a log that the run creates: it takes the message file's `permissions`, the
-// nine bits that say who may read and write a file.
+// a log that the run creates: it takes the message file's `permissions`.
 struct OpenResult {
   FileHandle handle = -1;
   SystemError error;
   std::uint64_t size = 0;
-  std::uint32_t permissions = 0;
+  FilePermissions permissions{};
   FileIdentity identity{};
 };
 
@@ -86,7 +95,7 @@ struct PathStep {
     // As far as the path has been taken: the path given, its links
     // resolved, "." for the working folder.
     std::string path;
-    std::uint32_t owner = 0;
+    Owner owner{};
     bool is_link = false;
   };
   Entry from;
@@ -96,13 +105,15 @@ struct PathStep {
 // Whether a step may be taken.
 using PathStepRule = std::function<bool(const PathStep&)>;
 
-// The directory opened, and who owns it and may write it: its owner's user
-// and group ids and its permission bits, the sticky bit (01000) among them;
-// and which directory it is, whatever path reached it.
+// The directory opened, who owns it and whether others may write it, and
+// which directory it is, whatever path reached it.
 struct FolderResult {
-  std::uint32_t owner = 0;
-  std::uint32_t group = 0;
-  std::uint32_t mode = 0;
+  Owner owner{};
+  // Whether users besides its owner and the superuser may add, remove or
+  // rename entries in it: a group, everyone (POSIX: the write bit of its
+  // group or of others, whatever the sticky bit; Windows: a right to add or
+  // delete entries that its access list grants anyone else).
+  bool others_may_write = false;
   SystemError error;
   FolderHandle folder{};
   FileIdentity identity{};
@@ -128,8 +139,9 @@ class FileSystem {
  public:
   virtual ~FileSystem() = default;
 
-  // Opens the directory `path` and tells its owner and permission bits, as
-  // the open directory has them, before any entry of it is used. A link to a
+  // Opens the directory `path` and tells who owns it and whether others may
+  // write it, as the open directory has them, before any entry of it is
+  // used. A link to a
   // directory is followed: the path is the operator's own. A path that is not
   // there fails with kNotFound (or kPathNotFound), one that is no directory
   // with kNotAFolder. The directory stays the same one until CloseFolder,
@@ -178,12 +190,12 @@ class FileSystem {
   // would reach it (a link followed or not alike), without opening it.
   virtual IdentityResult FileAt(FolderHandle folder, const std::string& name) = 0;
 
-  // Creates a new empty file with exactly the permission bits `permissions`,
+  // Creates a new empty file with exactly the permissions `permissions`,
   // whatever the umask, and opens it for reading and writing. Fails with
   // kExists when the name is taken (also by a link), so an existing file is
   // never emptied.
   virtual OpenResult CreateNew(FolderHandle folder, const std::string& name,
-                               std::uint32_t permissions) = 0;
+                               FilePermissions permissions) = 0;
 
   // Whether CreateNew(folder, name) would create the file now, without
   // creating it: no error when the name is free and the folder takes new

@@ -32,7 +32,7 @@ class FileSystemWrapper : public FileSystem {
     return target_.FileAt(folder, name);
   }
   OpenResult CreateNew(FolderHandle folder, const std::string& name,
-                       std::uint32_t permissions) override {
+                       FilePermissions permissions) override {
     return target_.CreateNew(folder, name, permissions);
   }
   SystemError MayCreate(FolderHandle folder, const std::string& name) override {

@@ -264,7 +264,7 @@ OpenResult ChangeRecordingFileSystem::OpenExisting(FolderHandle folder, const st
 }
 
 OpenResult ChangeRecordingFileSystem::CreateNew(FolderHandle folder, const std::string& name,
-                                                std::uint32_t permissions) {
+                                                FilePermissions permissions) {
   const OpenResult created = target().CreateNew(folder, name, permissions);
   if (created.error.ok()) {
     open_[created.handle] = PathIn(folder, name);

@@ -42,7 +42,7 @@ class ChangeRecordingFileSystem final : public FileSystemWrapper {
   FolderResult OpenFolder(const std::string& path) override;
   OpenResult OpenExisting(FolderHandle folder, const std::string& name) override;
   OpenResult CreateNew(FolderHandle folder, const std::string& name,
-                       std::uint32_t permissions) override;
+                       FilePermissions permissions) override;
   TransferResult WriteAt(FileHandle handle, std::uint64_t offset,
                          std::span<const std::uint8_t> bytes) override;
   SystemError Truncate(FileHandle handle, std::uint64_t size) override;

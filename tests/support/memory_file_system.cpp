@@ -95,7 +95,7 @@ void MemoryFileSystem::ReplaceFolder(const std::string& path) {
 
 FolderResult MemoryFileSystem::OpenFolder(const std::string& path) {
   if (const auto fault = Record(CallKind::kOpenFolder, path)) {
-    return FolderResult{0, 0, 0, fault->error};
+    return FolderResult{.error = fault->error};
   }
   if (!folder_.error.ok()) return folder_;
   FolderResult opened = folder_;
@@ -111,9 +111,9 @@ FolderResult MemoryFileSystem::OpenFolderStepByStep(const std::string& path,
   for (const PathStep& step : path_steps_) {
     if (!allowed(step)) {
       if (const auto fault = Record(CallKind::kOpenFolder, path)) {
-        return FolderResult{0, 0, 0, fault->error};
+        return FolderResult{.error = fault->error};
       }
-      return FolderResult{0, 0, 0, Refused()};
+      return FolderResult{.error = Refused()};
     }
   }
   return OpenFolder(path);
@@ -169,7 +169,7 @@ IdentityResult MemoryFileSystem::FileAt(FolderHandle folder, const std::string& 
 }
 
 OpenResult MemoryFileSystem::CreateNew(FolderHandle folder, const std::string& entry,
-                                       std::uint32_t permissions) {
+                                       FilePermissions permissions) {
   const std::string name = PathIn(folder, entry);
   if (const auto fault = Record(CallKind::kCreate, name)) return OpenResult{-1, fault->error};
   if (!folders_.contains(folder.number)) return OpenResult{-1, BadHandle()};

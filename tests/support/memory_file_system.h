@@ -68,10 +68,10 @@ class MemoryFileSystem final : public FileSystem {
     Bytes bytes;
     bool writable = true;
     bool is_directory = false;
-    std::uint32_t permissions = kPutPermissions;
+    FilePermissions permissions = kPutPermissions;
     std::uint64_t number = 0;  // its identity's inode
   };
-  static constexpr std::uint32_t kPutPermissions = 0644;
+  static constexpr FilePermissions kPutPermissions{0644};
 
   // Puts `bytes` into the file of that name, as a write in place: opens of
   // it see them. A name not yet there gets a file of its own.
@@ -89,10 +89,10 @@ class MemoryFileSystem final : public FileSystem {
   // REQUIRES: Has(name)
   const Bytes& Contents(const std::string& name) const { return entries_.at(name)->bytes; }
   // REQUIRES: Has(name)
-  std::uint32_t Permissions(const std::string& name) const {
+  FilePermissions Permissions(const std::string& name) const {
     return entries_.at(name)->permissions;
   }
-  void SetPermissions(const std::string& name, std::uint32_t permissions) {
+  void SetPermissions(const std::string& name, FilePermissions permissions) {
     entries_.at(name)->permissions = permissions;
   }
   // Whether an open of the file that `name` reaches holds a lock taken by
@@ -104,9 +104,15 @@ class MemoryFileSystem final : public FileSystem {
   // tell.
   void ReplaceFolder(const std::string& path);
 
-  // What OpenFolder tells of any folder: by default a folder of user 1000's
-  // that only that user may write. With an error, no folder opens.
+  // What OpenFolder tells of any folder: by default a folder of the
+  // runner's, user 1000, that only that user may write. With an error, no
+  // folder opens.
   void SetFolder(const FolderResult& folder) { folder_ = folder; }
+  static FolderResult RunnersFolder() {
+    FolderResult folder;
+    folder.owner = Owner{false, true, UserAccount{1000, 1000}};
+    return folder;
+  }
   // The steps that a path taken one name at a time offers to the rule, in
   // their order, whatever the path; none by default.
   void SetPathSteps(std::vector<PathStep> steps) { path_steps_ = std::move(steps); }
@@ -139,7 +145,7 @@ class MemoryFileSystem final : public FileSystem {
   OpenResult OpenExisting(FolderHandle folder, const std::string& name) override;
   IdentityResult FileAt(FolderHandle folder, const std::string& name) override;
   OpenResult CreateNew(FolderHandle folder, const std::string& name,
-                       std::uint32_t permissions) override;
+                       FilePermissions permissions) override;
   // Logged as a create, so that a fault given to a create fails its check
   // in a dry run as it fails the create in a real one. kExists for a name
   // that is there.
@@ -203,7 +209,7 @@ class MemoryFileSystem final : public FileSystem {
   FileHandle next_handle_ = 3;
   std::vector<FileCall> calls_;
   std::function<std::optional<Fault>(const FileCall&)> rule_;
-  FolderResult folder_{1000, 1000, 0755, {}};
+  FolderResult folder_ = RunnersFolder();
   bool follows_links_ = true;
 };
 

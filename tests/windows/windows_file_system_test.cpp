@@ -6,6 +6,8 @@
 // errors of the usual failures.
 #include <gtest/gtest.h>
 #include <windows.h>
+// aclapi.h needs the types of windows.h first.
+#include <aclapi.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -46,7 +48,7 @@ class WindowsFileSystemTest : public ::testing::Test {
   std::string Folder() const { return Utf8FromWide(folder_.wstring()); }
 
   FileHandle Create(const std::string& name, std::string_view contents = {}) {
-    const OpenResult created = files_.CreateNew(game_, name, 0644);
+    const OpenResult created = files_.CreateNew(game_, name, FilePermissions{0644});
     EXPECT_TRUE(created.error.ok());
     const TransferResult put = files_.WriteAt(created.handle, 0, Bytes(contents));
     EXPECT_TRUE(put.error.ok());
@@ -107,7 +109,7 @@ TEST_F(WindowsFileSystemTest, AnOpenGivesTheSizePermissionsAndIdentity) {
   const OpenResult data = files_.OpenExisting(game_, "twdata.dat");
   ASSERT_TRUE(data.error.ok());
   EXPECT_EQ(data.size, 5u);
-  EXPECT_EQ(data.permissions, 0644u);
+  EXPECT_EQ(data.permissions, FilePermissions{});
   // The same file by another name (its letters in another case, in the
   // folder opened by another path), and another file.
   const FolderResult again = files_.OpenFolder(Folder() + "/");
@@ -160,21 +162,25 @@ TEST_F(WindowsFileSystemTest, ALookAtANameGivesTheIdentityOfWhatItReachesNow) {
   EXPECT_TRUE(files_.CloseFolder(opened.folder).ok());
 }
 
-// Windows keeps one of the nine bits, whether the file may be written: a
-// file created without its owner's write bit is read-only and shows 0444,
-// one created with it shows 0644, whatever the other bits asked for.
-TEST_F(WindowsFileSystemTest, AReadOnlyFileShowsNoWriteBits) {
+// Windows keeps who may write a file in one attribute, whether it is
+// read-only: a file created with it is read-only and shows it, one created
+// without it shows none, whatever other attributes were asked for.
+TEST_F(WindowsFileSystemTest, AReadOnlyFileShowsItsReadOnlyAttribute) {
+  constexpr std::uint32_t kReadOnly = FILE_ATTRIBUTE_READONLY;
   const struct {
     std::uint32_t asked;
     std::uint32_t shown;
     bool read_only;
-  } cases[] = {{0444, 0444, true}, {0555, 0444, true}, {0640, 0644, false}, {0200, 0644, false}};
+  } cases[] = {{kReadOnly, kReadOnly, true},
+               {kReadOnly | FILE_ATTRIBUTE_HIDDEN, kReadOnly, true},
+               {0, 0, false},
+               {FILE_ATTRIBUTE_HIDDEN, 0, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.asked);
     const std::filesystem::path path = folder_ / L"twopeng.dat";
-    const OpenResult created = files_.CreateNew(game_, "twopeng.dat", c.asked);
+    const OpenResult created = files_.CreateNew(game_, "twopeng.dat", FilePermissions{c.asked});
     ASSERT_TRUE(created.error.ok());
-    EXPECT_EQ(created.permissions, c.shown);
+    EXPECT_EQ(created.permissions, FilePermissions{c.shown});
     // The handle that made it may still write it.
     EXPECT_EQ(files_.WriteAt(created.handle, 0, Bytes("x")).count, 1u);
     EXPECT_TRUE(files_.Close(created.handle).ok());
@@ -184,7 +190,7 @@ TEST_F(WindowsFileSystemTest, AReadOnlyFileShowsNoWriteBits) {
     // read-only file for writing; wine run by root opens it all the same.
     const OpenResult reopened = files_.OpenExisting(game_, "twopeng.dat");
     if (reopened.error.ok()) {
-      EXPECT_EQ(reopened.permissions, c.shown);
+      EXPECT_EQ(reopened.permissions, FilePermissions{c.shown});
       EXPECT_TRUE(files_.Close(reopened.handle).ok());
     } else {
       EXPECT_TRUE(c.read_only);
@@ -202,7 +208,7 @@ TEST_F(WindowsFileSystemTest, ALogRenamedAwayAndStartedAnewGetsTheNextLineInItsT
   const std::string old_log = std::string(198, 'o') + "\r\n";
   EXPECT_TRUE(files_.Close(Create("twopeng.dat", old_log)).ok());
   RecordedConsole console;
-  LogRun run{0644};
+  LogRun run{FilePermissions{}};
   ASSERT_TRUE(LogEvent(files_, console.console, game_, "twopeng.dat", "first", run).ok());
   ASSERT_NE(::MoveFileW((folder_ / L"twopeng.dat").c_str(), (folder_ / L"twopeng.1").c_str()), 0);
   EXPECT_TRUE(files_.Close(Create("twopeng.dat", "New log\r\n\x1a")).ok());
@@ -296,7 +302,8 @@ TEST_F(WindowsFileSystemTest, TheUsualFailuresGiveTheirWin32Codes) {
   EXPECT_TRUE(files_.Close(Create("twdata.dat")).ok());
   const SystemError path_not_found = WindowsError(ERROR_PATH_NOT_FOUND);
   EXPECT_EQ(files_.OpenExisting(game_, "ShipFile.dat").error.kind, ErrorKind::kNotFound);
-  EXPECT_EQ(files_.CreateNew(game_, "twdata.dat", 0644).error.kind, ErrorKind::kExists);
+  EXPECT_EQ(files_.CreateNew(game_, "twdata.dat", FilePermissions{0644}).error.kind,
+            ErrorKind::kExists);
   EXPECT_EQ(files_.MayCreate(game_, "twdata.dat").kind, ErrorKind::kExists);
   EXPECT_TRUE(files_.MayCreate(game_, "twopeng.dat").ok());
   EXPECT_EQ(files_.OpenFolder(Folder() + "\\gone").error.kind, ErrorKind::kNotFound);
@@ -311,6 +318,52 @@ TEST_F(WindowsFileSystemTest, TheUsualFailuresGiveTheirWin32Codes) {
   EXPECT_FALSE(files_.OpenExisting(closed.folder, "twdata.dat").error.ok());
 }
 
+// Gives everyone the right to add files to `folder`, as an administrator
+// does for a folder that several users share.
+bool LetEveryoneAddFiles(const std::filesystem::path& folder) {
+  EXPLICIT_ACCESSW granted{};
+  granted.grfAccessPermissions = FILE_ADD_FILE;
+  granted.grfAccessMode = GRANT_ACCESS;
+  granted.grfInheritance = NO_INHERITANCE;
+  granted.Trustee.TrusteeForm = TRUSTEE_IS_NAME;
+  wchar_t everyone[] = L"EVERYONE";
+  granted.Trustee.ptstrName = everyone;
+  PSECURITY_DESCRIPTOR security = nullptr;
+  PACL list = nullptr;
+  std::wstring path = folder.wstring();
+  if (::GetNamedSecurityInfoW(path.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr,
+                              nullptr, &list, nullptr, &security) != ERROR_SUCCESS) {
+    return false;
+  }
+  PACL widened = nullptr;
+  const bool made = ::SetEntriesInAclW(1, &granted, list, &widened) == ERROR_SUCCESS;
+  ::LocalFree(security);
+  if (!made) return false;
+  const DWORD set = ::SetNamedSecurityInfoW(path.data(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION,
+                                            nullptr, nullptr, widened, nullptr);
+  ::LocalFree(widened);
+  return set == ERROR_SUCCESS;
+}
+
+// Who owns the folder and who else may write it come from the folder's
+// security: its owner's account against the running user's, and the
+// rights its access list grants anyone else.
+TEST_F(WindowsFileSystemTest, TheFolderIsOpenToOthersWhenItsAccessListLetsAnyoneElseWrite) {
+  const std::filesystem::path shared = folder_ / "shared";
+  std::filesystem::create_directory(shared);
+  const FolderResult own = files_.OpenFolder(Utf8FromWide(shared.wstring()));
+  ASSERT_TRUE(own.error.ok());
+  EXPECT_FALSE(own.others_may_write);
+  EXPECT_TRUE(own.owner.runner);
+  EXPECT_TRUE(files_.CloseFolder(own.folder).ok());
+  ASSERT_TRUE(LetEveryoneAddFiles(shared));
+  const FolderResult opened = files_.OpenFolder(Utf8FromWide(shared.wstring()));
+  ASSERT_TRUE(opened.error.ok());
+  EXPECT_TRUE(opened.others_may_write);
+  EXPECT_TRUE(opened.owner.runner);
+  EXPECT_TRUE(files_.CloseFolder(opened.folder).ok());
+}
+
 TEST_F(WindowsFileSystemTest, TheFolderIsHeldOpenAgainstRenamingWhileTheRunLasts) {
   const std::filesystem::path game = folder_ / "game";
   const std::filesystem::path moved = folder_ / "moved";
@@ -319,7 +372,9 @@ TEST_F(WindowsFileSystemTest, TheFolderIsHeldOpenAgainstRenamingWhileTheRunLasts
     WindowsFileSystem run_files;
     const FolderResult examined = run_files.OpenFolder(Utf8FromWide(game.wstring()));
     EXPECT_TRUE(examined.error.ok());
-    EXPECT_EQ(examined.mode & 0022u, 0u);
+    EXPECT_FALSE(examined.others_may_write);
+    EXPECT_TRUE(examined.owner.runner);
+    EXPECT_FALSE(examined.owner.IsAnotherUser());
     EXPECT_EQ(::MoveFileW(game.c_str(), moved.c_str()), 0);
   }
   EXPECT_NE(::MoveFileW(game.c_str(), moved.c_str()), 0);

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/auxv.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,6 +20,9 @@ namespace glimrax {
 namespace {
 
 constexpr mode_t kPermissionBits = 0777;
+// The write bits of a folder's group and of others.
+constexpr mode_t kOthersWriteBits = S_IWGRP | S_IWOTH;
+constexpr uid_t kSuperuser = 0;
 // As the kernel's own bound on the links that one path may follow.
 constexpr int kMostLinksFollowed = 40;
 
@@ -51,13 +55,24 @@ OpenResult OpenWithFlags(FolderHandle folder, const std::string& name, int flags
   return OpenResult{fd,
                     {},
                     static_cast<std::uint64_t>(info.st_size),
-                    info.st_mode & kPermissionBits,
+                    FilePermissions{info.st_mode & kPermissionBits},
                     IdentityOf(info)};
 }
 
-FolderResult OpenedFolder(int fd, const struct stat& info) {
-  return FolderResult{info.st_uid, info.st_gid,      info.st_mode & 07777,
-                      {},          FolderHandle{fd}, IdentityOf(info)};
+Owner OwnerOf(const struct stat& info, uid_t runner) {
+  return Owner{info.st_uid == kSuperuser, info.st_uid == runner,
+               UserAccount{info.st_uid, info.st_gid}};
+}
+
+// The sticky bit does not count: it keeps others from replacing an entry,
+// but not from taking a name that is not there yet, such as the log's
+// before its first line.
+FolderResult OpenedFolder(int fd, const struct stat& info, uid_t runner) {
+  return FolderResult{OwnerOf(info, runner),
+                      (info.st_mode & kOthersWriteBits) != 0,
+                      {},
+                      FolderHandle{fd},
+                      IdentityOf(info)};
 }
 
 // A descriptor that is closed with its owner.
@@ -138,7 +153,9 @@ struct Place {
   std::string shown;
 
   int base() const { return open.valid() ? open.get() : AT_FDCWD; }
-  PathStep::Entry entry() const { return PathStep::Entry{shown, info.st_uid, false}; }
+  PathStep::Entry entry(uid_t runner) const {
+    return PathStep::Entry{shown, OwnerOf(info, runner), false};
+  }
 };
 
 SystemError StartAt(bool root, Place& place) {
@@ -147,7 +164,7 @@ SystemError StartAt(bool root, Place& place) {
                                                                     : LastPosixError();
 }
 
-FolderResult Failed(const SystemError& error) { return FolderResult{0, 0, 0, error}; }
+FolderResult Failed(const SystemError& error) { return FolderResult{.error = error}; }
 
 // The text of the link open as `link`; an empty text names nothing.
 SystemError ReadLink(const Descriptor& link, std::string& text) {
@@ -161,6 +178,10 @@ SystemError ReadLink(const Descriptor& link, std::string& text) {
 
 }  // namespace
 
+// The kernel hands the process the user it was started as, so asking costs
+// no system call.
+PosixFileSystem::PosixFileSystem() : runner_(static_cast<std::uint32_t>(::getauxval(AT_EUID))) {}
+
 FolderResult PosixFileSystem::OpenFolder(const std::string& path) {
   int fd;
   do {
@@ -173,7 +194,7 @@ FolderResult PosixFileSystem::OpenFolder(const std::string& path) {
     ::close(fd);
     return Failed(error);
   }
-  return OpenedFolder(fd, info);
+  return OpenedFolder(fd, info, runner_);
 }
 
 FolderResult PosixFileSystem::OpenFolderStepByStep(const std::string& path,
@@ -198,9 +219,9 @@ FolderResult PosixFileSystem::OpenFolderStepByStep(const std::string& path,
     if (!next.open.valid() || ::fstat(next.open.get(), &next.info) != 0) {
       return Failed(LastPosixError());
     }
-    PathStep::Entry reached = next.entry();
+    PathStep::Entry reached = next.entry(runner_);
     reached.is_link = S_ISLNK(next.info.st_mode);
-    if (!allowed(PathStep{here.entry(), reached})) return Failed(PosixError(EPERM));
+    if (!allowed(PathStep{here.entry(runner_), reached})) return Failed(PosixError(EPERM));
     if (reached.is_link) {
       std::string text;
       if (++links_followed > kMostLinksFollowed) return Failed(PosixError(ELOOP));
@@ -208,7 +229,7 @@ FolderResult PosixFileSystem::OpenFolderStepByStep(const std::string& path,
       if (text.front() == '/') {
         if (const SystemError error = StartAt(true, here); !error.ok()) return Failed(error);
       }
-      if (!allowed(PathStep{reached, here.entry()})) return Failed(PosixError(EPERM));
+      if (!allowed(PathStep{reached, here.entry(runner_)})) return Failed(PosixError(EPERM));
       PushNames(text, to_take);
       continue;
     }
@@ -220,7 +241,7 @@ FolderResult PosixFileSystem::OpenFolderStepByStep(const std::string& path,
     here.open = OpenUnfollowed(AT_FDCWD, here.prefix.empty() ? "." : here.prefix, O_DIRECTORY);
     if (!here.open.valid()) return Failed(LastPosixError());
   }
-  return OpenedFolder(here.open.Release(), here.info);
+  return OpenedFolder(here.open.Release(), here.info, runner_);
 }
 
 IdentityResult PosixFileSystem::FolderAt(const std::string& path) {
@@ -279,18 +300,18 @@ IdentityResult PosixFileSystem::FileAt(FolderHandle folder, const std::string& n
 }
 
 OpenResult PosixFileSystem::CreateNew(FolderHandle folder, const std::string& name,
-                                      std::uint32_t permissions) {
-  const auto wanted = static_cast<mode_t>(permissions & kPermissionBits);
+                                      FilePermissions permissions) {
+  const auto wanted = static_cast<mode_t>(permissions.system_form & kPermissionBits);
   OpenResult created = OpenWithFlags(folder, name, O_CREAT | O_EXCL, wanted);
   // The umask took bits away; only a change of the bits that the file
   // shows is asked for, since a FAT disk refuses bits it cannot keep.
-  if (created.error.ok() && created.permissions != wanted) {
+  if (created.error.ok() && created.permissions.system_form != wanted) {
     if (::fchmod(created.handle, wanted) != 0) {
       const SystemError error = LastPosixError();
       ::close(created.handle);
       return OpenResult{-1, error};
     }
-    created.permissions = wanted;
+    created.permissions = FilePermissions{wanted};
   }
   return created;
 }

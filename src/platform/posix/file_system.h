@@ -10,6 +10,10 @@ namespace glimrax {
 
 class PosixFileSystem final : public FileSystem {
  public:
+  PosixFileSystem();
+
+  // The runner of an owner is the user the program was started as: the run
+  // asks about owners before it changes its identity.
   FolderResult OpenFolder(const std::string& path) override;
   // With O_PATH and O_NOFOLLOW on each name, each link read by readlinkat
   // and each entry looked at (fstat) on the descriptor so opened, so that
@@ -23,7 +27,7 @@ class PosixFileSystem final : public FileSystem {
   OpenResult OpenExisting(FolderHandle folder, const std::string& name) override;
   IdentityResult FileAt(FolderHandle folder, const std::string& name) override;
   OpenResult CreateNew(FolderHandle folder, const std::string& name,
-                       std::uint32_t permissions) override;
+                       FilePermissions permissions) override;
   SystemError MayCreate(FolderHandle folder, const std::string& name) override;
   TransferResult ReadAt(FileHandle handle, std::uint64_t offset,
                         std::span<std::uint8_t> buffer) override;
@@ -40,6 +44,7 @@ class PosixFileSystem final : public FileSystem {
   SystemError TryLock(FileHandle handle, LockKind kind) override;
 
  private:
+  std::uint32_t runner_;
   bool follow_links_ = true;
 };
 

@@ -87,16 +87,14 @@ IdentityChange CheckChange(uid_t user, const Groups& groups) {
 
 // The kernel hands the process its effective user at start, so asking costs
 // no system call; the run asks before it changes its identity.
-std::uint32_t PosixProcessIdentity::EffectiveUser() {
-  return static_cast<std::uint32_t>(::getauxval(AT_EUID));
-}
+bool PosixProcessIdentity::RunsAsSuperuser() { return ::getauxval(AT_EUID) == 0; }
 
 // Groups first and the user id last: once the user id is no longer root's,
 // the process may not change its groups any more.
-IdentityChange PosixProcessIdentity::BecomeUser(std::uint32_t user,
-                                                std::uint32_t group_without_account) {
+IdentityChange PosixProcessIdentity::BecomeUser(const UserAccount& account) {
+  const uid_t user = account.user;
   Groups groups;
-  IdentityChange change = GroupsOf(user, group_without_account, groups);
+  IdentityChange change = GroupsOf(user, account.group, groups);
   if (!change.taken()) return change;
   if (::setgroups(groups.all.size(), groups.all.data()) != 0) return Failed("setgroups", errno);
   if (::setgid(groups.primary) != 0) return Failed("setgid", errno);

@@ -8,8 +8,8 @@ namespace glimrax {
 
 class PosixProcessIdentity final : public ProcessIdentity {
  public:
-  std::uint32_t EffectiveUser() override;
-  IdentityChange BecomeUser(std::uint32_t user, std::uint32_t group_without_account) override;
+  bool RunsAsSuperuser() override;
+  IdentityChange BecomeUser(const UserAccount& account) override;
 };
 
 }  // namespace glimrax

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <utility>
 
-#include "platform/windows/process_identity.h"
+#include "platform/windows/folder_security.h"
 #include "platform/windows/system_error.h"
 #include "platform/windows/utf16.h"
 
@@ -16,14 +16,8 @@ namespace {
 constexpr DWORD kShareEverything = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 // One call moves at most this much, well inside a DWORD.
 constexpr std::size_t kMostPerCall = std::size_t{1} << 30;
-// What a plain file shows as its permission bits: read and write for its
-// owner, or read only under the read-only attribute.
-constexpr std::uint32_t kWritableBits = 0644;
-constexpr std::uint32_t kReadOnlyBits = 0444;
-constexpr std::uint32_t kOwnerWriteBit = 0200;
-// A folder's, for the folder rule: its owner alone may write it, and its
-// owner is whoever runs the program.
-constexpr std::uint32_t kFolderBits = 0700;
+// Who may write a file, as Windows keeps it: its read-only attribute.
+constexpr DWORD kPermissionAttributes = FILE_ATTRIBUTE_READONLY;
 
 // Kernel handles fit in 32 bits, sign-extended, on 64-bit Windows (the
 // system keeps them so for 32-bit processes), which is the FileHandle form.
@@ -68,11 +62,10 @@ OpenResult Examine(HANDLE handle, bool follow_links) {
     ::CloseHandle(handle);
     return OpenResult{-1, error};
   }
-  const bool read_only = (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
   return OpenResult{ToFileHandle(handle),
                     {},
                     Combine(info.nFileSizeHigh, info.nFileSizeLow),
-                    read_only ? kReadOnlyBits : kWritableBits,
+                    FilePermissions{info.dwFileAttributes & kPermissionAttributes},
                     IdentityOf(info)};
 }
 
@@ -142,7 +135,7 @@ FolderResult WindowsFileSystem::OpenFolder(const std::string& path) {
   HANDLE folder = ::CreateFileW(folder_path.c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
                                 FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                                 FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (folder == INVALID_HANDLE_VALUE) return FolderResult{0, 0, 0, LastWindowsError()};
+  if (folder == INVALID_HANDLE_VALUE) return FolderResult{.error = LastWindowsError()};
   BY_HANDLE_FILE_INFORMATION info{};
   SystemError error;
   if (::GetFileInformationByHandle(folder, &info) == 0) {
@@ -152,12 +145,14 @@ FolderResult WindowsFileSystem::OpenFolder(const std::string& path) {
   }
   if (!error.ok()) {
     ::CloseHandle(folder);
-    return FolderResult{0, 0, 0, error};
+    return FolderResult{.error = error};
   }
+  // Held open without FILE_SHARE_DELETE, the folder is still the one that
+  // its path names when its security is read.
+  const FolderSecurity security = ReadFolderSecurity(folder_path);
   folders_.push_back(Folder{folder, std::move(folder_path)});
-  return FolderResult{kWindowsRunningUser,
-                      kWindowsRunningUser,
-                      kFolderBits,
+  return FolderResult{security.owner,
+                      security.others_may_write,
                       {},
                       FolderHandle{static_cast<int>(folders_.size() - 1)},
                       IdentityOf(info)};
@@ -220,14 +215,13 @@ IdentityResult WindowsFileSystem::FileAt(FolderHandle folder, const std::string&
 }
 
 OpenResult WindowsFileSystem::CreateNew(FolderHandle folder, const std::string& name,
-                                        std::uint32_t permissions) {
+                                        FilePermissions permissions) {
   const Folder* found = Find(folder);
   if (found == nullptr) return OpenResult{-1, NoSuchFolder()};
-  // Windows keeps one bit of the nine: whether the file may be written. The
-  // handle that creates a read-only file may still write it.
-  const bool read_only = (permissions & kOwnerWriteBit) == 0;
+  // The handle that creates a read-only file may still write it.
+  const DWORD attributes = permissions.system_form & kPermissionAttributes;
   return Open(found->path + WideFromUtf8(name), CREATE_NEW,
-              read_only ? FILE_ATTRIBUTE_READONLY : FILE_ATTRIBUTE_NORMAL, false);
+              attributes != 0 ? attributes : FILE_ATTRIBUTE_NORMAL, false);
 }
 
 SystemError WindowsFileSystem::MayCreate(FolderHandle folder, const std::string& name) {

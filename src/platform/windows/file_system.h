@@ -28,8 +28,8 @@ class WindowsFileSystem final : public FileSystem {
   WindowsFileSystem& operator=(const WindowsFileSystem&) = delete;
 
   FolderResult OpenFolder(const std::string& path) override;
-  // Windows keeps no owners that a step could be judged by (the folder rule
-  // sees every folder as the running user's): the path is opened at once.
+  // Only the superuser's run takes a path one name at a time, and no Windows
+  // run has that power: the path is opened at once.
   FolderResult OpenFolderStepByStep(const std::string& path, const PathStepRule& allowed) override;
   IdentityResult FolderAt(const std::string& path) override;
   SystemError CloseFolder(FolderHandle folder) override;
@@ -39,7 +39,7 @@ class WindowsFileSystem final : public FileSystem {
   OpenResult OpenExisting(FolderHandle folder, const std::string& name) override;
   IdentityResult FileAt(FolderHandle folder, const std::string& name) override;
   OpenResult CreateNew(FolderHandle folder, const std::string& name,
-                       std::uint32_t permissions) override;
+                       FilePermissions permissions) override;
   SystemError MayCreate(FolderHandle folder, const std::string& name) override;
   TransferResult ReadAt(FileHandle handle, std::uint64_t offset,
                         std::span<std::uint8_t> buffer) override;

@@ -92,7 +92,8 @@ TEST_F(PathSteps, EachFolderAndLinkOnTheWayIsOfferedWithWhereItLeads) {
     EXPECT_EQ(Take(c.path, opened), c.steps);
     ASSERT_TRUE(opened.error.ok());
     EXPECT_EQ(opened.identity, IdentityOf(c.folder));
-    EXPECT_EQ(opened.owner, ::geteuid());
+    EXPECT_EQ(opened.owner.account.user, ::geteuid());
+    EXPECT_TRUE(opened.owner.runner);
     EXPECT_TRUE(files_->CloseFolder(opened.folder).ok());
     EXPECT_EQ(OpenDescriptors(), descriptors);
   }

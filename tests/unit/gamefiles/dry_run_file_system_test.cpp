@@ -85,8 +85,8 @@ TEST(DryRunFileSystem, ShowsTheRunItsOwnChangesAndKeepsThemFromTheFiles) {
       open[name] = {in_truth.handle, in_layer.handle};
     };
     reopen("old");
-    const OpenResult created_in_truth = truth.CreateNew(truth_folder, "new", 0644);
-    const OpenResult created_in_layer = layer.CreateNew(layer_folder, "new", 0644);
+    const OpenResult created_in_truth = truth.CreateNew(truth_folder, "new", FilePermissions{0644});
+    const OpenResult created_in_layer = layer.CreateNew(layer_folder, "new", FilePermissions{0644});
     ASSERT_TRUE(created_in_layer.error.ok());
     open["new"] = {created_in_truth.handle, created_in_layer.handle};
 
@@ -150,17 +150,18 @@ TEST(DryRunFileSystem, MeetsTheFailuresOfTheRealFiles) {
   EXPECT_EQ(layer.OpenExisting(d, "read-only").error.kind, ErrorKind::kDenied);
   EXPECT_EQ(layer.OpenExisting(d, "folder").error.kind, ErrorKind::kDenied);
   // A create is checked as the real one would be judged, and stays undone.
-  EXPECT_EQ(layer.CreateNew(d, "file", 0644).error.kind, ErrorKind::kExists);
+  EXPECT_EQ(layer.CreateNew(d, "file", FilePermissions{0644}).error.kind, ErrorKind::kExists);
   under.SetFaultRule([](const FileCall& call) -> std::optional<Fault> {
     if (call.kind == CallKind::kCreate && call.name == "d/refused")
       return FailWith(ErrorKind::kWriteProtected);
     return std::nullopt;
   });
-  EXPECT_EQ(layer.CreateNew(d, "refused", 0644).error.kind, ErrorKind::kWriteProtected);
+  EXPECT_EQ(layer.CreateNew(d, "refused", FilePermissions{0644}).error.kind,
+            ErrorKind::kWriteProtected);
   EXPECT_EQ(layer.OpenExisting(d, "refused").error.kind, ErrorKind::kNotFound);
-  const OpenResult created = layer.CreateNew(d, "new", 0644);
+  const OpenResult created = layer.CreateNew(d, "new", FilePermissions{0644});
   ASSERT_TRUE(created.error.ok());
-  EXPECT_EQ(layer.CreateNew(d, "new", 0644).error.kind, ErrorKind::kExists);
+  EXPECT_EQ(layer.CreateNew(d, "new", FilePermissions{0644}).error.kind, ErrorKind::kExists);
   EXPECT_TRUE(layer.Close(created.handle).ok());
   EXPECT_FALSE(under.Has("d/new"));
 
@@ -225,7 +226,7 @@ TEST(PosixMayCreate, AnswersAsTheCreateWould) {
     if (c.error) {
       EXPECT_EQ(checked.kind, *c.error) << path;
     }
-    const OpenResult created = files.CreateNew(c.folder, c.name, 0644);
+    const OpenResult created = files.CreateNew(c.folder, c.name, FilePermissions{0644});
     EXPECT_EQ(checked, created.error) << path;
     if (created.error.ok()) {
       EXPECT_FALSE(left_alone) << path;

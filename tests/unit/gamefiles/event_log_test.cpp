@@ -39,7 +39,7 @@ const std::string kLogName(FactsOf(HostFile::kEventLog).name);
 const std::string kLog = kData + kLogName;
 const std::string kLine = "Player #7 (Ann) had cloaking failer";
 // The bits a log gets when a call creates it: in a run, the message file's.
-constexpr std::uint32_t kLogPermissions = 0640;
+constexpr FilePermissions kLogPermissions{0640};
 
 Bytes BytesOf(std::string_view text) { return Bytes(text.begin(), text.end()); }
 std::string TextOf(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
@@ -685,7 +685,7 @@ TEST_F(EventLogOnDisk, ACreatedLogHasTheBitsAskedForWhateverTheUmask) {
   ASSERT_TRUE(first.ok());
   struct stat info {};
   ASSERT_EQ(::stat(LogPath().c_str(), &info), 0);
-  EXPECT_EQ(info.st_mode & 07777, kLogPermissions);
+  EXPECT_EQ(info.st_mode & 07777, kLogPermissions.system_form);
 }
 
 TEST_F(EventLogOnDisk, ALogThatIsADirectoryIsRefusedAndLeftAlone) {

@@ -1,10 +1,9 @@
-// Whom a run acts as on its data folder: the rule, from the running user and
-// the folder's owner and permission bits, and the step of start-up that
-// carries it out before any file of the folder is listed or opened, with the
-// identity change refused by a test double.
+// Whom a run acts as on its data folder: the rule, from whether the run has
+// the superuser's power and who owns the folder and may write it, and the
+// step of start-up that carries it out before any file of the folder is
+// listed or opened, with the identity change refused by a test double.
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -23,41 +22,44 @@ constexpr std::uint32_t kUser = 1000;
 constexpr std::uint32_t kOtherUser = 2000;
 constexpr std::uint32_t kGameAccount = 65534;
 
+// The owners as a file system tells them to a run as `runner`.
+Owner OwnerFor(std::uint32_t runner, std::uint32_t user, std::uint32_t group) {
+  return Owner{user == kRoot, user == runner, UserAccount{user, group}};
+}
+
+FolderResult FolderOf(std::uint32_t runner, std::uint32_t owner, bool others_may_write,
+                      std::uint32_t group = 300) {
+  FolderResult folder;
+  folder.owner = OwnerFor(runner, owner, group);
+  folder.others_may_write = others_may_write;
+  return folder;
+}
+
+// Which write bits make "others may write" is the file system's to tell
+// (PosixFolderOwner's cases).
 TEST(JudgeDataFolder, ActsAsTheOwnerRefusesARootFolderOpenToOthersAndFollowsNoLinkOthersMayPlant) {
   const struct {
     const char* label;
     std::uint32_t running_user;
     std::uint32_t owner;
-    std::uint32_t mode;
+    bool others_may_write;
     FolderVerdict verdict;
     bool follow_links;
   } cases[] = {
-      {"a user's own folder", kUser, kUser, 0755, FolderVerdict::kRunAsIs, true},
-      {"a user's own folder, its group may write", kUser, kUser, 0775, FolderVerdict::kRunAsIs,
+      {"a user's own folder", kUser, kUser, false, FolderVerdict::kRunAsIs, true},
+      {"a user's own folder, others may write", kUser, kUser, true, FolderVerdict::kRunAsIs, false},
+      {"a user on root's folder", kUser, kRoot, false, FolderVerdict::kRunAsIs, true},
+      {"a user on another user's folder", kUser, kOtherUser, false, FolderVerdict::kRunAsIs, false},
+      {"root on its own folder", kRoot, kRoot, false, FolderVerdict::kRunAsIs, true},
+      {"root on its own folder, others may write", kRoot, kRoot, true, FolderVerdict::kRefuse,
        false},
-      {"a user's own folder, everyone may write", kUser, kUser, 0777, FolderVerdict::kRunAsIs,
-       false},
-      {"a user's own folder, everyone may write, sticky", kUser, kUser, 01777,
-       FolderVerdict::kRunAsIs, false},
-      {"a user on root's folder", kUser, kRoot, 0755, FolderVerdict::kRunAsIs, true},
-      {"a user on another user's folder", kUser, kOtherUser, 0755, FolderVerdict::kRunAsIs, false},
-      {"root on its own folder", kRoot, kRoot, 0755, FolderVerdict::kRunAsIs, true},
-      {"root on its own folder, only it may write", kRoot, kRoot, 0700, FolderVerdict::kRunAsIs,
-       true},
-      {"root on its own folder, its group may write", kRoot, kRoot, 0775, FolderVerdict::kRefuse,
-       false},
-      {"root on its own folder, everyone may write", kRoot, kRoot, 0757, FolderVerdict::kRefuse,
-       false},
-      {"root on its own folder, sticky", kRoot, kRoot, 01777, FolderVerdict::kRefuse, false},
-      {"root on the game's folder", kRoot, kGameAccount, 0755, FolderVerdict::kActAsOwner, true},
-      {"root on the game's folder, its group may write", kRoot, kGameAccount, 0770,
-       FolderVerdict::kActAsOwner, false},
-      {"root on the game's folder, everyone may write", kRoot, kGameAccount, 0777,
+      {"root on the game's folder", kRoot, kGameAccount, false, FolderVerdict::kActAsOwner, true},
+      {"root on the game's folder, others may write", kRoot, kGameAccount, true,
        FolderVerdict::kActAsOwner, false},
   };
   for (const auto& c : cases) {
-    const FolderJudgement judgement =
-        JudgeDataFolder(c.running_user, FolderResult{c.owner, c.owner, c.mode, {}});
+    const FolderJudgement judgement = JudgeDataFolder(
+        c.running_user == kRoot, FolderOf(c.running_user, c.owner, c.others_may_write));
     EXPECT_EQ(judgement.verdict, c.verdict) << c.label;
     EXPECT_EQ(judgement.follow_links, c.follow_links) << c.label;
   }
@@ -69,11 +71,12 @@ std::string LastLine(std::string console_text) {
   return start == std::string::npos ? console_text : console_text.substr(start + 2);
 }
 
+// The entries of root's path, whose steps only root's run takes.
 PathStep::Entry Folder(const char* path, std::uint32_t owner) {
-  return PathStep::Entry{path, owner, false};
+  return PathStep::Entry{path, OwnerFor(kRoot, owner, owner), false};
 }
 PathStep::Entry Link(const char* path, std::uint32_t owner) {
-  return PathStep::Entry{path, owner, true};
+  return PathStep::Entry{path, OwnerFor(kRoot, owner, owner), true};
 }
 
 TEST(IsSafePathStep, RefusesAStepFromOneUsersFolderOrLinkIntoAnothersRootsIncluded) {
@@ -149,7 +152,7 @@ TEST(DataFolderAccess, RootRefusesAnUnsafeStepOfItsPathWithItsOwnLine) {
     SCOPED_TRACE(c.label);
     testing::MemoryFileSystem files;
     testing::PutHostData(files, testing::MakeHostData(151, {{3, {"Ann", 2100, 0}}}));
-    files.SetFolder(FolderResult{c.running_user, c.running_user, 0755, {}});
+    files.SetFolder(FolderOf(c.running_user, c.running_user, false));
     files.SetPathSteps(c.steps);
     FakeProcessIdentity identity(c.running_user, "", &files);
     testing::FixedClock clock;
@@ -171,6 +174,12 @@ TEST(DataFolderAccess, RootRefusesAnUnsafeStepOfItsPathWithItsOwnLine) {
   }
 }
 
+FolderResult NotThere() {
+  FolderResult folder;
+  folder.error = SystemErrorOf(ErrorKind::kNotFound);
+  return folder;
+}
+
 TEST(DataFolderAccess, SettlesWhomTheRunActsAsBeforeAnyFileIsListedOrOpened) {
   const std::string kCannotAct =
       "Error: cannot act as the owner of data/ (uid 65534): setuid: Operation not permitted; run "
@@ -188,41 +197,19 @@ TEST(DataFolderAccess, SettlesWhomTheRunActsAsBeforeAnyFileIsListedOrOpened) {
     bool identity_asked;
     bool follows_links;
   } cases[] = {
-      {"root on the game's folder", kRoot, {kGameAccount, 300, 0755, {}}, "", 0, "", true, true},
-      {"root on the game's folder, which everyone may write",
-       kRoot,
-       {kGameAccount, 300, 0777, {}},
-       "",
-       0,
-       "",
-       true,
-       false},
-      {"root, with the change refused",
-       kRoot,
-       {kGameAccount, 300, 0755, {}},
-       "setuid: Operation not permitted",
-       200,
-       kCannotAct,
-       true,
+      {"root on the game's folder", kRoot, FolderOf(kRoot, kGameAccount, false), "", 0, "", true,
        true},
-      {"root on its own folder that its group may write",
-       kRoot,
-       {kRoot, 300, 0775, {}},
-       "",
-       201,
-       kOpenToOthers,
-       false,
-       true},
-      {"root on its own folder", kRoot, {kRoot, kRoot, 0755, {}}, "", 0, "", false, true},
-      {"a folder that is not there",
-       kRoot,
-       {0, 0, 0, SystemErrorOf(ErrorKind::kNotFound)},
-       "",
-       1,
+      {"root on the game's folder, which everyone may write", kRoot,
+       FolderOf(kRoot, kGameAccount, true), "", 0, "", true, false},
+      {"root, with the change refused", kRoot, FolderOf(kRoot, kGameAccount, false),
+       "setuid: Operation not permitted", 200, kCannotAct, true, true},
+      {"root on its own folder that its group may write", kRoot, FolderOf(kRoot, kRoot, true), "",
+       201, kOpenToOthers, false, true},
+      {"root on its own folder", kRoot, FolderOf(kRoot, kRoot, false), "", 0, "", false, true},
+      {"a folder that is not there", kRoot, NotThere(), "", 1,
        "The data folder data/ cannot be used: " +
            SystemErrorText(SystemErrorOf(ErrorKind::kNotFound)) + ".",
-       false,
-       true},
+       false, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
@@ -247,8 +234,8 @@ TEST(DataFolderAccess, SettlesWhomTheRunActsAsBeforeAnyFileIsListedOrOpened) {
     }
     if (c.identity_asked) {
       ASSERT_EQ(identity.requests().size(), 1u);
-      EXPECT_EQ(identity.requests()[0].user, c.folder.owner);
-      EXPECT_EQ(identity.requests()[0].group_without_account, c.folder.group);
+      EXPECT_EQ(identity.requests()[0].account.user, c.folder.owner.account.user);
+      EXPECT_EQ(identity.requests()[0].account.group, c.folder.owner.account.group);
       // Only the folder's open came before.
       EXPECT_EQ(identity.requests()[0].file_calls_before, 1u);
     } else {
