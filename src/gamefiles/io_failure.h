@@ -65,18 +65,20 @@ inline constexpr int kDriveNotReadyCode = 152;
 inline constexpr int kGeneralFailureCode = 162;
 
 // The exit statuses that mean something other than a system error's number:
-// a refusal (1), a data folder locked for too long (75), the ends of a run
-// over its data folder's owner (200, 201; run/run_outcome.h), a run out of
-// memory (202; run/out_of_memory.h), a keyboard break (255), and the codes of
-// the host game's platform.
+// success (0), a refusal (1), a data folder locked for too long (75), a run
+// ended from outside (143, as a shell reports SIGTERM's end), the ends of a
+// run over its data folder's owner (200, 201; run/run_outcome.h), a run out
+// of memory (202; run/out_of_memory.h), a keyboard break (255), and the codes
+// of the host game's platform.
 bool IsOwnStatus(int code);
 
 // Maps a system error number to the code that operators' scripts test: the
 // numbering of the platform the host game comes from, where it has one. Any
 // other error keeps its own number, unless that number is one of the codes
-// above or 1, 75, 200, 201 or 255 (statuses of their own): a status must never say
-// "short read" or "usage error" for an error that was something else, so
-// those errors show as 162, the device's general failure.
+// above or 0, 1, 75, 143, 200, 201, 202 or 255 (statuses of their own): a
+// status must never say "short read" or "usage error" for an error that was
+// something else, so those errors show as 162, the device's general failure.
+// (The Windows table holds every code that way, as its codes go past 255.)
 int CodeForSystemError(int system_error);
 
 // The failure for a system error met by `operation` on `file`.

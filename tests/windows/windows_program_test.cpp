@@ -94,6 +94,35 @@ TEST_F(WindowsProgramTest, AFileHeldOpenWithoutSharingIsToldAndStopsTheRun) {
   }
 }
 
+// A log that another program maps cannot be cut (ERROR_USER_MAPPED_FILE,
+// 1224): a code past every status, which becomes the general failure, with
+// the Win32 code and the system's words in the line before.
+TEST_F(WindowsProgramTest, AWin32CodePastEveryStatusStopsTheRunWithTheGeneralFailure) {
+  const std::string log = Data() + "\\twopeng.dat";
+  const std::string text = "An old line\r\n\x1a";
+  WriteFileBytes(log, {text.begin(), text.end()});
+  HANDLE file = ::CreateFileW(WideFromUtf8(log).c_str(), GENERIC_READ | GENERIC_WRITE,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  HANDLE mapping = ::CreateFileMappingW(file, nullptr, PAGE_READWRITE, 0, 0, nullptr);
+  ASSERT_NE(mapping, nullptr);
+  void* view = ::MapViewOfFile(mapping, FILE_MAP_WRITE, 0, 0, 0);
+  ASSERT_NE(view, nullptr);
+  const ProgramRun run = RunProgramRaw(GLIMRAX_WINDOWS_PROGRAM, {"1", Data()}, {});
+  ::UnmapViewOfFile(view);
+  ::CloseHandle(mapping);
+  ::CloseHandle(file);
+  EXPECT_EQ(run.exit_status, 162) << run.standard_error;
+  EXPECT_EQ(run.standard_output, "Runtime error 162 at 0004:0006.\r\n");
+  EXPECT_NE(run.standard_error.find("Could not cut the end off " + log + ": " +
+                                    SystemErrorText(SystemErrorFromWin32(ERROR_USER_MAPPED_FILE)) +
+                                    ".\r\n"),
+            std::string::npos)
+      << run.standard_error;
+  EXPECT_NE(run.standard_error.find("(Win32 error 1224)"), std::string::npos) << run.standard_error;
+}
+
 TEST_F(WindowsProgramTest, ARunWaitsForTheLockPastTheEndOfThePlayerFile) {
   HeldLock lock(Data());
   ASSERT_TRUE(lock.held());
