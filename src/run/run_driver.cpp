@@ -168,7 +168,8 @@ RunOutcome RunGlimrax(const std::vector<std::string>& arguments, RunEnvironment&
   if (!data_path) {
     return RefuseRun(
         console, "Error: the data path is too long.",
-        DataPathTooLongExplanation(WithFinalSeparator(arguments[1], environment.path_form)));
+        DataPathTooLongExplanation(WithFinalSeparator(arguments[1], environment.path_form),
+                                   environment.path_form));
   }
   if (environment.independent_draws != nullptr) {
     if (const int error = environment.independent_draws->Prepare(); error != 0) {

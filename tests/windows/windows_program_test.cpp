@@ -58,6 +58,29 @@ TEST_F(WindowsProgramTest, TakesDataPathsInWindowsForm) {
   }
 }
 
+// The limit counts a name as Windows does, in UTF-16 units: a folder of 44
+// characters, 40 of them "é" (84 bytes of UTF-8), is well within it; one of
+// 67 "é" with its "\\" is one past it, and the line says 68.
+TEST_F(WindowsProgramTest, TheDataPathIsCountedInUtf16Units) {
+  std::string accents;
+  for (int i = 0; i < 67; ++i) accents += "\xC3\xA9";
+  const std::string fits = "game" + accents.substr(0, 80);
+  // Named from the test's folder, so that the path is no longer than its name.
+  const std::filesystem::path started_in = std::filesystem::current_path();
+  std::filesystem::current_path(WideFromUtf8(folder_.path()));
+  std::filesystem::rename(WideFromUtf8(Data()), WideFromUtf8(fits));
+  const ProgramRun accepted = RunProgramRaw(GLIMRAX_WINDOWS_PROGRAM, {"0", fits}, {});
+  const ProgramRun refused = RunProgramRaw(GLIMRAX_WINDOWS_PROGRAM, {"0", accents}, {});
+  std::filesystem::current_path(started_in);
+  EXPECT_EQ(accepted.exit_status, 0) << accepted.standard_error;
+  EXPECT_EQ(refused.exit_status, 1);
+  EXPECT_NE(refused.standard_error.find("Error: the data path is too long.\r\nThe data folder may "
+                                        "have at most 67 characters with its final \\, so that "
+                                        "every file name in it stays within 79; this one has 68."),
+            std::string::npos)
+      << refused.standard_error;
+}
+
 // A record file held so at the start is refused as one that cannot be opened
 // (status 1), the log held so when its line is due stops the run with the
 // sharing violation's own code; either way the line says why.
