@@ -6,6 +6,8 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string>
 
 #include "gamefiles/io_failure.h"
 #include "gamefiles/record_file.h"
@@ -14,9 +16,32 @@
 namespace glimrax {
 
 // How long a run waits for the lock before it gives up, and after how long
-// of waiting it says so on the console.
+// of waiting it says so on the console. A record file that another program
+// holds open without sharing is waited for within the same bounds.
 inline constexpr std::uint64_t kLockWaitLimitSeconds = 30;
 inline constexpr std::uint64_t kLockWaitNoticeSeconds = 1;
+
+// A wait of start-up, bounded in time: the run tries again every 20 ms (short
+// against a run of a few milliseconds, so that the one waiting goes on soon
+// after the one before it ends), says once what it waits for, and acts on a
+// keyboard break meanwhile. Its clock starts at the first pause, so a run
+// that never waits never reads it.
+class BoundedWait {
+ public:
+  explicit BoundedWait(RunEnvironment& environment) : environment_(environment) {}
+
+  // Pauses before the next try, and writes `notice` (shown at once) at the
+  // first pause after the notice time; false, with no pause, once the wait
+  // has lasted the limit.
+  bool PauseBeforeRetry(const std::string& notice);
+  // Whether the run paused at all.
+  bool waited() const { return started_.has_value(); }
+
+ private:
+  RunEnvironment& environment_;
+  std::optional<std::uint64_t> started_;
+  bool said_ = false;
+};
 
 struct [[nodiscard]] FolderLock {
   enum class Outcome {

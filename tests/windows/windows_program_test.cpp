@@ -1,7 +1,8 @@
 // The built glimrax.exe under wine, in cases of Windows' own: console text
-// with CR LF line ends, data paths in Windows form, a data file that another
-// program holds open without sharing, and a run that waits for the lock that
-// another holds one byte past the end of twdata.dat.
+// with CR LF line ends, data paths in Windows form and length, a data file
+// that another program holds open without sharing, a code past every status,
+// and a run that waits for the lock that another holds one byte past the end
+// of twdata.dat.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -10,10 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "folder/folder_lock.h"
 #include "gamefiles/io_failure.h"
 #include "gamefiles/system_error.h"
 #include "held_lock.h"
 #include "host_files.h"
+#include "in_process_run.h"
 #include "platform/windows/utf16.h"
 #include "platform/windows/win32_error.h"
 #include "platform/windows/windows_file_system.h"
@@ -81,40 +84,88 @@ TEST_F(WindowsProgramTest, TheDataPathIsCountedInUtf16Units) {
       << refused.standard_error;
 }
 
-// A record file held so at the start is refused as one that cannot be opened
-// (status 1), the log held so when its line is due stops the run with the
-// sharing violation's own code; either way the line says why.
-TEST_F(WindowsProgramTest, AFileHeldOpenWithoutSharingIsToldAndStopsTheRun) {
-  const std::string sharing_violation =
-      SystemErrorText(SystemErrorFromWin32(ERROR_SHARING_VIOLATION));
-  const struct {
-    const char* held;
-    int exit_status;
-    const char* error_line;
-  } cases[] = {
-      {"ShipFile.dat", 1, ""},
-      {"twopeng.dat", 32, "Runtime error 032 at 0004:0001.\r\n"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.held);
-    const std::string held = Data() + "\\" + c.held;
-    // The log is made empty to be held; the record files are there.
-    if (!std::filesystem::exists(std::filesystem::path(WideFromUtf8(held))))
-      WriteFileBytes(held, {});
-    HANDLE holder = ::CreateFileW(WideFromUtf8(held).c_str(), GENERIC_READ, 0, nullptr,
-                                  OPEN_EXISTING, 0, nullptr);
-    ASSERT_NE(holder, INVALID_HANDLE_VALUE);
-    const ProgramRun run = RunProgramRaw(GLIMRAX_WINDOWS_PROGRAM, {"0", Data()}, {});
-    ::CloseHandle(holder);
-    EXPECT_EQ(run.exit_status, c.exit_status) << run.standard_error;
-    EXPECT_EQ(run.standard_output, c.error_line);
-    EXPECT_NE(run.standard_error.find(sharing_violation), std::string::npos) << run.standard_error;
-    EXPECT_NE(
-        run.standard_error.find(
-            "(another program holds the file open and shares it with no one: close it there)"),
-        std::string::npos)
-        << run.standard_error;
+// A record file that another program (the host game at its work) holds
+// open without sharing is waited for as the lock is, with every file closed
+// meanwhile; once it is free the run does its whole job.
+TEST_F(WindowsProgramTest, ARecordFileHeldOpenWithoutSharingIsWaitedFor) {
+  HeldWithoutSharing ships(Data() + "\\ShipFile.dat");
+  ASSERT_TRUE(ships.held());
+  bool others_free = false;
+  const ProgramRun run = RunProgramRaw(GLIMRAX_WINDOWS_PROGRAM, {"0", Data()}, [&] {
+    // Past the second after which the waiting run says so. Meanwhile the
+    // host game may take its other files as it takes this one: the run holds
+    // them only for its tries, a moment every 20 ms.
+    ::Sleep(1500);
+    for (int attempt = 0; attempt < 50 && !others_free; ++attempt) {
+      HeldWithoutSharing players(Data() + "\\twdata.dat");
+      others_free = players.held();
+      if (!others_free) ::Sleep(3);
+    }
+    ships.Release();
+  });
+  EXPECT_TRUE(others_free);
+  EXPECT_EQ(run.exit_status, 0) << run.standard_error;
+  EXPECT_NE(run.standard_error.find("Waiting: another program holds " + Data() +
+                                    "\\ShipFile.dat open and shares it with no one.\r\n"),
+            std::string::npos)
+      << run.standard_error;
+  EXPECT_NE(run.standard_error.find("Player #9 (Ann) had cloaking failer"), std::string::npos)
+      << run.standard_error;
+}
+
+// Held for longer than the lock's wait, the run gives up with the status of
+// a busy folder, having changed nothing; a file that is not there is still
+// missing at once. The run is one in the test's process, with real files and
+// a clock whose time passes only by the run's pauses.
+TEST_F(WindowsProgramTest, ARecordFileHeldForLongerThanTheWaitEndsTheRunWithNothingChanged) {
+  const std::vector<unsigned char> ships = ReadFileBytes(Data() + "\\ShipFile.dat");
+  const std::vector<unsigned char> messages = ReadFileBytes(Data() + "\\twsmf.dat");
+  WindowsFileSystem files;
+  FixedClock clock;
+  {
+    HeldWithoutSharing players(Data() + "\\twdata.dat");
+    ASSERT_TRUE(players.held());
+    const InProcessRun run = RunInProcess({"0", Data()}, files, clock);
+    EXPECT_EQ(run.outcome.exit_status(), 75);
+    EXPECT_EQ(clock.ElapsedMicros() / 1'000'000, kLockWaitLimitSeconds);
+    const std::string players_path = Data() + "/twdata.dat";
+    EXPECT_TRUE(run.console_text.ends_with(
+        "Waiting: another program holds " + players_path +
+        " open and shares it with no one.\r\nError: " + players_path +
+        " is still held open by another program after 30 seconds; nothing was changed.\r\n"))
+        << run.console_text;
   }
+  EXPECT_EQ(ReadFileBytes(Data() + "\\ShipFile.dat"), ships);
+  EXPECT_EQ(ReadFileBytes(Data() + "\\twsmf.dat"), messages);
+  EXPECT_FALSE(std::filesystem::exists(WideFromUtf8(Data() + "\\twopeng.dat")));
+
+  ASSERT_NE(::DeleteFileW(WideFromUtf8(Data() + "\\ShipFile.dat").c_str()), 0);
+  FixedClock missing_clock;
+  const InProcessRun missing = RunInProcess({"0", Data()}, files, missing_clock);
+  EXPECT_EQ(missing.outcome.exit_status(), 1);
+  EXPECT_EQ(missing_clock.ElapsedMicros(), 0u);
+  EXPECT_NE(missing.console_text.find("Error: SHIPFILE.DAT not found."), std::string::npos)
+      << missing.console_text;
+}
+
+// The log held so when its line is due stops the run with the sharing
+// violation's own code, and the line says why.
+TEST_F(WindowsProgramTest, ALogHeldOpenWithoutSharingIsToldAndStopsTheRun) {
+  const std::string log = Data() + "\\twopeng.dat";
+  WriteFileBytes(log, {});
+  HeldWithoutSharing held(log);
+  ASSERT_TRUE(held.held());
+  const ProgramRun run = RunProgramRaw(GLIMRAX_WINDOWS_PROGRAM, {"0", Data()}, {});
+  held.Release();
+  EXPECT_EQ(run.exit_status, 32) << run.standard_error;
+  EXPECT_EQ(run.standard_output, "Runtime error 032 at 0004:0001.\r\n");
+  EXPECT_NE(run.standard_error.find(SystemErrorText(SystemErrorFromWin32(ERROR_SHARING_VIOLATION))),
+            std::string::npos)
+      << run.standard_error;
+  EXPECT_NE(run.standard_error.find(
+                "(another program holds the file open and shares it with no one: close it there)"),
+            std::string::npos)
+      << run.standard_error;
 }
 
 // A log that another program maps cannot be cut (ERROR_USER_MAPPED_FILE,
