@@ -91,18 +91,19 @@ TEST_F(WindowsProgramTest, ARecordFileHeldOpenWithoutSharingIsWaitedFor) {
   HeldWithoutSharing ships(Data() + "\\ShipFile.dat");
   ASSERT_TRUE(ships.held());
   bool others_free = false;
-  const ProgramRun run = RunProgramRaw(GLIMRAX_WINDOWS_PROGRAM, {"0", Data()}, [&] {
-    // Past the second after which the waiting run says so. Meanwhile the
-    // host game may take its other files as it takes this one: the run holds
-    // them only for its tries, a moment every 20 ms.
-    ::Sleep(1500);
-    for (int attempt = 0; attempt < 50 && !others_free; ++attempt) {
-      HeldWithoutSharing players(Data() + "\\twdata.dat");
-      others_free = players.held();
-      if (!others_free) ::Sleep(3);
-    }
-    ships.Release();
-  });
+  const ProgramRun run =
+      RunProgramRaw(GLIMRAX_WINDOWS_PROGRAM, {"0", Data()}, [&](const StartedProgram&) {
+        // Past the second after which the waiting run says so. Meanwhile the
+        // host game may take its other files as it takes this one: the run holds
+        // them only for its tries, a moment every 20 ms.
+        ::Sleep(1500);
+        for (int attempt = 0; attempt < 50 && !others_free; ++attempt) {
+          HeldWithoutSharing players(Data() + "\\twdata.dat");
+          others_free = players.held();
+          if (!others_free) ::Sleep(3);
+        }
+        ships.Release();
+      });
   EXPECT_TRUE(others_free);
   EXPECT_EQ(run.exit_status, 0) << run.standard_error;
   EXPECT_NE(run.standard_error.find("Waiting: another program holds " + Data() +
@@ -200,22 +201,52 @@ TEST_F(WindowsProgramTest, AWin32CodePastEveryStatusStopsTheRunWithTheGeneralFai
 TEST_F(WindowsProgramTest, ARunWaitsForTheLockPastTheEndOfThePlayerFile) {
   HeldLock lock(Data());
   ASSERT_TRUE(lock.held());
-  const ProgramRun run = RunProgramRaw(GLIMRAX_WINDOWS_PROGRAM, {"0", Data()}, [&] {
-    // Past the second after which the waiting run says so; meanwhile the
-    // records stay free to read and write.
-    ::Sleep(1500);
-    char record[100];
-    DWORD moved = 0;
-    OVERLAPPED at{};
-    at.Offset = 1000;
-    EXPECT_NE(::ReadFile(lock.file(), record, sizeof record, &moved, &at), 0);
-    EXPECT_NE(::WriteFile(lock.file(), record, sizeof record, &moved, &at), 0);
-    lock.Release();
-  });
+  const ProgramRun run =
+      RunProgramRaw(GLIMRAX_WINDOWS_PROGRAM, {"0", Data()}, [&](const StartedProgram&) {
+        // Past the second after which the waiting run says so; meanwhile the
+        // records stay free to read and write.
+        ::Sleep(1500);
+        char record[100];
+        DWORD moved = 0;
+        OVERLAPPED at{};
+        at.Offset = 1000;
+        EXPECT_NE(::ReadFile(lock.file(), record, sizeof record, &moved, &at), 0);
+        EXPECT_NE(::WriteFile(lock.file(), record, sizeof record, &moved, &at), 0);
+        lock.Release();
+      });
   EXPECT_EQ(run.exit_status, 0);
   EXPECT_NE(run.standard_error.find("Waiting: another run, or a script, holds the lock on"),
             std::string::npos)
       << run.standard_error;
+}
+
+// A console close reaches a run as the system delivers it: on a thread that
+// the system starts in the run's process at its console control routine. The
+// run acts on it where it acts on a break, here in the lock's wait, and ends
+// as SIGTERM ends a run elsewhere: status 143, what the README promises.
+TEST_F(WindowsProgramTest, AConsoleCloseEndsARunWaitingForTheLockWithStatus143) {
+  // Through void*: a FARPROC takes no arguments, the routine takes the event.
+  const auto control_routine = reinterpret_cast<LPTHREAD_START_ROUTINE>(reinterpret_cast<void*>(
+      ::GetProcAddress(::GetModuleHandleW(L"kernelbase.dll"), "CtrlRoutine")));
+  ASSERT_NE(control_routine, nullptr);
+  HeldLock lock(Data());
+  ASSERT_TRUE(lock.held());
+  bool delivered = false;
+  const ProgramRun run =
+      RunProgramRaw(GLIMRAX_WINDOWS_PROGRAM, {"0", Data()}, [&](const StartedProgram& started) {
+        // Its handlers stand once it waits for the lock.
+        ASSERT_TRUE(started.SaysWithin("Waiting:", 10000));
+        HANDLE event_thread = ::CreateRemoteThread(
+            started.process, nullptr, 0, control_routine,
+            reinterpret_cast<void*>(static_cast<std::uintptr_t>(CTRL_CLOSE_EVENT)), 0, nullptr);
+        delivered = event_thread != nullptr;
+        if (delivered) ::CloseHandle(event_thread);
+        // A run that the event did not end ends with the lock.
+        if (::WaitForSingleObject(started.process, 5000) != WAIT_OBJECT_0) lock.Release();
+      });
+  ASSERT_TRUE(delivered);
+  EXPECT_EQ(run.exit_status, 143) << run.standard_error;
+  EXPECT_EQ(run.standard_output, "");
 }
 
 }  // namespace
