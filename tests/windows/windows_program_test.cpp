@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "folder/folder_lock.h"
+#include "folder_security.h"
 #include "gamefiles/io_failure.h"
 #include "gamefiles/system_error.h"
 #include "held_lock.h"
@@ -167,6 +168,22 @@ TEST_F(WindowsProgramTest, ALogHeldOpenWithoutSharingIsToldAndStopsTheRun) {
                 "(another program holds the file open and shares it with no one: close it there)"),
             std::string::npos)
       << run.standard_error;
+}
+
+// A folder whose security refuses new files takes no log: with none there,
+// the run stops before its first message, having changed nothing.
+TEST_F(WindowsProgramTest, AFolderThatRefusesNewFilesStopsTheRunBeforeItsFirstMessage) {
+  ASSERT_TRUE(DenyAddingFiles(WideFromUtf8(Data())));
+  const std::vector<unsigned char> players = ReadFileBytes(Data() + "\\twdata.dat");
+  const std::vector<unsigned char> messages = ReadFileBytes(Data() + "\\twsmf.dat");
+  const ProgramRun run = RunProgramRaw(GLIMRAX_WINDOWS_PROGRAM, {"1", Data()}, {});
+  EXPECT_EQ(run.exit_status, 5) << run.standard_error;
+  EXPECT_EQ(run.standard_output, "Runtime error 005 at 0004:0007.\r\n");
+  EXPECT_EQ(run.standard_error.find("had cloaking failer"), std::string::npos)
+      << run.standard_error;
+  EXPECT_EQ(ReadFileBytes(Data() + "\\twdata.dat"), players);
+  EXPECT_EQ(ReadFileBytes(Data() + "\\twsmf.dat"), messages);
+  EXPECT_FALSE(std::filesystem::exists(WideFromUtf8(Data() + "\\twopeng.dat")));
 }
 
 // A log that another program maps cannot be cut (ERROR_USER_MAPPED_FILE,
