@@ -116,6 +116,7 @@ TEST_F(WindowsFileSystemTest, AnOpenGivesTheSizePermissionsAndIdentity) {
 TEST_F(WindowsFileSystemTest, AReadOnlyFileShowsNoWriteBits) {
   const OpenResult created = files_.CreateNew(game_, "twopeng.dat", 0444);
   ASSERT_EQ(created.error, 0);
+  EXPECT_EQ(created.permissions, 0444u);
   // The handle that made it may still write it.
   EXPECT_EQ(files_.WriteAt(created.handle, 0, Bytes("x")).count, 1u);
   EXPECT_EQ(files_.Close(created.handle), 0);
