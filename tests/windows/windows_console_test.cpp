@@ -159,6 +159,32 @@ TEST_F(WindowsConsoleTest, WrapsAtTheConsolesWidthAndALineFeedKeepsTheColumn) {
   EXPECT_EQ(Cursor().Y, 4);
 }
 
+// A line feed on the last row scrolls the buffer up, and the console fills
+// the row it brings in with the attribute in force: the line feed's colours,
+// as on a terminal, not those of the text before it. (Wine fills that row
+// with 0x07 whatever is in force, so the test reads the attribute in force.)
+TEST_F(WindowsConsoleTest, ALineFeedThatScrollsBringsInItsOwnColours) {
+  // Three rows: the window first, which must fit in the buffer.
+  const SMALL_RECT window{0, 0, static_cast<SHORT>(width_ - 1), 2};
+  ASSERT_NE(::SetConsoleWindowInfo(buffer_, TRUE, &window), 0);
+  ASSERT_NE(::SetConsoleScreenBufferSize(buffer_, COORD{static_cast<SHORT>(width_), 3}), 0);
+  WindowsConsoleScreen screen(buffer_, width_);
+  Console console(screen, &kNoBreak, NoBreakAction);
+  console.SetTextColor(14);
+  console.SetTextBackground(1);
+  console.ConsoleWriteLine("a");
+  console.ConsoleWriteLine("b");
+  console.ConsoleWrite("c");
+  console.SetTextBackground(4);
+  console.ConsoleWriteLine("");
+  EXPECT_EQ(Row(0, 1), (std::vector<Cell>{{L'b', 0x1E}}));
+  EXPECT_EQ(Row(1, 1), (std::vector<Cell>{{L'c', 0x1E}}));
+  EXPECT_EQ(Cursor().Y, 2);
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  ASSERT_NE(::GetConsoleScreenBufferInfo(buffer_, &info), 0);
+  EXPECT_EQ(info.wAttributes, 0x4E);
+}
+
 // Standard error is the console here: the run takes code page 437 for its
 // time and puts the code page and the colours back at its end.
 TEST_F(WindowsConsoleTest, TheDeviceSetsCodePage437AndPutsTheConsoleBack) {
