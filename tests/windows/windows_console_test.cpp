@@ -23,6 +23,7 @@
 #include "platform/windows/windows_console_screen.h"
 #include "platform/windows/windows_file_system.h"
 #include "program_run.h"
+#include "program_run_raw.h"
 
 namespace glimrax::testing {
 namespace {
@@ -221,8 +222,14 @@ TEST_F(WindowsConsoleTest, ACtrlCEndsARunWaitingForTheLock) {
   ASSERT_NE(process.hProcess, nullptr);
   // The break reaches this test too, which lets it pass.
   ::SetConsoleCtrlHandler([](DWORD event) -> BOOL { return event == CTRL_C_EVENT; }, TRUE);
-  ::Sleep(1500);  // the run is in its lock's wait by now
-  const bool delivered = ::GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0) != 0;
+  // Only once the run says it waits, not after a guessed time: under load a
+  // break may else come at any moment of the run's start-up, where wine's
+  // thread for the event can break wine's own heap (seen: a few runs in a
+  // thousand with a break at a random moment; none in a thousand with the
+  // break in the lock's wait).
+  const bool waiting =
+      StartedProgram{process.hProcess, folder.path() + "\\err"}.SaysWithin("Waiting:", 10000);
+  const bool delivered = waiting && ::GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0) != 0;
   const bool ended = ::WaitForSingleObject(process.hProcess, 10000) == WAIT_OBJECT_0;
   if (!ended) ::TerminateProcess(process.hProcess, 1);
   DWORD status = 0;
@@ -231,6 +238,7 @@ TEST_F(WindowsConsoleTest, ACtrlCEndsARunWaitingForTheLock) {
   ::CloseHandle(process.hProcess);
   ::CloseHandle(error_file);
   lock.Release();
+  ASSERT_TRUE(waiting);
   if (!delivered) GTEST_SKIP() << "wine delivered no Ctrl-C here";
   ASSERT_TRUE(ended);
   EXPECT_EQ(status, 255u);
