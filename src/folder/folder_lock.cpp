@@ -19,9 +19,9 @@ bool BoundedWait::PauseBeforeRetry(const std::string& notice) {
   Clock& clock = environment_.clock;
   const std::uint64_t now = clock.ElapsedMicros();
   if (!started_) started_ = now;
-  const std::uint64_t waited = now - *started_;
-  if (waited >= kLockWaitLimitSeconds * kMicrosPerSecond) return false;
-  if (!said_ && waited >= kLockWaitNoticeSeconds * kMicrosPerSecond) {
+  const std::uint64_t so_far = now - *started_;
+  if (so_far >= kLockWaitLimitSeconds * kMicrosPerSecond) return false;
+  if (!said_ && so_far >= kLockWaitNoticeSeconds * kMicrosPerSecond) {
     environment_.console.ConsoleWriteLine(notice);
     // Shown at once even in a cron log, not held back until the run ends.
     environment_.console.Flush();
