@@ -27,7 +27,7 @@ CONFIGURE := -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGLIMRAX_WERROR=ON
 all: build
 
 setup:
-	@tools/setup.sh
+	@tools/setup.sh test
 
 build: setup
 	cmake -S . -B $(BUILD) $(CONFIGURE)
@@ -93,10 +93,7 @@ picture: setup
 # and testing never need them.
 BENCH_BUILD := build-bench
 BENCH_PROGRAM := $(BENCH_BUILD)/glimrax
-BENCH_PACKAGES := hyperfine=/usr/bin/hyperfine strace=/usr/bin/strace \
-  valgrind=/usr/bin/valgrind time=/usr/bin/time file=/usr/bin/file binutils=/usr/bin/readelf \
-  linux-perf=/usr/bin/perf \
-  libbenchmark-dev=/usr/lib/x86_64-linux-gnu/cmake/benchmark/benchmarkConfig.cmake
+BENCH_PACKAGES := hyperfine strace valgrind time file binutils linux-perf libbenchmark-dev
 bench:
 	@GLIMRAX_SETUP_EXTRA="$(BENCH_PACKAGES)" tools/setup.sh
 	cmake -S . -B $(BENCH_BUILD) $(CONFIGURE) -DGLIMRAX_BENCH=ON -DBUILD_TESTING=OFF

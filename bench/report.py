@@ -10,8 +10,10 @@ from measure import BASELINE, tool_output
 from scenarios import (CLOAKED_PLAYERS, CROWD, GIB, KIB, LOG_SERIES, MESSAGE_RECORD_SIZE,
                        MESSAGE_SERIES, MIB, PROB, RESERVE, ROOT)
 
-# The targets; the tight ones are for the leaner program to come.
-WORST_SYSCALLS = 1850
+# The targets; the tight ones are for the leaner program to come. The tight
+# one of worst counts the calls besides the syncs, which wait for the disk
+# so that a power loss leaves no more than a kill.
+WORST_SYSCALLS = 2200
 WORST_SYSCALLS_TIGHT = 1600
 NONE_SYSCALLS = 400
 NONE_SYSCALLS_TIGHT = 64
@@ -69,22 +71,34 @@ def crosses_page(offset):
     return (offset // PAGE_SIZE + 1) * PAGE_SIZE < offset + MESSAGE_RECORD_SIZE
 
 
-def page_boundary_steps(scenario):
-    """The system calls of a run that only a page boundary brings, where a kill
-    can cut a write: a post's cut that makes the file whole-sized for a new
-    record that crosses one, the next post's read of that record to tell it
-    from a killed post's remains, and the log's read of its last line when its
-    text ends on one. They follow from where the records fall, not from how
-    large a file is."""
+def crosses(offset, length):
+    """True when `length` bytes written at `offset` have a page boundary inside."""
+    return (offset // PAGE_SIZE + 1) * PAGE_SIZE < offset + length
+
+
+def placement_steps(scenario):
+    """The system calls of a run that follow from where its records and lines
+    fall, not from how large a file is: a post's cut that makes the file
+    whole-sized for a new record that crosses a page boundary (where a kill
+    can cut a write); the first post's read of the last record of a file of
+    more than the host game's 3, to tell it from what an unfinished post
+    leaves; the log's read of its last line when its text ends on a boundary;
+    and a second write and sync for each line that crosses one."""
     if not scenario.cloaked:
         return 0
-    steps = 0
+    steps = scenario.messages > 3
     for post in range(CLOAKED_PLAYERS):
-        records = scenario.messages + post
-        steps += crosses_page(records * MESSAGE_RECORD_SIZE)
-        steps += records > 3 and crosses_page((records - 1) * MESSAGE_RECORD_SIZE)
+        steps += crosses_page((scenario.messages + post) * MESSAGE_RECORD_SIZE)
     log = scenario.log_bytes or 0
-    return steps + (log > 0 and log % PAGE_SIZE == 0)
+    steps += log > 0 and log % PAGE_SIZE == 0
+    for length in scenario.line_lengths:
+        steps += 2 * crosses(log, length)
+        log += length
+    return steps
+
+
+def syncs(scenario):
+    return sum(count for call, count in scenario.syscall_table if call in ("fdatasync", "fsync"))
 
 
 def verdict(met):
@@ -106,11 +120,11 @@ def targets(listed, micro):
     largest_rss = max((s for s in listed.values() if s is not crowded), key=lambda s: s.rss_kib)
     seed = micro.get(SEED_BENCHMARK)
     return [
-        ("Flat: worst makes as many system calls as worst-small, but for the steps that a "
-         "page boundary brings",
-         worst.syscalls - page_boundary_steps(worst) == small.syscalls - page_boundary_steps(small),
-         f"{worst.syscalls:,} and {small.syscalls:,}, of which {page_boundary_steps(worst)} and "
-         f"{page_boundary_steps(small)} at page boundaries"),
+        ("Flat: worst makes as many system calls as worst-small, but for the calls that "
+         "where the records and lines fall brings",
+         worst.syscalls - placement_steps(worst) == small.syscalls - placement_steps(small),
+         f"{worst.syscalls:,} and {small.syscalls:,}, of which {placement_steps(worst)} and "
+         f"{placement_steps(small)} from where the records and lines fall"),
         ("Flat: worst's instructions within 5% of worst-small's (at the same number of "
          "clock reads)", abs(instructions_off) <= FLAT_INSTRUCTIONS,
          f"{worst.normalized_instructions:,} and {small.normalized_instructions:,} "
@@ -121,8 +135,9 @@ def targets(listed, micro):
          "; ".join(f"{label} {growth:+} KiB" for label, growth in rss_growth)),
         (f"System calls: worst at most {WORST_SYSCALLS:,}", worst.syscalls <= WORST_SYSCALLS,
          f"{worst.syscalls:,}"),
-        (f"System calls: worst at most {WORST_SYSCALLS_TIGHT:,}",
-         worst.syscalls <= WORST_SYSCALLS_TIGHT, f"{worst.syscalls:,}"),
+        (f"System calls: worst at most {WORST_SYSCALLS_TIGHT:,} besides its syncs",
+         worst.syscalls - syncs(worst) <= WORST_SYSCALLS_TIGHT,
+         f"{worst.syscalls - syncs(worst):,} and {syncs(worst)} syncs"),
         (f"System calls: none at most {NONE_SYSCALLS:,}", none.syscalls <= NONE_SYSCALLS,
          f"{none.syscalls:,}"),
         (f"System calls: none at most {NONE_SYSCALLS_TIGHT:,}",

@@ -54,6 +54,7 @@ class Scenario:
     instruction_runs: list = field(default_factory=list)  # (instructions, clock reads)
     normalized_instructions: int | None = None
     log_disk_bytes: int = 0
+    line_lengths: list = field(default_factory=list)  # of a first run's lines, CR LF included
 
     @property
     def message_bytes(self):
@@ -146,3 +147,4 @@ def check_work_done(work, scenario, output_path):
             line.startswith(b"Player #") for line in lines[:-1]):
         raise MeasuringFailure(f"the run on {scenario.name} did not append {CLOAKED_PLAYERS} "
                                f"log lines; see {output_path}")
+    scenario.line_lengths = [len(line) + 2 for line in lines[:-1]]

@@ -1,7 +1,8 @@
 // The event log's end of text, on logs of any bytes: the end-mark search
 // against a plain scan, and two appends of one run against the file format's
 // rule (the text ends at the first 0x1A among the last 128 bytes, else at the
-// end), where the second line never cuts below the start of the first.
+// end, less a line's worth of NUL bytes that a power loss left), where the
+// second line never cuts below the start of the first.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 
 #include "console/console.h"
 #include "gamefiles/event_log.h"
+#include "log_model.h"
 #include "memory_file_system.h"
 #include "recording_screen.h"
 #include "require.h"
@@ -33,20 +35,9 @@ std::optional<std::size_t> FirstMark(std::span<const std::uint8_t> bytes) {
   return std::nullopt;
 }
 
-// The log after one more line, by the format's rule, with no cut below
-// `floor`. A mark, CR or LF in the line itself is written as "?", the
-// program's way of never ending the text early and never letting a name end
-// a line.
+// The log after one more line (log_model.h).
 Bytes Appended(Bytes log, const std::string& line, std::size_t floor) {
-  const std::size_t window_start = std::max(floor, log.size() - std::min(log.size(), kWindow));
-  if (const auto mark = FirstMark(std::span(log).subspan(window_start))) {
-    log.resize(window_start + *mark);
-  }
-  for (const char c : line) {
-    log.push_back(c == '\x1a' || c == '\r' || c == '\n' ? '?' : static_cast<std::uint8_t>(c));
-  }
-  log.push_back('\r');
-  log.push_back('\n');
+  AppendLogLine(log, line, floor);
   return log;
 }
 
@@ -70,8 +61,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const glimrax::FolderHandle folder = files.OpenFolder(kDataPath).folder;
   glimrax::testing::RecordedConsole recorded;
   // Without the run's player file no line at the end counts as cut by a kill,
-  // so every log follows the format's rule; the mending's own tests cover
-  // the cut lines.
+  // so every log follows the model's rule; the mending's own tests cover the
+  // cut lines.
   glimrax::LogRun run{glimrax::testing::MemoryFileSystem::kPutPermissions};
   for (const std::string& line : {first_line, second_line}) {
     Require(glimrax::LogEvent(files, recorded.console, folder, log_name, line, run).ok());

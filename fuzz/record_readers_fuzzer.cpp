@@ -19,6 +19,7 @@
 #include "gamefiles/player_record.h"
 #include "gamefiles/record_file.h"
 #include "gamefiles/ship_record.h"
+#include "gamefiles/write_remains.h"
 #include "memory_file_system.h"
 #include "require.h"
 
@@ -167,7 +168,8 @@ void CheckRecordFile(FuzzedDataProvider& input) {
 }
 
 // A post on a message file of any size appends one whole record to a file
-// of at least three whole records and leaves any other file as it was.
+// of at least three whole records, over a last record that an unfinished
+// post left, and leaves any other file as it was.
 void CheckPost(FuzzedDataProvider& input) {
   const Bytes file =
       input.ConsumeBytes<std::uint8_t>(input.ConsumeIntegralInRange<std::size_t>(0, 1500));
@@ -179,15 +181,23 @@ void CheckPost(FuzzedDataProvider& input) {
                                              messages)
               .ok());
   glimrax::testing::FixedClock clock;
-  static_cast<void>(glimrax::PostMessage(messages, clock, text, 7, -3));
+  glimrax::PostRun run;
+  static_cast<void>(glimrax::PostMessage(messages, clock, text, 7, -3, run));
   const Bytes& after = files.Contents("d/twsmf.dat");
-  const bool whole = file.size() % glimrax::kMessageRecordSize == 0 &&
-                     file.size() / glimrax::kMessageRecordSize >= 3;
+  const std::size_t record_size = glimrax::kMessageRecordSize;
+  const bool whole = file.size() % record_size == 0 && file.size() / record_size >= 3;
   if (!whole) {
     Require(after == file);
   } else {
-    Require(after.size() == file.size() + glimrax::kMessageRecordSize);
-    Require(std::equal(file.begin(), file.end(), after.begin()));
+    std::size_t kept = file.size();
+    if (file.size() / record_size > 3 &&
+        glimrax::IsRecordOfAnUnfinishedPost(std::span(file).subspan(kept - record_size),
+                                            kept - record_size)) {
+      kept -= record_size;
+    }
+    Require(after.size() == kept + record_size);
+    Require(
+        std::equal(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(kept), after.begin()));
     glimrax::MessageRecord posted;
     std::copy(after.end() - static_cast<std::ptrdiff_t>(posted.bytes.size()), after.end(),
               posted.bytes.begin());

@@ -25,6 +25,7 @@
 #include "gamefiles/dry_run_file_system.h"
 #include "gamefiles/write_remains.h"
 #include "in_process_run.h"
+#include "log_model.h"
 #include "recording_screen.h"
 #include "require.h"
 #include "terminal_output_check.h"
@@ -183,23 +184,6 @@ struct Expected {
   std::vector<std::string> console_lines;
 };
 
-// The log after one more line: the text ends at the first 0x1A among the
-// last 128 bytes, though never below `floor`, where the run's first line
-// began; a 0x1A, CR or LF in the line itself goes to the file as "?". (The
-// logs here are too short to end at a page boundary in a cut line.)
-void AppendLogLine(Bytes& log, const std::string& line, std::size_t floor) {
-  const std::size_t window_start =
-      std::max(floor, log.size() - std::min<std::size_t>(log.size(), 128));
-  const auto mark =
-      std::find(log.begin() + static_cast<std::ptrdiff_t>(window_start), log.end(), 0x1A);
-  log.erase(mark, log.end());
-  for (const char c : line) {
-    log.push_back(c == '\x1a' || c == '\r' || c == '\n' ? '?' : static_cast<std::uint8_t>(c));
-  }
-  log.push_back('\r');
-  log.push_back('\n');
-}
-
 Expected Predict(const Scenario& scenario) {
   Expected expected{0, scenario.players, scenario.ships, scenario.messages, std::nullopt, {}, false,
                     {}};
@@ -211,11 +195,11 @@ Expected Predict(const Scenario& scenario) {
       std::string(whole_records ? "it holds fewer than 3 records"
                                 : "its size is not a whole number of 186-byte records") +
       ".";
-  // What a killed post leaves, a last record zero from a page boundary inside
-  // it, is written over by the first post.
+  // What an unfinished post leaves, a last record that is no posted one but
+  // zeros and parts of one, is written over by the first post.
   if (posts && scenario.messages.size() / kMessageSize > 3) {
     const std::size_t last = scenario.messages.size() - kMessageSize;
-    if (glimrax::IsRecordOfAKilledPost(std::span(scenario.messages).subspan(last), last)) {
+    if (glimrax::IsRecordOfAnUnfinishedPost(std::span(scenario.messages).subspan(last), last)) {
       expected.messages.resize(last);
       expected.wrote_over_a_cut_post = true;
     }

@@ -1,53 +1,57 @@
 #!/usr/bin/env bash
-# Makes sure the machine has what building and testing Glimrax needs: the
-# Debian packages below. As root it installs the missing ones; otherwise it
-# prints the exact command to run and stops.
+# Makes sure the machine has the Debian packages that Glimrax needs:
+#
+#   tools/setup.sh build    what building and installing the program needs
+#   tools/setup.sh [test]   that, and what every test and check of `make test`
+#                           needs (the default: the developer's set-up)
+#
+# Packages named in GLIMRAX_SETUP_EXTRA (blank-separated) are wanted too. Each
+# package is looked up in dpkg's own database, so the check holds on every
+# architecture. As root it installs the missing ones; otherwise it prints the
+# exact command to run and stops.
 set -euo pipefail
 
-# package -> a file that the package puts on the machine
-declare -A wanted=(
-  [g++]=/usr/bin/g++
-  [cmake]=/usr/bin/cmake
-  [make]=/usr/bin/make
-  [libgtest-dev]=/usr/lib/x86_64-linux-gnu/cmake/GTest/GTestConfig.cmake
-  [tmux]=/usr/bin/tmux
-  [python3]=/usr/bin/python3
+build_packages=(g++ cmake make)
+test_packages=(
+  # the unit and program tests, and GoogleTest's source for the Windows tests
+  libgtest-dev googletest python3
+  # the console on a terminal, and the font of the console picture
+  tmux console-data
   # the clock test follows a summer time change in Europe/Berlin
-  [tzdata]=/usr/share/zoneinfo/Europe/Berlin
-  [util-linux]=/usr/bin/setpriv
-  [console-data]=/usr/share/consolefonts/default8x16.psf.gz
+  tzdata
+  # setpriv, for the cases that run as an unprivileged user
+  util-linux
   # the fuzz targets and the static checks
-  [clang]=/usr/bin/clang++
-  [libclang-rt-14-dev]=/usr/lib/llvm-14/lib/clang/14.0.6/lib/linux/libclang_rt.fuzzer-x86_64.a
-  [clang-tidy]=/usr/bin/run-clang-tidy
-  [clang-format]=/usr/bin/clang-format
-  [cppcheck]=/usr/bin/cppcheck
-  # the man page checks and the Debian package
-  [groff-base]=/usr/bin/groff
-  [mandoc]=/usr/bin/mandoc
-  [dpkg-dev]=/usr/bin/dpkg-shlibdeps
-  [file]=/usr/bin/file
-  [binutils]=/usr/bin/readelf
-  [lintian]=/usr/bin/lintian
+  clang libclang-rt-14-dev clang-tidy clang-format cppcheck
+  # the manual page's checks, and its web page for the Windows download
+  groff-base mandoc
+  # the Debian package
+  dpkg-dev file binutils lintian
   # the systemd units: systemd-analyze verify and security, systemd-escape;
   # verify looks up the units' Documentation=man: page with man
-  [systemd]=/usr/bin/systemd-analyze
-  [man-db]=/usr/bin/man
-  # the Windows build: the cross compiler, GoogleTest's source to build it
-  # with, wine to run its tests, zip to pack the download
-  [googletest]=/usr/src/googletest/CMakeLists.txt
-  [g++-mingw-w64-x86-64-posix]=/usr/bin/x86_64-w64-mingw32-g++-posix
-  [wine]=/usr/bin/wine
-  [wine64]=/usr/lib/wine/wine64
-  [zip]=/usr/bin/zip
+  systemd man-db
+  # the Windows build: the cross compiler, wine for its tests, zip to pack
+  # the download
+  g++-mingw-w64-x86-64-posix wine wine64 zip
 )
-if [ "${GLIMRAX_SETUP_EXTRA:-}" != "" ]; then
-  for entry in $GLIMRAX_SETUP_EXTRA; do wanted[${entry%%=*}]=${entry#*=}; done
-fi
 
+case "${1:-test}" in
+  build) wanted=("${build_packages[@]}") ;;
+  test) wanted=("${build_packages[@]}" "${test_packages[@]}") ;;
+  *)
+    echo "usage: $0 [build|test]" >&2
+    exit 2
+    ;;
+esac
+wanted+=(${GLIMRAX_SETUP_EXTRA:-})
+
+# dpkg-query names every package it knows with its state; one it does not
+# know is missing as well.
+installed=$(dpkg-query --show --showformat '${Package} ${db:Status-Status}\n' "${wanted[@]}" \
+  2> /dev/null || true)
 missing=()
-for package in "${!wanted[@]}"; do
-  [ -e "${wanted[$package]}" ] || missing+=("$package")
+for package in "${wanted[@]}"; do
+  grep -qxF "$package installed" <<< "$installed" || missing+=("$package")
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 

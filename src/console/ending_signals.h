@@ -23,4 +23,11 @@ const EventFlag* EndingSignalFlag();
 // `signal_number` would have ended it, as if the handler had never been there.
 [[noreturn]] void EndBySignal(int signal_number);
 
+// For the end of a run whose work is done and whose console text is out:
+// ends the process by the first ending signal that came, if one did. On
+// POSIX one that comes from now on ends it at once, from its handler, so
+// that no signal that reaches the run is lost after its last look at the
+// flag; on Windows the handler's wait stands as before.
+void ActOnEndingSignalsAtOnce();
+
 }  // namespace glimrax

@@ -8,6 +8,13 @@
 
 namespace glimrax {
 
+// What a source gives: `value`, or with `error` not 0 the system error
+// that kept the source from giving one.
+struct RandomDraw {
+  std::uint32_t value = 0;
+  int error = 0;
+};
+
 class RandomSource {
  public:
   virtual ~RandomSource() = default;
@@ -16,13 +23,15 @@ class RandomSource {
   // error that keeps it from giving bits. Called once, before NextBits.
   virtual int Prepare() = 0;
 
-  // 32 bits, each 0 or 1 with equal odds, independent of every other bit.
+  // 32 bits, each 0 or 1 with equal odds, independent of every other bit,
+  // or the error of a source that can give none any more.
   // REQUIRES: Prepare() gave 0.
-  virtual std::uint32_t NextBits() = 0;
+  virtual RandomDraw NextBits() = 0;
 };
 
 // A whole number from 0 to bound - 1 from `source`, each exactly equally
-// likely; 0 for a bound of 0 or 1, as the clock-seeded generator gives.
-std::uint32_t DrawBelow(RandomSource& source, std::uint32_t bound);
+// likely; 0 for a bound of 0 or 1, as the clock-seeded generator gives. Or
+// the source's error.
+RandomDraw DrawBelow(RandomSource& source, std::uint32_t bound);
 
 }  // namespace glimrax

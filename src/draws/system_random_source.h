@@ -12,11 +12,13 @@ namespace glimrax {
 class SystemRandomSource final : public RandomSource {
  public:
   int Prepare() override;
-  std::uint32_t NextBits() override;
+  RandomDraw NextBits() override;
 
  private:
   // One call gives the bits of a whole pass in most runs.
   static constexpr std::size_t kBatchBytes = 256;
+  // Refills that fail one after the other before the source gives up.
+  static constexpr int kRefillTries = 3;
 
   // The system's own part: fills the whole batch and returns 0, or returns
   // the system's error.

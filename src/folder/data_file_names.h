@@ -72,10 +72,15 @@ HostFileLookup FindHostFileNames(FileSystem& files, FolderHandle folder);
 class DataFolderNames {
  public:
   // `data_path` (which ends in "/") is the path that `folder` was opened by.
-  DataFolderNames(FileSystem& files, FolderHandle folder, std::string data_path)
-      : files_(files), folder_(folder), data_path_(std::move(data_path)) {}
+  DataFolderNames(FileSystem& files, const FolderResult& folder, std::string data_path)
+      : files_(files),
+        folder_(folder.folder),
+        folder_identity_(folder.identity),
+        data_path_(std::move(data_path)) {}
 
   FolderHandle folder() const { return folder_; }
+  // Which folder it is, whatever path reaches it.
+  const FileIdentity& folder_identity() const { return folder_identity_; }
   const std::string& data_path() const { return data_path_; }
   // The name under which the run opens `file` when nothing has needed the
   // listing: the host game's own spelling.
@@ -89,6 +94,7 @@ class DataFolderNames {
  private:
   FileSystem& files_;
   FolderHandle folder_;
+  FileIdentity folder_identity_;
   std::string data_path_;
   std::optional<HostFileLookup> lookup_;
 };

@@ -8,6 +8,34 @@ namespace glimrax {
 
 namespace {
 
+// Root's run takes the path one name at a time, and `refused` tells the
+// step it may not take, where there is one. Only root's power can be led
+// into a folder by whoever controls a step of the path: the kernel checks
+// every open of any other user's run as that user's.
+FolderResult OpenDataFolder(const std::string& data_path, RunEnvironment& environment,
+                            std::optional<PathStep>& refused) {
+  FileSystem& files = environment.files;
+  if (environment.identity.EffectiveUser() != kRootUser) return files.OpenFolder(data_path);
+  return files.OpenFolderStepByStep(data_path, [&refused](const PathStep& step) {
+    if (IsSafePathStep(step)) return true;
+    refused = step;
+    return false;
+  });
+}
+
+std::string Described(const PathStep::Entry& entry) {
+  return entry.path + (entry.is_link ? ", a link" : ", a folder") + " of uid " +
+         std::to_string(entry.owner) + "'s";
+}
+
+std::string UnsafeStepLine(const PathStep& step) {
+  return "Error: the data path leads from " + Described(step.from) + ", into " +
+         Described(step.to) + ": uid " + std::to_string(step.from.owner) +
+         " could lead this run of root's into folders that are not its own; name the data folder "
+         "by a path that leaves root's folders and links only for those of the data folder's "
+         "owner.";
+}
+
 std::optional<RunOutcome> SettleAccess(const std::string& data_path, RunEnvironment& environment,
                                        const FolderResult& folder) {
   Console& console = environment.console;
@@ -40,12 +68,17 @@ std::optional<RunOutcome> SettleAccess(const std::string& data_path, RunEnvironm
 
 std::optional<RunOutcome> SettleDataFolderAccess(const std::string& data_path,
                                                  RunEnvironment& environment,
-                                                 FolderHandle& folder) {
-  const FolderResult opened = environment.files.OpenFolder(data_path);
+                                                 FolderResult& folder) {
+  std::optional<PathStep> refused;
+  const FolderResult opened = OpenDataFolder(data_path, environment, refused);
+  Console& console = environment.console;
+  if (refused) {
+    console.ConsoleWriteLine(UnsafeStepLine(*refused));
+    return RunOutcome::UnsafePathStep();
+  }
   // A path that is no folder holds none of the files; the first one checked
   // is missing. A root run goes no further either: it knows nobody to act as.
   if (opened.error != 0) {
-    Console& console = environment.console;
     console.ConsoleWriteLine(FactsOf(InCheckOrder().front()).missing_message);
     console.ConsoleWriteLine(UnusableFolderExplanation(data_path, opened.error));
     return RunOutcome::Refused();
@@ -54,7 +87,7 @@ std::optional<RunOutcome> SettleDataFolderAccess(const std::string& data_path,
   if (ended) {
     static_cast<void>(environment.files.CloseFolder(opened.folder));
   } else {
-    folder = opened.folder;
+    folder = opened;
   }
   return ended;
 }

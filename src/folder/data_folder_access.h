@@ -11,12 +11,13 @@
 
 namespace glimrax {
 
-// Opens the folder `data_path` into `folder`, judges the folder so opened,
-// takes its owner's identity when the rule says so, and keeps the file
-// system from following links where others may write. Gives the outcome
-// that ends the run, with its line on the console, when the run may not go
-// on; the folder is then closed again.
+// Opens the folder `data_path` into `folder` (root's run one name at a time,
+// each step judged by the rule), judges the folder so opened, takes its
+// owner's identity when the rule says so, and keeps the file system from
+// following links where others may write. Gives the outcome that ends the
+// run, with its line on the console, when the run may not go on; the folder
+// is then closed again.
 std::optional<RunOutcome> SettleDataFolderAccess(const std::string& data_path,
-                                                 RunEnvironment& environment, FolderHandle& folder);
+                                                 RunEnvironment& environment, FolderResult& folder);
 
 }  // namespace glimrax

@@ -32,4 +32,8 @@ FolderJudgement JudgeDataFolder(std::uint32_t running_user, const FolderResult& 
   return FolderJudgement{FolderVerdict::kRunAsIs, true};
 }
 
+bool IsSafePathStep(const PathStep& step) {
+  return step.from.owner == kRootUser || step.from.owner == step.to.owner;
+}
+
 }  // namespace glimrax

@@ -39,4 +39,13 @@ struct FolderJudgement {
 
 FolderJudgement JudgeDataFolder(std::uint32_t running_user, const FolderResult& folder);
 
+// Whether root's run may take `step` on its way to the data folder. A step
+// from a folder or link of a user other than root into an entry of another
+// user's, root's included, is refused: that user could have put the entry
+// there, or aimed the link at it, to lead root's power into a folder that
+// is not its own (as systemd refuses an unsafe path transition and OpenSSH's
+// StrictModes a path that others control). Root's own folders and links may
+// lead anywhere, and a user's into that user's own.
+bool IsSafePathStep(const PathStep& step);
+
 }  // namespace glimrax

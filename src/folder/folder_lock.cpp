@@ -34,11 +34,10 @@ bool BoundedWait::PauseBeforeRetry(const std::string& notice) {
   return true;
 }
 
-FolderLock LockDataFolder(RecordFile& file, RunEnvironment& environment) {
-  BoundedWait wait(environment);
+FolderLock LockDataFolder(RecordFile& file, RunEnvironment& environment, BoundedWait& wait) {
   for (;;) {
     const int error = file.files->TryLock(file.handle, LockKind::kExclusive);
-    if (error == 0) return FolderLock{FolderLock::Outcome::kHeld, {}, wait.waited()};
+    if (error == 0) return FolderLock{FolderLock::Outcome::kHeld, {}};
     if (MeansNoLocks(error)) {
       environment.console.ConsoleWriteLine(
           "Warning: " + file.name + " cannot be locked (" + SystemErrorText(error) +

@@ -34,8 +34,6 @@ class BoundedWait {
   // first pause after the notice time; false, with no pause, once the wait
   // has lasted the limit.
   bool PauseBeforeRetry(const std::string& notice);
-  // Whether the run paused at all.
-  bool waited() const { return started_.has_value(); }
 
  private:
   RunEnvironment& environment_;
@@ -53,15 +51,19 @@ struct [[nodiscard]] FolderLock {
     kGaveUp,
     // The system refused the lock otherwise; `failure` says how.
     kFailed,
+    // The data path names another folder than the one the run opened, or
+    // none: the folder was moved away, a restored one put in its place,
+    // while the run started.
+    kFolderReplaced,
   };
 
   Outcome outcome = Outcome::kHeld;
   IoFailure failure{};
-  // Whether another held the lock at the first try, so that the run waited.
-  bool waited = false;
 };
 
-// Takes the lock of `file`, waiting for it up to the limit.
-FolderLock LockDataFolder(RecordFile& file, RunEnvironment& environment);
+// Takes the lock of `file`, waiting for it up to the limit of `wait`: a
+// run's wait for the lock has one limit and one notice for all of it,
+// however often the lock is taken anew on a replaced file.
+FolderLock LockDataFolder(RecordFile& file, RunEnvironment& environment, BoundedWait& wait);
 
 }  // namespace glimrax

@@ -49,6 +49,13 @@ void PutExtent(Extents& extents, std::uint64_t offset, std::span<const std::uint
 
 }  // namespace
 
+void DryRunFileSystem::FollowCutOfTheRealFile(Overlay& overlay, std::uint64_t real_size) {
+  if (real_size >= overlay.real_limit) return;
+  CutExtents(overlay.extents, real_size);
+  overlay.size = real_size;
+  overlay.real_limit = real_size;
+}
+
 DryRunFileSystem::OpenFile* DryRunFileSystem::Find(FileHandle handle) {
   const auto found = open_.find(handle);
   return found == open_.end() ? nullptr : &found->second;
@@ -67,10 +74,18 @@ OpenResult DryRunFileSystem::OpenCreated(const FileIdentity& identity) {
   return OpenResult{handle, 0, overlay.size, overlay.permissions, overlay.identity};
 }
 
+FolderResult DryRunFileSystem::Opened(const FolderResult& folder, const std::string& path) {
+  if (folder.error == 0) folder_paths_[folder.folder] = path;
+  return folder;
+}
+
 FolderResult DryRunFileSystem::OpenFolder(const std::string& path) {
-  const FolderResult opened = target().OpenFolder(path);
-  if (opened.error == 0) folder_paths_[opened.folder] = path;
-  return opened;
+  return Opened(target().OpenFolder(path), path);
+}
+
+FolderResult DryRunFileSystem::OpenFolderStepByStep(const std::string& path,
+                                                    const PathStepRule& allowed) {
+  return Opened(target().OpenFolderStepByStep(path, allowed), path);
 }
 
 std::string DryRunFileSystem::CreatedKey(FolderHandle folder, const std::string& name) const {
@@ -91,8 +106,17 @@ OpenResult DryRunFileSystem::OpenExisting(FolderHandle folder, const std::string
   if (first_open) {
     overlay->second.size = opened.size;
     overlay->second.real_limit = opened.size;
+  } else {
+    FollowCutOfTheRealFile(overlay->second, opened.size);
   }
   return Open(opened);
+}
+
+IdentityResult DryRunFileSystem::FileAt(FolderHandle folder, const std::string& name) {
+  if (const auto created = created_.find(CreatedKey(folder, name)); created != created_.end()) {
+    return IdentityResult{created->second, 0};
+  }
+  return target().FileAt(folder, name);
 }
 
 OpenResult DryRunFileSystem::CreateNew(FolderHandle folder, const std::string& name,
@@ -161,6 +185,7 @@ SizeResult DryRunFileSystem::Size(FileHandle handle) {
   if (file->real) {
     const SizeResult real = target().Size(*file->real);
     if (real.error != 0) return real;
+    FollowCutOfTheRealFile(OverlayOf(*file), real.size);
   }
   return SizeResult{OverlayOf(*file).size, 0};
 }
@@ -174,6 +199,8 @@ int DryRunFileSystem::Truncate(FileHandle handle, std::uint64_t size) {
   overlay.real_limit = std::min(overlay.real_limit, size);
   return 0;
 }
+
+int DryRunFileSystem::Sync(FileHandle handle) { return Find(handle) == nullptr ? EBADF : 0; }
 
 int DryRunFileSystem::Close(FileHandle handle) {
   const auto found = open_.find(handle);

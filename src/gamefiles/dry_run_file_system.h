@@ -5,7 +5,9 @@
 // read, sized, locked (shared) and closed as in a real run, so that a failure that a
 // real run would meet there is met too; a create is only checked
 // (MayCreate) and then kept in memory. Writes always succeed: what a full
-// disk would refuse cannot be known without writing.
+// disk would refuse cannot be known without writing, and so do syncs. A real
+// file that another program cuts short while the run is on is short for the
+// run too.
 #pragma once
 
 #include <map>
@@ -22,7 +24,9 @@ class DryRunFileSystem final : public FileSystemWrapper {
   using FileSystemWrapper::FileSystemWrapper;
 
   FolderResult OpenFolder(const std::string& path) override;
+  FolderResult OpenFolderStepByStep(const std::string& path, const PathStepRule& allowed) override;
   OpenResult OpenExisting(FolderHandle folder, const std::string& name) override;
+  IdentityResult FileAt(FolderHandle folder, const std::string& name) override;
   OpenResult CreateNew(FolderHandle folder, const std::string& name,
                        std::uint32_t permissions) override;
   TransferResult ReadAt(FileHandle handle, std::uint64_t offset,
@@ -31,6 +35,10 @@ class DryRunFileSystem final : public FileSystemWrapper {
                          std::span<const std::uint8_t> bytes) override;
   SizeResult Size(FileHandle handle) override;
   int Truncate(FileHandle handle, std::uint64_t size) override;
+  // Nothing of the run is on the disk, so nothing is made durable: no sync
+  // reaches the real files.
+  int Sync(FileHandle handle) override;
+  int SyncFolder(FolderHandle /*folder*/) override { return 0; }
   int Close(FileHandle handle) override;
   // Takes the real lock shared, whatever kind is asked for: the run writes
   // nothing, so other dry runs go on beside it, while a real run waits.
@@ -53,9 +61,14 @@ class DryRunFileSystem final : public FileSystemWrapper {
     std::optional<FileHandle> real;  // none for a file the run created
   };
 
+  // A real file found shorter than its real bytes were was cut by another
+  // program (the host game): on disk that cut would have taken the run's
+  // own bytes past it too.
+  static void FollowCutOfTheRealFile(Overlay& overlay, std::uint64_t real_size);
   OpenResult Open(const OpenResult& real);
   OpenResult OpenCreated(const FileIdentity& identity);
   OpenFile* Find(FileHandle handle);
+  FolderResult Opened(const FolderResult& folder, const std::string& path);
   Overlay& OverlayOf(const OpenFile& file) { return overlays_.at(file.identity); }
 
   // Kept after a close: the log is opened anew for every line. By the file,

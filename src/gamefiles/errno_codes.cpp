@@ -3,7 +3,7 @@
 // conditions that the program acts on by their errno.
 #include <cerrno>
 
-#include "gamefiles/io_failure.h"
+#include "gamefiles/exit_statuses.h"
 #include "gamefiles/system_error.h"
 
 namespace glimrax {
@@ -11,19 +11,19 @@ namespace glimrax {
 std::optional<int> HostCodeOfErrno(int system_error) {
   switch (system_error) {
     case ENOENT:
-      return 2;
+      return kFileNotFoundCode;
     case ENOTDIR:
     case ELOOP:
     case ENAMETOOLONG:
-      return 3;
+      return kPathNotFoundCode;
     case EMFILE:
     case ENFILE:
-      return 4;
+      return kTooManyOpenFilesCode;
     case EACCES:
     case EPERM:
     case EISDIR:
     case ETXTBSY:
-      return 5;
+      return kAccessDeniedCode;
     case ENOSPC:
 // Not every C library knows a full quota or a missing medium.
 #ifdef EDQUOT

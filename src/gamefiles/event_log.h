@@ -31,7 +31,13 @@ struct LogRun {
   explicit LogRun(std::uint32_t permissions) : new_log_permissions(permissions) {}
 
   std::uint32_t new_log_permissions;
+  // That point belongs to the file the first line went to. A log that is
+  // another file now (the game renamed the log away and started a new one),
+  // or that is shorter than that point, holds none of the run's lines: it is
+  // searched for its mark as at the run's first line, and the next line
+  // that goes into it is that file's first.
   std::optional<std::uint64_t> first_line_start;
+  FileIdentity first_line_log{};
   // The file that the last line went to, whatever name reached it, and the
   // end of that line in it.
   FileIdentity log_identity{};
@@ -63,8 +69,14 @@ std::optional<std::size_t> FindEndMark(std::span<const std::uint8_t> tail);
 // glyph, so that none acts there. A log whose text ends, at a page boundary,
 // in the first part of a failure line that this program would write now
 // (what a kill in the middle of its write leaves; see LogRun::players) has
-// that part removed first, so that the new line starts a line of its own.
+// that part removed first, so that the new line starts a line of its own;
+// so has a log that ends in a run of NUL bytes, at most a line's worth,
+// after its last line end or after such a part (a power loss can keep the
+// size that a line gave the log without the line).
 // A failure to read that player's record stops the run as the read's.
+// The line is durable (FileSystem::Sync) when LogEvent returns, and so, before
+// the line is written, are a new log's entry in the folder and a cut of the
+// log's end.
 IoStatus LogEvent(FileSystem& files, Console& console, FolderHandle folder, const std::string& name,
                   std::string_view line, LogRun& run);
 

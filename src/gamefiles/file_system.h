@@ -1,9 +1,11 @@
 // The one seam between the program and the files of the data directory. Every
-// open of the directory itself, every listing of it and every open, read,
-// write, size query, cut, create (or check that one would succeed), close
-// and lock of a host file goes through a FileSystem, so that a test can run
-// the program on files in memory and make any single operation fail, and a
-// dry run can keep its changes from the disk. The directory is opened once:
+// open of the directory itself (and of each folder and link on the way to
+// it), every look at which directory its path names, every listing of it and
+// every open, look, read, write, size query, cut, create (or check that one
+// would succeed), sync, close and lock of a host file goes through a
+// FileSystem, so that a test can run the program on files in memory and make
+// any single operation fail, and a dry run can keep its changes from the
+// disk. The directory is opened once:
 // its owner is judged on that open directory, and every host file is named
 // relative to it, so that a rename of the directory, or of a directory above
 // it, while the run is on can never put another folder under the run.
@@ -71,14 +73,43 @@ struct SizeResult {
   int error = 0;
 };
 
+// One step of a path taken one name at a time: from the folder reached so
+// far, or from a link met on the way, to the entry that the next name (or
+// the link's text) reaches, each with its owner. A link leads on into the
+// folder that its text starts from: the root folder for a text that begins
+// with "/", else the folder that holds the link.
+struct PathStep {
+  struct Entry {
+    // As far as the path has been taken: the path given, its links
+    // resolved, "." for the working folder.
+    std::string path;
+    std::uint32_t owner = 0;
+    bool is_link = false;
+  };
+  Entry from;
+  Entry to;
+};
+
+// Whether a step may be taken.
+using PathStepRule = std::function<bool(const PathStep&)>;
+
 // The directory opened, and who owns it and may write it: its owner's user
-// and group ids and its permission bits, the sticky bit (01000) among them.
+// and group ids and its permission bits, the sticky bit (01000) among them;
+// and which directory it is, whatever path reached it.
 struct FolderResult {
   std::uint32_t owner = 0;
   std::uint32_t group = 0;
   std::uint32_t mode = 0;
   int error = 0;
   FolderHandle folder{};
+  FileIdentity identity{};
+};
+
+// Which file or directory a name reaches now; `error` is 0, or why the
+// name reaches none.
+struct IdentityResult {
+  FileIdentity identity{};
+  int error = 0;
 };
 
 // A run that changes files excludes every other holder of the lock; one that
@@ -102,6 +133,19 @@ class FileSystem {
   // CloseFolder, whatever is renamed meanwhile.
   virtual FolderResult OpenFolder(const std::string& path) = 0;
 
+  // Opens the directory `path` as OpenFolder does, but takes the path one
+  // name at a time, each link read and followed by the program itself, and
+  // offers every step from one entry to the next to `allowed` before it is
+  // taken; the first step refused ends the open with EPERM. Where a file
+  // system keeps no owners, there is nothing to offer, and the path is
+  // opened at once.
+  virtual FolderResult OpenFolderStepByStep(const std::string& path,
+                                            const PathStepRule& allowed) = 0;
+
+  // Which directory `path` names now, its links followed as OpenFolder
+  // follows them, without opening it.
+  virtual IdentityResult FolderAt(const std::string& path) = 0;
+
   // Releases the folder; a failure loses nothing, since nothing is written
   // through a directory.
   virtual int CloseFolder(FolderHandle folder) = 0;
@@ -124,6 +168,10 @@ class FileSystem {
   // Opens an existing file for reading and writing; never creates, truncates
   // or locks it.
   virtual OpenResult OpenExisting(FolderHandle folder, const std::string& name) = 0;
+
+  // Which file the entry `name` of `folder` reaches now, as OpenExisting
+  // would reach it (a link followed or not alike), without opening it.
+  virtual IdentityResult FileAt(FolderHandle folder, const std::string& name) = 0;
 
   // Creates a new empty file with exactly the permission bits `permissions`,
   // whatever the umask, and opens it for reading and writing. Fails with
@@ -150,6 +198,16 @@ class FileSystem {
 
   // Cuts the file off at `size` bytes.
   virtual int Truncate(FileHandle handle, std::uint64_t size) = 0;
+
+  // Makes what was written to the file, and its size, durable: on the disk
+  // when it returns, so that a power loss or a crash of the system keeps it.
+  // A write is in the file for every reader at once, but until a sync the
+  // system may lose it, or keep some of a run's writes without others.
+  virtual int Sync(FileHandle handle) = 0;
+
+  // Makes the entries of `folder` durable, so that a file created in it is
+  // still there after a power loss.
+  virtual int SyncFolder(FolderHandle folder) = 0;
 
   // Releases the handle, also when it reports a failure.
   virtual int Close(FileHandle handle) = 0;

@@ -15,6 +15,10 @@ class FileSystemWrapper : public FileSystem {
   FileSystem& target() const { return target_; }
 
   FolderResult OpenFolder(const std::string& path) override { return target_.OpenFolder(path); }
+  FolderResult OpenFolderStepByStep(const std::string& path, const PathStepRule& allowed) override {
+    return target_.OpenFolderStepByStep(path, allowed);
+  }
+  IdentityResult FolderAt(const std::string& path) override { return target_.FolderAt(path); }
   int CloseFolder(FolderHandle folder) override { return target_.CloseFolder(folder); }
   void FollowNoLinks() override { target_.FollowNoLinks(); }
   ListResult ListDirectory(FolderHandle folder,
@@ -23,6 +27,9 @@ class FileSystemWrapper : public FileSystem {
   }
   OpenResult OpenExisting(FolderHandle folder, const std::string& name) override {
     return target_.OpenExisting(folder, name);
+  }
+  IdentityResult FileAt(FolderHandle folder, const std::string& name) override {
+    return target_.FileAt(folder, name);
   }
   OpenResult CreateNew(FolderHandle folder, const std::string& name,
                        std::uint32_t permissions) override {
@@ -43,6 +50,8 @@ class FileSystemWrapper : public FileSystem {
   int Truncate(FileHandle handle, std::uint64_t size) override {
     return target_.Truncate(handle, size);
   }
+  int Sync(FileHandle handle) override { return target_.Sync(handle); }
+  int SyncFolder(FolderHandle folder) override { return target_.SyncFolder(folder); }
   int Close(FileHandle handle) override { return target_.Close(handle); }
   int TryLock(FileHandle handle, LockKind kind) override { return target_.TryLock(handle, kind); }
 

@@ -1,25 +1,8 @@
 #include "gamefiles/io_failure.h"
 
-#include <csignal>
-
 #include "gamefiles/system_error.h"
 
 namespace glimrax {
-namespace {
-
-// What a shell reports for a run that SIGTERM ends, and what a Windows run
-// ends with at a console close, a logoff or a shutdown.
-constexpr int kEndedFromOutsideStatus = 128 + SIGTERM;
-
-}  // namespace
-
-bool IsOwnStatus(int code) {
-  return code == 0 || code == 1 || (code >= 2 && code <= 5) || code == 75 ||
-         code == kShortReadCode || code == kShortWriteCode ||
-         (code >= kWriteProtectedCode && code <= kGeneralFailureCode) ||
-         code == kEndedFromOutsideStatus || code == 200 || code == 201 || code == 202 ||
-         code == 255;
-}
 
 int CodeForSystemError(int system_error) {
   return HostCodeOfSystemError(system_error)

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "gamefiles/exit_statuses.h"
 #include "gamefiles/file_system.h"
 #include "gamefiles/host_files.h"
 
@@ -21,11 +22,10 @@ enum class FileOperation : std::uint16_t {
   kTruncate = 0x0006,
   kCreate = 0x0007,
   kLock = 0x0008,
+  // Making a file's changes durable, or the folder's entry of a log that the
+  // run created (the log's place).
+  kSync = 0x0009,
 };
-
-// Codes that do not come from a system error number.
-inline constexpr int kShortReadCode = 100;
-inline constexpr int kShortWriteCode = 101;
 
 struct IoFailure {
   int code;
@@ -57,28 +57,12 @@ class [[nodiscard]] IoStatus {
   std::optional<IoFailure> failure_;
 };
 
-// Codes for system errors that the host game's platform names: a file or
-// path not found, too many open files, access denied, and the disk device's
-// own failures (150 + the device's error number).
-inline constexpr int kWriteProtectedCode = 150;
-inline constexpr int kDriveNotReadyCode = 152;
-inline constexpr int kGeneralFailureCode = 162;
-
-// The exit statuses that mean something other than a system error's number:
-// success (0), a refusal (1), a data folder locked for too long (75), a run
-// ended from outside (143, as a shell reports SIGTERM's end), the ends of a
-// run over its data folder's owner (200, 201; run/run_outcome.h), a run out
-// of memory (202; run/out_of_memory.h), a keyboard break (255), and the codes
-// of the host game's platform.
-bool IsOwnStatus(int code);
-
 // Maps a system error number to the code that operators' scripts test: the
 // numbering of the platform the host game comes from, where it has one. Any
-// other error keeps its own number, unless that number is one of the codes
-// above or 0, 1, 75, 143, 200, 201, 202 or 255 (statuses of their own): a
-// status must never say "short read" or "usage error" for an error that was
-// something else, so those errors show as 162, the device's general failure.
-// (The Windows table holds every code that way, as its codes go past 255.)
+// other error keeps its own number, unless that number is a status of its
+// own (IsOwnStatus): a status must never say "short read" or "usage error"
+// for an error that was something else, so those errors show as 162, the
+// device's general failure.
 int CodeForSystemError(int system_error);
 
 // The failure for a system error met by `operation` on `file`.

@@ -27,10 +27,10 @@ std::optional<std::uint64_t> PageBoundaryInside(std::uint64_t offset) {
 }
 
 // Where the new record goes in a file of `size` bytes, at least 3 records:
-// after the last whole record, or over what a killed post left at the end
-// (see write_remains.h): the first bytes of a posted record up to a page
-// boundary, either alone after the whole records, or in a record made
-// whole-sized beforehand and zero from the cut on. Nothing when the file is
+// after the last whole record, or over what an unfinished post left at the
+// end (see write_remains.h): the first bytes of a posted record up to a page
+// boundary after the whole records, or a last record that is no posted one
+// but made of zeros and parts of a posted record. Nothing when the file is
 // not whole records and its end is no such remains.
 std::optional<std::uint64_t> EndOfMessages(RecordFile& file, std::uint64_t size) {
   const std::uint64_t records = size / kMessageRecordSize;
@@ -45,21 +45,20 @@ std::optional<std::uint64_t> EndOfMessages(RecordFile& file, std::uint64_t size)
   }
   if (records == kMinMessageRecords) return size;
   const std::uint64_t last = size - kMessageRecordSize;
-  if (!PageBoundaryInside(last)) return size;
   // A last record that cannot be read is taken for a whole one: a post never
   // removes what it cannot see.
   if (file.files->ReadAt(file.handle, last, bytes).count != bytes.size()) return size;
-  return IsRecordOfAKilledPost(bytes, last) ? last : size;
+  return IsRecordOfAnUnfinishedPost(bytes, last) ? last : size;
 }
 
 }  // namespace
 
 PostResult PostMessage(RecordFile& message_file, Clock& clock, std::string_view text,
-                       std::int16_t to_player, std::int16_t sender) {
+                       std::int16_t to_player, std::int16_t sender, PostRun& run) {
   const MessageRecord record = MakeMessageRecord(text, to_player, sender, clock.Now());
 
-  // The last record follows from the file's size alone, so a post costs the
-  // same however many messages are waiting.
+  // The end follows from the file's size and, at a run's first post, its
+  // last record, so a post costs the same however many messages are waiting.
   FileSystem& files = *message_file.files;
   const SizeResult size = files.Size(message_file.handle);
   if (size.error != 0) {
@@ -72,26 +71,50 @@ PostResult PostMessage(RecordFile& message_file, Clock& clock, std::string_view 
   }
   // A file of more records than the host game searches (65531) grows at its
   // end as well, so that no waiting message is ever overwritten.
-  const std::optional<std::uint64_t> end = EndOfMessages(message_file, size.size);
+  // A file that still ends in this run's last record holds no remains.
+  const std::optional<std::uint64_t> end =
+      run.stored_end == size.size ? size.size : EndOfMessages(message_file, size.size);
   if (!end) return NotStored(PostResult::Outcome::kNotWholeRecords);
+
+  PostResult result;
+  const auto failed = [&result](const IoFailure& failure) {
+    result.outcome = PostResult::Outcome::kFailed;
+    result.failure = failure;
+    return result;
+  };
+  // What an unfinished post left goes first, and durably: until the cut is
+  // on the disk, a power loss could keep the new record's blocks mixed with
+  // those of the remains, a record that nobody posted.
+  std::uint64_t file_size = size.size;
+  if (*end < file_size) {
+    const int cut = files.Truncate(message_file.handle, *end);
+    if (cut != 0) return failed(SystemFailure(cut, message_file.which, FileOperation::kTruncate));
+    result.changed_file = true;
+    const int synced = files.Sync(message_file.handle);
+    if (synced != 0) return failed(SystemFailure(synced, message_file.which, FileOperation::kSync));
+    file_size = *end;
+  }
 
   // A write that crosses a page boundary can be cut there by a kill; the file
   // is made whole-sized for the record first, so that it never holds a
   // partial record, only one whose end is still zeros.
-  if (PageBoundaryInside(*end) && size.size < *end + kMessageRecordSize) {
+  if (PageBoundaryInside(*end) && file_size < *end + kMessageRecordSize) {
     const int grown = files.Truncate(message_file.handle, *end + kMessageRecordSize);
     if (grown != 0) {
-      return FailedBy(SystemFailure(grown, message_file.which, FileOperation::kTruncate));
+      return failed(SystemFailure(grown, message_file.which, FileOperation::kTruncate));
     }
   }
+  // Even a write that fails may have put some bytes in.
+  result.changed_file = true;
   const std::uint64_t number = *end / kMessageRecordSize;
   const IoStatus stored = WriteRecord(message_file, number, record.bytes);
   if (!stored.ok()) {
     // A write that stopped part of the way would leave a partial record.
     static_cast<void>(files.Truncate(message_file.handle, *end));
-    return FailedBy(stored.failure());
+    return failed(stored.failure());
   }
-  return PostResult{};
+  run.stored_end = *end + kMessageRecordSize;
+  return result;
 }
 
 }  // namespace glimrax

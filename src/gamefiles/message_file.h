@@ -27,15 +27,27 @@ struct [[nodiscard]] PostResult {
 
   Outcome outcome = Outcome::kStored;
   std::optional<IoFailure> failure;
+  // Whether the post wrote to the file or cut it, the record stored or not:
+  // what it changed is then for the caller to make durable.
+  bool changed_file = false;
 
   bool stored() const { return outcome == Outcome::kStored; }
+};
+
+// What a run knows of the message file from one post to the next: where
+// the last record that it stored ends. A file that still ends there ends in
+// a whole record of the run's own, which the next post need not read.
+struct PostRun {
+  std::optional<std::uint64_t> stored_end;
 };
 
 // Stores a message for `to_player` from `sender`, stamped with the clock's
 // time, after the last record of `message_file`. A file that is not made of
 // at least 3 whole records is left unchanged. A write that fails part of the
-// way is cut off again, so the file always holds whole records.
+// way is cut off again, so the file always holds whole records. What a
+// killed run left at the end is cut off, and the cut made durable, before
+// the new record is written.
 PostResult PostMessage(RecordFile& message_file, Clock& clock, std::string_view text,
-                       std::int16_t to_player, std::int16_t sender);
+                       std::int16_t to_player, std::int16_t sender, PostRun& run);
 
 }  // namespace glimrax

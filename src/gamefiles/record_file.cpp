@@ -44,6 +44,12 @@ IoStatus RewriteRecord(RecordFile& file, std::uint64_t number, std::span<const s
   return status;
 }
 
+IoStatus SyncRecordFile(RecordFile& file) {
+  const int error = file.files->Sync(file.handle);
+  if (error != 0) return SystemFailure(error, file.which, FileOperation::kSync);
+  return {};
+}
+
 IoStatus CloseRecordFile(RecordFile& file) {
   const int error = file.files->Close(file.handle);
   file.handle = -1;

@@ -45,6 +45,9 @@ IoStatus WriteRecord(RecordFile& file, std::uint64_t number, std::span<const std
 IoStatus RewriteRecord(RecordFile& file, std::uint64_t number, std::span<const std::uint8_t> record,
                        std::span<const std::uint8_t> old_record);
 
+// Makes what was written to the file durable (FileSystem::Sync).
+IoStatus SyncRecordFile(RecordFile& file);
+
 IoStatus CloseRecordFile(RecordFile& file);
 
 }  // namespace glimrax

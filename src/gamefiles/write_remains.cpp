@@ -45,21 +45,7 @@ bool FitsForm(std::uint8_t byte, char form) {
   }
 }
 
-bool FitsFormFrom(std::span<const std::uint8_t> bytes, std::size_t offset, std::string_view form) {
-  for (std::size_t i = 0; i < form.size() && offset + i < bytes.size(); ++i) {
-    if (!FitsForm(bytes[offset + i], form[i])) return false;
-  }
-  return true;
-}
-
 bool IsPlayerNumber(unsigned number) { return number >= kFirstPlayer && number <= kLastPlayer; }
-
-const CloakFailureTexts* TextOfLength(std::size_t length) {
-  for (const CloakFailureTexts& texts : kCloakFailureTexts) {
-    if (texts.message.size() == length) return &texts;
-  }
-  return nullptr;
-}
 
 bool StartsWith(std::span<const std::uint8_t> bytes, std::string_view text) {
   const std::size_t compared = std::min(bytes.size(), text.size());
@@ -70,31 +56,47 @@ bool StartsWith(std::span<const std::uint8_t> bytes, std::string_view text) {
 
 }  // namespace
 
-bool IsStartOfPostedRecord(std::span<const std::uint8_t> bytes) {
-  if (bytes.empty() || bytes.size() > kMessageRecordSize) return false;
-  const CloakFailureTexts* texts = TextOfLength(bytes[0]);
-  if (texts == nullptr) return false;
-  const std::size_t text_end = 1 + texts->message.size();
-  if (!StartsWith(bytes.subspan(1), texts->message)) return false;
-  for (std::size_t i = text_end; i < kToPlayerOffset && i < bytes.size(); ++i) {
-    if (bytes[i] != 0) return false;
-  }
-  if (bytes.size() > kToPlayerOffset && !IsPlayerNumber(bytes[kToPlayerOffset])) return false;
-  if (bytes.size() > kToPlayerOffset + 1 && bytes[kToPlayerOffset + 1] != 0) return false;
-  const auto sender = static_cast<std::uint16_t>(kCloakFailureSender);
-  if (bytes.size() > kSenderOffset && bytes[kSenderOffset] != (sender & 0xFF)) return false;
-  if (bytes.size() > kSenderOffset + 1 && bytes[kSenderOffset + 1] != (sender >> 8)) return false;
-  return FitsFormFrom(bytes, kTimeOffset, kTimeForm) && FitsFormFrom(bytes, kDateOffset, kDateForm);
+bool IsPartOfPostedRecord(std::span<const std::uint8_t> part, std::size_t from) {
+  if (part.empty() || from + part.size() > kMessageRecordSize) return false;
+  // The byte at record offset `at`, as a posted record of `text` has it.
+  const auto fits = [&](const CloakFailureTexts& texts, std::size_t at, std::uint8_t byte) {
+    const std::string_view text = texts.message;
+    const auto sender = static_cast<std::uint16_t>(kCloakFailureSender);
+    if (at == 0) return byte == text.size();
+    if (at <= text.size()) return byte == static_cast<std::uint8_t>(text[at - 1]);
+    if (at < kToPlayerOffset) return byte == 0;
+    if (at == kToPlayerOffset) return IsPlayerNumber(byte);
+    if (at == kToPlayerOffset + 1) return byte == 0;
+    if (at == kSenderOffset) return byte == (sender & 0xFF);
+    if (at == kSenderOffset + 1) return byte == (sender >> 8);
+    if (at < kDateOffset) return FitsForm(byte, kTimeForm[at - kTimeOffset]);
+    return FitsForm(byte, kDateForm[at - kDateOffset]);
+  };
+  return std::any_of(kCloakFailureTexts.begin(), kCloakFailureTexts.end(),
+                     [&](const CloakFailureTexts& texts) {
+                       for (std::size_t i = 0; i < part.size(); ++i) {
+                         if (!fits(texts, from + i, part[i])) return false;
+                       }
+                       return true;
+                     });
 }
 
-bool IsRecordOfAKilledPost(std::span<const std::uint8_t> record, std::uint64_t offset) {
+bool IsStartOfPostedRecord(std::span<const std::uint8_t> bytes) {
+  return IsPartOfPostedRecord(bytes, 0);
+}
+
+bool IsRecordOfAnUnfinishedPost(std::span<const std::uint8_t> record, std::uint64_t offset) {
+  if (record.size() != kMessageRecordSize || IsStartOfPostedRecord(record)) return false;
   const std::uint64_t boundary = (offset / kPageSize + 1) * kPageSize;
-  if (record.size() != kMessageRecordSize || boundary >= offset + record.size()) return false;
-  const auto written = static_cast<std::size_t>(boundary - offset);
+  const std::size_t split = boundary < offset + record.size()
+                                ? static_cast<std::size_t>(boundary - offset)
+                                : record.size();
   const auto zero = [](std::uint8_t byte) { return byte == 0; };
-  return std::all_of(record.begin() + static_cast<std::ptrdiff_t>(written), record.end(), zero) &&
-         (std::all_of(record.begin(), record.end(), zero) ||
-          IsStartOfPostedRecord(record.first(written)));
+  const auto left_by_a_post = [&](std::span<const std::uint8_t> part, std::size_t from) {
+    return part.empty() || std::all_of(part.begin(), part.end(), zero) ||
+           IsPartOfPostedRecord(part, from);
+  };
+  return left_by_a_post(record.first(split), 0) && left_by_a_post(record.subspan(split), split);
 }
 
 std::optional<std::uint16_t> PlayerOfFailureLineStart(std::span<const std::uint8_t> bytes) {

@@ -1,8 +1,11 @@
-// What a run killed in the middle of a write can leave behind. Linux copies a
-// write into a file a page at a time and looks for a fatal signal between the
-// pages, so a kill can cut a write at a multiple of 4096 bytes from the start
-// of the file and leave the first part of it. The next run recognises the
-// first bytes of what this program writes, and nothing else, and removes them
+// What a run stopped in the middle of a write can leave behind. Linux copies
+// a write into a file a page at a time and looks for a fatal signal between
+// the pages, so a kill can cut a write at a multiple of 4096 bytes from the
+// start of the file and leave the first part of it. A power loss or a crash
+// of the system can keep any of the 4 KiB blocks of a write that was not yet
+// durable, and a size that the write gave the file without its bytes, which
+// then read as zeros. The next run recognises such parts of what this program
+// writes, at the end of the file only, and nothing else, and removes them
 // before it writes its own; any other incomplete record or line is left as
 // it is.
 #pragma once
@@ -26,11 +29,19 @@ inline constexpr std::uint64_t kPageSize = 4096;
 // at all are no start of anything.
 bool IsStartOfPostedRecord(std::span<const std::uint8_t> bytes);
 
-// True when `record`, a message record that starts at byte `offset` of its
-// file, is what a post killed after making the file whole-sized for it
-// leaves: a page boundary lies inside it, its bytes from there on are zero,
-// and those before are zero too or the first bytes of a posted record.
-bool IsRecordOfAKilledPost(std::span<const std::uint8_t> record, std::uint64_t offset);
+// True when `part` are the bytes at `from` of a message record that the
+// program posts for a cloak failure, for some player, time and date: a part
+// of one of the two messages' records. No bytes at all are no part.
+bool IsPartOfPostedRecord(std::span<const std::uint8_t> part, std::size_t from);
+
+// True when `record`, a whole-sized message record that starts at byte
+// `offset` of its file, is what a post that was stopped before its record
+// was durable leaves: not a posted record, but each of its parts on either
+// side of a page boundary inside it all zeros or as a post writes that part.
+// A kill after the post made the file whole-sized for the record leaves
+// zeros from the boundary on; a power loss can keep the second part without
+// the first, or neither, with the size.
+bool IsRecordOfAnUnfinishedPost(std::span<const std::uint8_t> record, std::uint64_t offset);
 
 // The player that `bytes` name if they start as a failure line does:
 // "Player #", a player from 2 to 150 without leading zeros, and " (".

@@ -16,8 +16,9 @@ namespace {
 // cannot be written, as for a log that does not open.
 constexpr IoFailure kUnchosenLog{5, HostFile::kEventLog, FileOperation::kOpen};
 
-// The pass's state from player to player: the open files, the log and where
-// this run's first line went, and the generator.
+// The pass's state from player to player: the open files, where this run's
+// last message went, the log and where this run's first line went, and the
+// generator.
 class Pass {
  public:
   Pass(HostRecordFiles& files, DataFolderNames& names, RunEnvironment& environment)
@@ -31,10 +32,17 @@ class Pass {
     log_run_.players = &files_[HostFile::kPlayers];
   }
 
-  IoStatus VisitPlayers(std::int16_t prob);
+  // The pass over the players to its end, or the stop that ended it first.
+  RunOutcome VisitPlayers(std::int16_t prob);
 
  private:
-  bool CloakFails(std::uint32_t bound);
+  // A cloaked player's verdict, or the error of an independent source that
+  // could not give its draws.
+  struct Verdict {
+    bool cloak_fails = false;
+    int random_source_error = 0;
+  };
+  Verdict DrawVerdict(std::uint32_t bound);
   void LoadRecordRanges();
   IoStatus ReadAgainFromTheFiles(std::uint16_t number);
   void ForgetRangesThatTheLogReaches();
@@ -44,6 +52,7 @@ class Pass {
   DataFolderNames& names_;
   RunEnvironment& environment_;
   RandomGenerator generator_;
+  PostRun post_run_;
   LogRun log_run_;
   bool log_checked_ = false;
   RecordRange players_range_;
@@ -53,15 +62,18 @@ class Pass {
 };
 
 // A cloaked player's two draws; equal ones are a failure.
-bool Pass::CloakFails(std::uint32_t bound) {
+Pass::Verdict Pass::DrawVerdict(std::uint32_t bound) {
   if (RandomSource* const source = environment_.independent_draws) {
-    const std::uint32_t first = DrawBelow(*source, bound);
-    return DrawBelow(*source, bound) == first;
+    const RandomDraw first = DrawBelow(*source, bound);
+    if (first.error != 0) return Verdict{false, first.error};
+    const RandomDraw second = DrawBelow(*source, bound);
+    if (second.error != 0) return Verdict{false, second.error};
+    return Verdict{first.value == second.value, 0};
   }
   generator_.StirGenerator();
   const std::uint32_t first = generator_.DrawBelow(bound);
   const std::uint32_t second = generator_.DrawBelow(bound);
-  return first == second;
+  return Verdict{first == second, 0};
 }
 
 // The records of players 2 to 150 are read with one read per file, unless
@@ -128,22 +140,35 @@ IoStatus Pass::FailCloak(std::uint16_t number) {
   // happened, so it is still logged and written back. The operator is told,
   // since the player never will be.
   RecordFile& messages = files_[HostFile::kMessages];
-  const PostResult post = PostMessage(messages, environment_.clock, outcome.message,
-                                      static_cast<std::int16_t>(number), kCloakFailureSender);
+  const PostResult post =
+      PostMessage(messages, environment_.clock, outcome.message, static_cast<std::int16_t>(number),
+                  kCloakFailureSender, post_run_);
   if (!post.stored()) {
     environment_.console.ConsoleWriteLine(
         UnstoredMessageExplanation(post, static_cast<std::int16_t>(number), messages.name));
   }
-  IoStatus status = LogEvent(environment_.files, environment_.console, names_.folder(),
-                             event_log_name, FailureLine(number, Name(player_), outcome), log_run_);
+  // Each effect is on the disk before the next is made, so that a power loss
+  // leaves no more than a kill: never a line without its message, records
+  // without their line, or more than this player told and not written back.
+  IoStatus status = post.changed_file ? SyncRecordFile(messages) : IoStatus{};
+  if (!status.ok()) return status;
+  status = LogEvent(environment_.files, environment_.console, names_.folder(), event_log_name,
+                    FailureLine(number, Name(player_), outcome), log_run_);
   ForgetRangesThatTheLogReaches();
   if (!status.ok()) return status;
   status = RewriteRecord(files_[HostFile::kPlayers], number, player_.bytes, old_player.bytes);
   if (!status.ok()) return status;
-  return RewriteRecord(files_[HostFile::kShips], number, ship_.bytes, old_ship.bytes);
+  status = RewriteRecord(files_[HostFile::kShips], number, ship_.bytes, old_ship.bytes);
+  if (!status.ok()) return status;
+  // A record written back unchanged has nothing to lose.
+  if (player_.bytes != old_player.bytes) {
+    status = SyncRecordFile(files_[HostFile::kPlayers]);
+    if (!status.ok()) return status;
+  }
+  return ship_.bytes != old_ship.bytes ? SyncRecordFile(files_[HostFile::kShips]) : IoStatus{};
 }
 
-IoStatus Pass::VisitPlayers(std::int16_t prob) {
+RunOutcome Pass::VisitPlayers(std::int16_t prob) {
   // A keyboard break ends the run between players, never between a player's
   // message and line and that player's records.
   Console& console = environment_.console;
@@ -154,28 +179,37 @@ IoStatus Pass::VisitPlayers(std::int16_t prob) {
   for (std::uint16_t number = kFirstPlayer; number <= kLastPlayer; ++number) {
     console.ActOnKeyboardBreak();
     IoStatus status = players_range_.Read(files_[HostFile::kPlayers], number, player_.bytes);
-    if (!status.ok()) return status;
-    status = ships_range_.Read(files_[HostFile::kShips], number, ship_.bytes);
-    if (!status.ok()) return status;
+    if (status.ok()) status = ships_range_.Read(files_[HostFile::kShips], number, ship_.bytes);
+    if (!status.ok()) return RunOutcome::StoppedBy(status.failure());
     if (!IsCloaked(player_)) continue;
     status = ReadAgainFromTheFiles(number);
-    if (!status.ok()) return status;
-    if (!IsCloaked(player_) || !CloakFails(bound)) continue;
+    if (!status.ok()) return RunOutcome::StoppedBy(status.failure());
+    if (!IsCloaked(player_)) continue;
+    const Verdict verdict = DrawVerdict(bound);
+    // Refused as at start-up, with the same status: this player and those
+    // after it are left as they are, those before it are done.
+    if (verdict.random_source_error != 0) {
+      console.ConsoleWriteLine(RandomSourceMessage(verdict.random_source_error));
+      console.ConsoleWriteLine(kRandomSourceExplanation);
+      return RunOutcome::Refused();
+    }
+    if (!verdict.cloak_fails) continue;
     status = FailCloak(number);
-    if (!status.ok()) return status;
+    if (!status.ok()) return RunOutcome::StoppedBy(status.failure());
   }
   console.ActOnKeyboardBreak();
-  return {};
+  return RunOutcome::Completed();
 }
 
 }  // namespace
 
 RunOutcome CloakFailurePass(std::int16_t prob, HostRecordFiles& files, DataFolderNames& names,
                             RunEnvironment& environment) {
-  IoStatus status = Pass(files, names, environment).VisitPlayers(prob);
-  if (status.ok()) status = files.CloseAll();
-  if (!status.ok()) return RunOutcome::StoppedBy(status.failure());
-  return RunOutcome::Completed();
+  const RunOutcome visited = Pass(files, names, environment).VisitPlayers(prob);
+  if (visited.exit_status() != kExitSuccess) return visited;
+  const IoStatus closed = files.CloseAll();
+  if (!closed.ok()) return RunOutcome::StoppedBy(closed.failure());
+  return visited;
 }
 
 }  // namespace glimrax

@@ -16,7 +16,8 @@ namespace glimrax {
 // For each cloaked player, two draws below `prob`; equal draws are a cloak
 // failure. A failure drops the cloak (no reserve) or spends one reserve unit
 // (the player stays cloaked), and is then told to the player, logged, and
-// written back, in that order. A negative reserve makes a failure do nothing.
+// written back, in that order, each on the disk (synced) before the next is
+// made. A negative reserve makes a failure do nothing.
 // The records of all players are read together, but a cloaked player's are
 // read again just before its draws, which, with the outcome and the
 // write-back, follow from the records as the files hold them then.

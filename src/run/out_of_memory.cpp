@@ -6,6 +6,7 @@
 #include "console/held_text.h"
 #include "console/terminal_session.h"
 #include "console/write_all.h"
+#include "gamefiles/exit_statuses.h"
 
 namespace glimrax {
 namespace {

@@ -7,9 +7,6 @@
 
 namespace glimrax {
 
-// The exit status of a run that ran out of memory.
-inline constexpr int kExitOutOfMemory = 202;
-
 // From now on, an allocation that fails ends the run as told above.
 void EndRunWhenMemoryRunsOut();
 

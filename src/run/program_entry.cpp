@@ -61,11 +61,9 @@ int RunProgram(const CommandLine& command_line, TextScreen& screen, FileSystem& 
   // terminal too, it shows in the terminal's own colours.
   RestoreTerminal();
   if (outcome.failure()) WriteAll(kStandardOutput, RuntimeErrorLine(*outcome.failure()));
-  // An ending signal that came after the pass's last player ends the run
-  // too, now that all of it is written.
-  if (const int signal_number = *EndingSignalFlag(); signal_number != 0) {
-    EndBySignal(signal_number);
-  }
+  // An ending signal that came after the pass's last player, or that comes
+  // from now on, ends the run too, now that all of it is written.
+  ActOnEndingSignalsAtOnce();
   return outcome.exit_status();
 }
 

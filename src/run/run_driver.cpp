@@ -175,6 +175,13 @@ RunOutcome RunInDataFolder(std::int16_t prob, DataFolderNames& names, RunEnviron
                              " seconds; nothing was changed.");
     return RunOutcome::FolderBusy();
   }
+  // A later run works on the folder that the path names then.
+  if (lock.outcome == FolderLock::Outcome::kFolderReplaced) {
+    console.ConsoleWriteLine("Error: " + names.data_path() +
+                             " was replaced by another folder while the run started; nothing "
+                             "was changed.");
+    return RunOutcome::FolderBusy();
+  }
 
   ShowOdds(console, prob);
   if (prob < 0) {
@@ -208,21 +215,18 @@ RunOutcome RunGlimrax(const std::vector<std::string>& arguments, RunEnvironment&
   }
   if (environment.independent_draws != nullptr) {
     if (const int error = environment.independent_draws->Prepare(); error != 0) {
-      return RefuseRun(
-          console,
-          "Error: the system's random source cannot be read (" + SystemErrorText(error) + ").",
-          kRandomSourceExplanation);
+      return RefuseRun(console, RandomSourceMessage(error), kRandomSourceExplanation);
     }
   }
   // Before the folder is listed: the listing would already be root's.
-  FolderHandle folder;
+  FolderResult folder;
   if (const std::optional<RunOutcome> ended =
           SettleDataFolderAccess(*data_path, environment, folder)) {
     return *ended;
   }
   DataFolderNames names(environment.files, folder, *data_path);
   const RunOutcome outcome = RunInDataFolder(*prob, names, environment);
-  static_cast<void>(environment.files.CloseFolder(folder));
+  static_cast<void>(environment.files.CloseFolder(folder.folder));
   return outcome;
 }
 

@@ -15,6 +15,7 @@ int RunOutcome::exit_status() const {
     case End::kIdentityNotTaken:
       return kExitIdentityNotTaken;
     case End::kFolderOpenToOthers:
+    case End::kUnsafePathStep:
       return kExitFolderOpenToOthers;
     case End::kStopped:
       return failure_->code;

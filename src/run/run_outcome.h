@@ -7,20 +7,10 @@
 #include <optional>
 #include <string>
 
+#include "gamefiles/exit_statuses.h"
 #include "gamefiles/io_failure.h"
 
 namespace glimrax {
-
-inline constexpr int kExitSuccess = 0;
-inline constexpr int kExitRefused = 1;
-// As sysexits' EX_TEMPFAIL: nothing was done, and a later run may succeed.
-inline constexpr int kExitFolderBusy = 75;
-inline constexpr int kExitKeyboardBreak = 255;
-// Statuses of their own for a run that ends over its data folder's owner,
-// beyond every system error number and every 128 + a signal's number, so
-// that a script tells them from all else.
-inline constexpr int kExitIdentityNotTaken = 200;
-inline constexpr int kExitFolderOpenToOthers = 201;
 
 class RunOutcome {
  public:
@@ -29,7 +19,8 @@ class RunOutcome {
   // A usage or data error, or a failed self-check: the run went no further.
   static RunOutcome Refused() { return RunOutcome(End::kRefused, std::nullopt); }
   // Another run, or a script, held the data folder's lock for longer than a
-  // run waits; nothing was changed.
+  // run waits, or put another folder in the data folder's place while the
+  // run started; nothing was changed.
   static RunOutcome FolderBusy() { return RunOutcome(End::kFolderBusy, std::nullopt); }
   // Root could not take the identity of the data folder's owner.
   static RunOutcome IdentityNotTaken() { return RunOutcome(End::kIdentityNotTaken, std::nullopt); }
@@ -37,6 +28,10 @@ class RunOutcome {
   static RunOutcome FolderOpenToOthers() {
     return RunOutcome(End::kFolderOpenToOthers, std::nullopt);
   }
+  // Root's data path steps from one user's folder or link into another's:
+  // that user, not the operator, chose where it leads. The same status: in
+  // both, others decide what root's run would work on.
+  static RunOutcome UnsafePathStep() { return RunOutcome(End::kUnsafePathStep, std::nullopt); }
   // A file operation failed; its code is the exit status.
   static RunOutcome StoppedBy(const IoFailure& failure) {
     return RunOutcome(End::kStopped, failure);
@@ -53,6 +48,7 @@ class RunOutcome {
     kFolderBusy,
     kIdentityNotTaken,
     kFolderOpenToOthers,
+    kUnsafePathStep,
     kStopped,
   };
 

@@ -29,6 +29,8 @@ std::string_view Verb(FileOperation operation) {
       return "create";
     case FileOperation::kLock:
       return "lock";
+    case FileOperation::kSync:
+      return "flush to the disk";
   }
   return "use";
 }
@@ -67,6 +69,11 @@ std::string VariantList(const std::vector<std::string>& variants) {
 }
 
 }  // namespace
+
+std::string RandomSourceMessage(int system_error) {
+  return "Error: the system's random source cannot be read (" + SystemErrorText(system_error) +
+         ").";
+}
 
 std::string DataPathTooLongExplanation(std::string_view data_path, PathForm form) {
   return "The data folder may have at most " +
@@ -120,11 +127,14 @@ std::string UnstoredMessageExplanation(const PostResult& post, std::int16_t play
     case PostResult::Outcome::kFailed:
     case PostResult::Outcome::kStored:
       if (post.failure) {
-        // The one cut a post makes grows the file, to make room for a record
-        // that a page boundary crosses.
-        const std::string_view step = post.failure->operation == FileOperation::kTruncate
-                                          ? "make room for"
-                                          : Verb(post.failure->operation);
+        // A post cuts the file, and syncs it, only to make room for its
+        // record: to remove what a killed run left at the end, or to grow
+        // the file for a record that a page boundary crosses.
+        const FileOperation operation = post.failure->operation;
+        const std::string_view step =
+            operation == FileOperation::kTruncate || operation == FileOperation::kSync
+                ? "make room for"
+                : Verb(operation);
         why = "could not " + std::string(step) + " it: " + Reason(*post.failure);
       }
       break;

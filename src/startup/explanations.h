@@ -25,7 +25,11 @@ inline constexpr std::string_view kProbExplanation =
     "prob must be a whole number from 0 to 32767: decimal digits (100) or $ and hexadecimal "
     "digits ($64), after any spaces and an optional + or -, with nothing after the digits.";
 
-// After the refusal of a random source that cannot be read.
+// A random source that cannot be read, with the system's reason: at start-up,
+// or in the pass before a player's draws.
+std::string RandomSourceMessage(int system_error);
+
+// After that message.
 inline constexpr std::string_view kRandomSourceExplanation =
     "--independent takes each cloaked player's draws from the system's getrandom(2); without "
     "it they come from the clock, as they always did.";

@@ -1,38 +1,69 @@
 #include "startup/help_and_version.h"
 
+#include <cstddef>
+
+#include "startup/command_line.h"
 #include "startup/version.h"
 
 namespace glimrax {
+namespace {
+
+// Where the words after an option's forms, or a status's number, begin.
+constexpr std::size_t kOptionTextColumn = 21;
+constexpr std::size_t kStatusTextColumn = 7;
+
+// `lines` after `head`, the first on its line and every further one under
+// it, at `column`.
+std::string Hanging(std::string head, std::size_t column, std::string_view lines) {
+  std::string text = head.append(column > head.size() ? column - head.size() : 1, ' ');
+  std::size_t start = 0;
+  while (start < lines.size()) {
+    const std::size_t end = lines.find('\n', start);
+    if (start != 0) text.append(column, ' ');
+    text.append(lines.substr(start, end - start)).push_back('\n');
+    start = end == std::string_view::npos ? lines.size() : end + 1;
+  }
+  return text;
+}
+
+std::string OptionLines() {
+  std::string text;
+  for (const OptionFacts& option : kOptions) {
+    std::string forms = option.letter == '\0' ? "      --" : std::string("  -") + option.letter;
+    if (option.letter != '\0' && !option.name.empty()) forms.append(", --").append(option.name);
+    text += Hanging(forms, kOptionTextColumn, option.help);
+  }
+  return text;
+}
+
+std::string StatusLines(SystemFamily family) {
+  std::string text;
+  for (const ExitStatusFacts& facts : kExitStatuses) {
+    if (facts.kind != StatusKind::kRunEnd || !OccursOnFamily(facts.occurs_on, family)) continue;
+    std::string number = std::to_string(facts.status);
+    text += Hanging(std::string(5 - number.size(), ' ') + number, kStatusTextColumn, facts.meaning);
+  }
+  return text + "Any other is the code of a failed file operation, as the manual lists them.\n";
+}
+
+}  // namespace
 
 std::string HelpText() {
+  const SystemHelp system = ThisSystemsHelp();
   return "Usage: glimrax [OPTION]... prob datapath\n"
          "  or:  glimrax --help | --version\n"
          "Make the cloaks of the host game's players 2 to 150 fail at random, each\n"
          "with odds of about one in prob, in the game's data folder datapath.\n"
-         "\n"
-         "  -n, --dry-run      do the whole run and show it, but change, cut or create\n"
-         "                     no file of the data folder\n"
-         "  -i, --independent  take each cloaked player's two draws from the system's\n"
-         "                     random source instead of the clock, so that players'\n"
-         "                     verdicts are independent of each other\n"
-         "      --             end the options\n"
-         "  -h, --help         show this help and exit\n"
-         "  -V, --version      show the version and exit\n"
+         "\n" +
+         OptionLines() +
          "\n"
          "prob is a number from 0 to 32767, in decimal (100) or in hexadecimal after\n"
          "a $ ($64); a cloak fails when two draws from 0 to prob-1 are equal, so 0\n"
-         "and 1 make every cloak fail.\n"
+         "and 1 make every cloak fail.\n" +
+         std::string(system.arguments) +
          "\n"
-         "Exit status: 0 the pass ran to its end; 1 a usage or data error; 75 the\n"
-         "data folder stayed locked by another run; 200 root could not take the\n"
-         "identity of the folder's owner; 201 root's own folder may be written by\n"
-         "others; 202 memory ran out; 255 a keyboard break; any other, the code of\n"
-         "a failed file operation.\n"
-         "On Windows there is no root: the run acts as whoever starts it, the folder\n"
-         "owner's rules (200, 201) are those of POSIX systems alone, and the data\n"
-         "path may end in \\ or /, a bare drive (C:) naming the drive's root.\n"
-         "\n"
-         "Full documentation: man glimrax\n";
+         "Exit status:\n" +
+         StatusLines(system.family) + "\n" + std::string(system.documents);
 }
 
 std::string VersionText() {

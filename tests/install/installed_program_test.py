@@ -1,4 +1,5 @@
-"""The program as operators get it: the manual page as the formatters see it,
+"""The program as operators get it: the manual page as the formatters see it
+(also its Windows page),
 the program installed with cmake --install or unpacked from the Debian
 package, run where it lands on a demo game whose record files carry the
 upper-case names of an old DOS disk, its systemd units as systemd-analyze
@@ -257,15 +258,30 @@ class InstalledTest(unittest.TestCase):
 
 
 class ManPageTest(InstalledTest):
+    """The page of this system, and the page of Windows that the Windows
+    download's glimrax.html is made from."""
+
+    def pages(self):
+        windows_page = os.path.join(self.temporary_folder('man'), 'glimrax.1')
+        self.assert_ran(run([CMAKE, '-DINPUT=' + MAN_PAGE, '-DOUTPUT=' + windows_page,
+                             '-DFORM=manual', '-P',
+                             os.path.join(SOURCE, 'cmake', 'WindowsDocuments.cmake')]),
+                        'cmake -P WindowsDocuments.cmake')
+        return [('this system', MAN_PAGE), ('Windows', windows_page)]
+
     def test_groff_formats_it_without_a_warning(self):
-        result = run(['groff', '-ww', '-z', '-man', '-t', MAN_PAGE])
-        self.assert_ran(result, 'groff')
-        self.assertEqual(result.stderr + result.stdout, '')
+        for system, page in self.pages():
+            with self.subTest(system):
+                result = run(['groff', '-ww', '-z', '-man', '-t', page])
+                self.assert_ran(result, 'groff')
+                self.assertEqual(result.stderr + result.stdout, '')
 
     def test_mandoc_finds_nothing_to_warn_of(self):
-        result = run(['mandoc', '-Tlint', '-W', 'warning', MAN_PAGE])
-        self.assert_ran(result, 'mandoc')
-        self.assertEqual(result.stderr + result.stdout, '')
+        for system, page in self.pages():
+            with self.subTest(system):
+                result = run(['mandoc', '-Tlint', '-W', 'warning', page])
+                self.assert_ran(result, 'mandoc')
+                self.assertEqual(result.stderr + result.stdout, '')
 
     def test_title_names_the_version_built(self):
         with open(MAN_PAGE, encoding='ascii') as page:

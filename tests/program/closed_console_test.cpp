@@ -30,7 +30,7 @@ struct ReaderlessPipe {
 };
 
 TEST(ClosedConsole, TheRunCompletesWhenNobodyReadsTheConsoleOrTheErrorLine) {
-  const TemporaryFolder folder;
+  const TemporaryFolder folder(Storage::kMemory);
   const std::string data = folder.path() + "/data";
   const HostData host = AllCloaked();
   const int failures = static_cast<int>(EffectsAtProbZero(host).size());

@@ -8,6 +8,7 @@
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -77,6 +78,57 @@ bool HasExited(pid_t process) {
   return info.si_pid == process;
 }
 
+// Whether `process` was still there to be stopped: a process that the stop
+// finds ended had ended before it came. Left to be waited for.
+bool StoppedStillRunning(pid_t process) {
+  ::kill(process, SIGSTOP);
+  siginfo_t info{};
+  while (::waitid(P_PID, static_cast<id_t>(process), &info, WEXITED | WSTOPPED | WNOWAIT) < 0 &&
+         errno == EINTR) {
+  }
+  return info.si_code == CLD_STOPPED;
+}
+
+// The first line of /proc/`process`/`file`.
+std::string ProcessFact(pid_t process, const char* file) {
+  std::FILE* facts = std::fopen(("/proc/" + std::to_string(process) + "/" + file).c_str(), "r");
+  if (facts == nullptr) return {};
+  char line[256] = {};
+  const bool read = std::fgets(line, sizeof line, facts) != nullptr;
+  std::fclose(facts);
+  return read ? line : "";
+}
+
+// Waits until `process` sits in a write(2) to its standard error.
+bool WaitUntilWritingToStandardError(pid_t process) {
+  const std::string writing = std::to_string(SYS_write) + " 0x2 ";
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (ProcessFact(process, "syscall").rfind(writing, 0) != 0) {
+    if (std::chrono::steady_clock::now() > deadline || HasExited(process)) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
+// Sends `signal_number` and waits until its handler has taken it.
+bool SendAndWaitUntilTaken(pid_t process, int signal_number) {
+  ::kill(process, signal_number);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  for (;;) {
+    std::FILE* status = std::fopen(("/proc/" + std::to_string(process) + "/status").c_str(), "r");
+    if (status == nullptr) return false;
+    unsigned long long pending = ~0ull;
+    char line[256];
+    while (std::fgets(line, sizeof line, status) != nullptr) {
+      if (std::sscanf(line, "ShdPnd: %llx", &pending) == 1) break;
+    }
+    std::fclose(status);
+    if ((pending & (1ull << (signal_number - 1))) == 0) return true;
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
 // Text held back for the pipe would die with the process; the log keeps its
 // lines, so the console must keep them too.
 TEST(ConsoleOnAPipe, ARunEndedBySigtermSighupOrSigquitLeavesAllItsConsoleText) {
@@ -138,7 +190,7 @@ TEST(ConsoleOnAFile, ARunEndedBySigtermOrSighupAtAnyMomentEndsBetweenPlayers) {
   // sanitizer build takes several times as long).
   long long whole_run_micros = 0;
   {
-    const TemporaryFolder folder;
+    const TemporaryFolder folder(Storage::kMemory);
     PutHostFolder(folder.path() + "/data", host, true);
     const auto started = std::chrono::steady_clock::now();
     ASSERT_EQ(
@@ -153,10 +205,11 @@ TEST(ConsoleOnAFile, ARunEndedBySigtermOrSighupAtAnyMomentEndsBetweenPlayers) {
   for (const int signal_number : {SIGTERM, SIGHUP}) {
     SCOPED_TRACE(signal_number);
     int ended_by_signal = 0;
+    int too_late = 0;
     int mid_pass = 0;
     int disagreeing = 0;
     for (int run = 0; run < kRuns; ++run) {
-      const TemporaryFolder folder;
+      const TemporaryFolder folder(Storage::kMemory);
       const std::string data = folder.path() + "/data";
       PutHostFolder(data, host, true);
       const std::string console_file = folder.path() + "/console.txt";
@@ -165,7 +218,11 @@ TEST(ConsoleOnAFile, ARunEndedBySigtermOrSighupAtAnyMomentEndsBetweenPlayers) {
           StartProgram(GLIMRAX_PROGRAM, {"0", data}, {kNullDevice, kNullDevice, console});
       ::close(console);
       std::this_thread::sleep_for(std::chrono::microseconds(delay_micros(moments)));
+      // A run that is still there when the signal comes must end by it; only
+      // one that had ended before may end with status 0.
+      const bool running = StoppedStillRunning(program);
       ::kill(program, signal_number);
+      if (running) ::kill(program, SIGCONT);
       const ProcessEnd end = WaitForProgram(program);
       const PassProgress progress = CheckStoppedPass(data, host, true, false);
       const std::vector<unsigned char> shown_bytes = ReadFileBytes(console_file);
@@ -178,12 +235,15 @@ TEST(ConsoleOnAFile, ARunEndedBySigtermOrSighupAtAnyMomentEndsBetweenPlayers) {
                          << progress.lines << " log lines, " << progress.records
                          << " records written, " << shown << " console lines";
       // A run that ended before the signal came did all of its work.
-      if (end.signal == 0) {
+      if (!running) {
         EXPECT_EQ(end.exit_status, 0);
         EXPECT_EQ(static_cast<std::size_t>(progress.records), failures);
+        ++too_late;
         continue;
       }
-      EXPECT_EQ(end.signal, signal_number) << "run " << run;
+      EXPECT_EQ(end.signal, signal_number)
+          << "run " << run << ": the signal reached the run and was lost, status "
+          << end.exit_status;
       ++ended_by_signal;
       if (progress.records > 0 && static_cast<std::size_t>(progress.records) < failures) {
         ++mid_pass;
@@ -191,8 +251,9 @@ TEST(ConsoleOnAFile, ARunEndedBySigtermOrSighupAtAnyMomentEndsBetweenPlayers) {
     }
     std::printf(
         "[ figures  ] signal %d at moments up to %lld us: %d of %d runs ended by it, %d of them "
-        "mid-pass; %d runs whose counts disagree\n",
-        signal_number, whole_run_micros * 5 / 4, ended_by_signal, kRuns, mid_pass, disagreeing);
+        "mid-pass; %d had ended before it came; %d runs whose counts disagree\n",
+        signal_number, whole_run_micros * 5 / 4, ended_by_signal, kRuns, mid_pass, too_late,
+        disagreeing);
     EXPECT_GE(mid_pass, kRuns / 20) << "too few signals landed in the middle of the pass";
   }
 }
@@ -204,7 +265,7 @@ TEST(ConsoleOnAPipe, ASignalWhileTheConsoleWaitsForItsReaderEndsTheRunAfterItsTe
   const HostData host = AllCloaked();
   for (const bool reader_reads : {true, false}) {
     SCOPED_TRACE(reader_reads ? "the reader reads" : "nobody reads");
-    const TemporaryFolder folder;
+    const TemporaryFolder folder(Storage::kMemory);
     const std::string data = folder.path() + "/data";
     PutHostFolder(data, host, false);
     Pipe console;
@@ -235,6 +296,62 @@ TEST(ConsoleOnAPipe, ASignalWhileTheConsoleWaitsForItsReaderEndsTheRunAfterItsTe
     const std::vector<std::string> shown = FailureLinesOf(text);
     EXPECT_LT(logged.size(), EffectsAtProbZero(host).size());
     EXPECT_EQ(shown, logged) << text;
+  }
+}
+
+// An ending signal that comes while the run waits for its reader, in the
+// pass (its first page of text fills the pipe) or in its final flush (all of
+// its text fits in one page, so that the flush is its only write, into a
+// pipe the test has filled): the run writes out its text and ends by that
+// signal, the first one that came, whatever comes after it. A SIGQUIT after
+// a SIGTERM must not turn the stop into a core dump.
+TEST(ConsoleOnAPipe, ARunWaitingForItsReaderEndsByTheFirstEndingSignalThatCame) {
+  std::vector<std::pair<int, PlayerSetup>> few;
+  for (const int number : {3, 7, 11}) {
+    few.push_back({number, {"P" + std::to_string(number), 2001, 0}});
+  }
+  const HostData few_cloaked = MakeHostData(151, few);
+  const struct {
+    const char* where;
+    bool final_flush;
+    std::vector<int> signals;
+  } cases[] = {
+      {"the final flush, SIGTERM", true, {SIGTERM}},
+      {"the final flush, SIGHUP then SIGTERM", true, {SIGHUP, SIGTERM}},
+      {"the final flush, SIGTERM then SIGQUIT", true, {SIGTERM, SIGQUIT}},
+      {"the pass, SIGTERM then SIGQUIT", false, {SIGTERM, SIGQUIT}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.where);
+    const HostData host = c.final_flush ? few_cloaked : AllCloaked();
+    const std::size_t failures = EffectsAtProbZero(host).size();
+    const TemporaryFolder folder;
+    const std::string data = folder.path() + "/data";
+    PutHostFolder(data, host, false);
+    Pipe console;
+    ASSERT_EQ(::fcntl(console.ends[1], F_SETPIPE_SZ, 4096), 4096);
+    const std::string filler(c.final_flush ? 4096 : 0, '#');
+    ASSERT_EQ(::write(console.ends[1], filler.data(), filler.size()),
+              static_cast<ssize_t>(filler.size()));
+    const pid_t program =
+        StartProgram(GLIMRAX_PROGRAM, {"0", data}, {kNullDevice, kNullDevice, console.ends[1]});
+    console.CloseWriteEnd();
+    ASSERT_TRUE(WaitUntilWritingToStandardError(program));
+    for (const int signal_number : c.signals) {
+      EXPECT_TRUE(SendAndWaitUntilTaken(program, signal_number)) << signal_number;
+    }
+    const std::string text = console.ReadToEnd();
+    const ProcessEnd end = WaitForProgram(program);
+    EXPECT_EQ(end.signal, c.signals.front());
+    EXPECT_EQ(end.exit_status, -1);
+    ASSERT_EQ(text.substr(0, filler.size()), filler);
+    const std::vector<std::string> logged = LinesOf(ReadFileBytes(data + "/twopeng.dat"));
+    EXPECT_EQ(FailureLinesOf(text.substr(filler.size())), logged);
+    if (c.final_flush) {
+      EXPECT_EQ(logged.size(), failures);
+    } else {
+      EXPECT_LT(logged.size(), failures);
+    }
   }
 }
 

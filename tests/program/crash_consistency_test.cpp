@@ -110,7 +110,7 @@ class CrashConsistencyTest : public ::testing::Test {
     EXPECT_EQ(new_posts, lines_after - lines_before) << "a line without its message";
   }
 
-  TemporaryFolder folder_;
+  TemporaryFolder folder_{Storage::kMemory};
   const HostData data_ = AllCloaked();
   const std::vector<CloakFailureEffect> effects_ = EffectsAtProbZero(data_);
 };

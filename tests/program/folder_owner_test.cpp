@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 
@@ -263,6 +264,78 @@ TEST_F(RootOnAnotherUsersFolder, ADataPathThatIsALinkIsFollowedToTheFolderItName
   EXPECT_EQ(LinesOf(ReadFileBytes(Data() + "/twopeng.dat")), expected.log_lines);
   EXPECT_EQ(StatOf(Data() + "/twopeng.dat").st_uid, kOwner);
   EXPECT_TRUE(std::filesystem::is_symlink(link));
+}
+
+// The path to the data folder is taken one name at a time: where a folder
+// or link of the owner's leads into a folder that is not the owner's (a
+// backup root made of the game, say), the owner chose where root's run goes,
+// and the run refuses before it opens anything there. A path that leaves
+// root's folders only for the owner's is the owner's to arrange.
+TEST_F(RootOnAnotherUsersFolder, AStepFromTheOwnersFolderOrLinkIntoAnothersIsRefused) {
+  const std::string home = folder_.path() + "/home";
+  const std::string backup = folder_.path() + "/backup";
+  const auto owners_link = [&](const std::string& name, const std::string& target) {
+    std::filesystem::create_symlink(target, home + "/" + name);
+    ASSERT_EQ(::lchown((home + "/" + name).c_str(), kOwner, kOwner), 0);
+  };
+  const auto make_folders = [&] {
+    std::filesystem::remove_all(home);
+    std::filesystem::remove_all(backup);
+    std::filesystem::create_directory(home);
+    PutHostFolder(backup, host_, false);  // root's, as root made it
+    PutHostFolder(home + "/roots-copy", host_, false);
+    PutHostFolder(home + "/game", host_, false);
+    GiveTo(home + "/game", kOwner);
+    ASSERT_EQ(::chown(home.c_str(), kOwner, kOwner), 0);
+    owners_link("data", backup);
+    owners_link("up", "../backup");
+    owners_link("own", "game");
+  };
+  const std::string refusal_end =
+      ": uid 65534 could lead this run of root's into folders that are not its own; name the data "
+      "folder by a path that leaves root's folders and links only for those of the data folder's "
+      "owner.\n";
+  const struct {
+    const char* label;
+    std::string path;
+    std::string folder;  // that the path leads to
+    int exit_status;
+    std::string step;  // the refused step, as the line tells it
+  } cases[] = {
+      {"the owner's link to a folder of root's", home + "/data", backup, 201,
+       home + "/data, a link of uid 65534's, into /, a folder of uid 0's"},
+      {"the owner's link leading up out of its folder", home + "/up", backup, 201,
+       home + ", a folder of uid 65534's, into " + folder_.path() + ", a folder of uid 0's"},
+      {"a folder of root's in the owner's folder", home + "/roots-copy", home + "/roots-copy", 201,
+       home + ", a folder of uid 65534's, into " + home + "/roots-copy, a folder of uid 0's"},
+      {"the owner's link to a folder of the owner's", home + "/own", home + "/game", 0, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    make_folders();
+    const ProgramRun run = RunProgram(GLIMRAX_PROGRAM, {"0", c.path});
+    const bool has_log = std::filesystem::exists(c.folder + "/twopeng.dat");
+    std::printf("[ figures  ] %s: status %d, %s\n", c.label, run.exit_status,
+                has_log
+                    ? ("a log of uid " + std::to_string(StatOf(c.folder + "/twopeng.dat").st_uid) +
+                       "'s created there")
+                          .c_str()
+                    : "no log created there");
+    EXPECT_EQ(run.exit_status, c.exit_status);
+    EXPECT_EQ(run.standard_output, "");
+    if (c.exit_status == 0) {
+      const ExpectedPass expected = ExpectEveryCloakToFail(host_);
+      EXPECT_TRUE(ReadFileBytes(c.folder + "/twdata.dat") == expected.players);
+      EXPECT_EQ(StatOf(c.folder + "/twopeng.dat").st_uid, kOwner);
+      continue;
+    }
+    EXPECT_EQ(ConsoleTail(run.standard_error),
+              "Error: the data path leads from " + c.step + refusal_end);
+    const PassProgress progress = CheckStoppedPass(c.folder, host_, false, false);
+    EXPECT_EQ(progress.posts, 0);
+    EXPECT_EQ(progress.records, 0);
+    EXPECT_FALSE(has_log);
+  }
 }
 
 }  // namespace

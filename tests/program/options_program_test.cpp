@@ -86,7 +86,7 @@ class OptionsProgramTest : public ::testing::Test {
     return RunProgram(GLIMRAX_PROGRAM, arguments);
   }
 
-  TemporaryFolder folder_;
+  TemporaryFolder folder_{Storage::kMemory};
 };
 
 TEST_F(OptionsProgramTest, HelpAndVersionGoToStandardOutputWithStatusZero) {
@@ -97,7 +97,7 @@ TEST_F(OptionsProgramTest, HelpAndVersionGoToStandardOutputWithStatusZero) {
     EXPECT_TRUE(StartsWith(run.standard_output, "Usage: glimrax [OPTION]... prob datapath\n"))
         << run.standard_output;
     for (const char* told : {"-n, --dry-run", "-i, --independent", "-V, --version", "$64",
-                             "Exit status: 0", "75", "man glimrax"}) {
+                             "Exit status:\n    0  ", "\n   75  ", "\n  255  ", "man glimrax"}) {
       EXPECT_NE(run.standard_output.find(told), std::string::npos) << told;
     }
   }

@@ -5,9 +5,11 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -55,7 +57,7 @@ TEST(OverlappingRuns, RunsStartedAtOnceEachKeepAllTheirWork) {
   const HostData data = EveryCloakFailsEveryRun();
   for (int round = 0; round < kRounds; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
-    TemporaryFolder folder;
+    TemporaryFolder folder(Storage::kMemory);
     const std::string data_path = folder.path() + "/data";
     PutHostFolder(data_path, data, false);
     std::vector<pid_t> runs;
@@ -315,29 +317,33 @@ void PutFreshCopyInPlace(const std::string& path) {
 // place by rename (a restore from a backup, a purge of read messages): a run
 // that opened the files before and waited for the lock works on the files
 // that the names name once it has the lock, twdata.dat's lock taken anew. A
-// name that no longer opens stops the run at that open, nothing changed.
+// name that no longer opens stops the run at that open, nothing changed; so
+// does a data folder renamed away, a copy put in its place.
 TEST(ARunThatWaited, WorksOnTheFilesThatTheNamesNameOnceItHasTheLock) {
   const struct {
     const char* label;
     std::vector<std::string> replaced;
     const char* removed;
+    bool folder_replaced;
     int exit_status;
     const char* error_line;
     int failures;
   } cases[] = {
-      {"twsmf.dat replaced", {"twsmf.dat"}, nullptr, 0, "", 149},
+      {"twsmf.dat replaced", {"twsmf.dat"}, nullptr, false, 0, "", 149},
       {"all four files replaced",
        {"twdata.dat", "ShipFile.dat", "twsmf.dat", "twopeng.dat"},
        nullptr,
+       false,
        0,
        "",
        149},
-      {"twsmf.dat removed", {}, "twsmf.dat", 2, "Runtime error 002 at 0003:0001.\r\n", 0},
+      {"twsmf.dat removed", {}, "twsmf.dat", false, 2, "Runtime error 002 at 0003:0001.\r\n", 0},
+      {"the data folder replaced", {}, nullptr, true, 75, "", 0},
   };
   const HostData data = EveryCloakFailsEveryRun();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
-    TemporaryFolder folder;
+    TemporaryFolder folder(Storage::kMemory);
     const std::string data_path = folder.path() + "/data";
     const std::string console_path = folder.path() + "/console.txt";
     const std::string output_path = folder.path() + "/output.txt";
@@ -358,6 +364,10 @@ TEST(ARunThatWaited, WorksOnTheFilesThatTheNamesNameOnceItHasTheLock) {
     }
     for (const std::string& name : c.replaced) PutFreshCopyInPlace(data_path + "/" + name);
     if (c.removed != nullptr) std::filesystem::remove(data_path + "/" + c.removed);
+    if (c.folder_replaced) {
+      ASSERT_EQ(::rename(data_path.c_str(), (data_path + ".old").c_str()), 0);
+      std::filesystem::copy(data_path + ".old", data_path);
+    }
     script.Release();
     EXPECT_EQ(WaitForProgram(run).exit_status, c.exit_status);
     EXPECT_EQ(TextOf(output_path), c.error_line);
@@ -380,6 +390,122 @@ TEST(ARunThatWaited, WorksOnTheFilesThatTheNamesNameOnceItHasTheLock) {
       EXPECT_TRUE(now.players == before.players);
       EXPECT_TRUE(now.log == before.log);
     }
+    if (c.folder_replaced) {
+      EXPECT_NE(TextOf(console_path)
+                    .find("Error: " + data_path +
+                          "/ was replaced by another folder while the run started; nothing was "
+                          "changed.\n"),
+                std::string::npos);
+      const HostFolderFiles old = ReadHostFolder(data_path + ".old");
+      EXPECT_TRUE(old.players == before.players && old.ships == before.ships &&
+                  old.messages == before.messages && old.log == before.log);
+    }
+  }
+}
+
+// A script that, over and over, takes the lock of the twdata.dat that its
+// name names (looking again after the lock, as it must), puts a fresh copy
+// of `name` in place by rename and lets the lock go, until it is stopped:
+// the runs meanwhile race it between their opens and their lock tries.
+class ScriptReplacingUnderTheLock {
+ public:
+  ScriptReplacingUnderTheLock(const std::string& data_path, const std::string& name)
+      : thread_([this, data_path, name] { Replace(data_path, name); }) {}
+  ~ScriptReplacingUnderTheLock() { Stop(); }
+
+  // How many copies it put in place.
+  int Stop() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+    return replaced_;
+  }
+
+ private:
+  void Replace(const std::string& data_path, const std::string& name) {
+    const std::string lock_file = data_path + "/twdata.dat";
+    const std::string replaced = data_path + "/" + name;
+    while (!stop_) {
+      const int held = ::open(lock_file.c_str(), O_RDONLY | O_CLOEXEC);
+      struct stat locked {};
+      struct stat named {};
+      if (held >= 0 && ::flock(held, LOCK_EX) == 0 && ::fstat(held, &locked) == 0 &&
+          ::stat(lock_file.c_str(), &named) == 0 && locked.st_ino == named.st_ino) {
+        PutFreshCopyInPlace(replaced);
+        ++replaced_;
+      }
+      if (held >= 0) ::close(held);
+      std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+  }
+
+  std::atomic<bool> stop_ = false;
+  int replaced_ = 0;
+  std::thread thread_;
+};
+
+// Every cloaked player's cloak fails: with no reserve it is dropped
+// (twdata.dat changes), with one unit that unit is spent (ShipFile.dat).
+HostData EveryCloakFailsOnce(std::int16_t reserve) {
+  std::vector<std::pair<int, PlayerSetup>> players;
+  for (int number = 2; number <= 150; ++number) {
+    players.push_back({number, {"Pilot " + std::to_string(number), 2500, reserve}});
+  }
+  return MakeHostData(151, players);
+}
+
+// The work of a run that ended 0, as the names show it: players still
+// cloaked, or reserve units not spent.
+int WorkMissingByName(const HostFolderFiles& now, std::int16_t reserve) {
+  int missing = 0;
+  for (std::size_t number = 2; number <= 150; ++number) {
+    PlayerRecord player;
+    const Bytes player_record = Record(now.players, kPlayerRecordSize, number);
+    std::copy(player_record.begin(), player_record.end(), player.bytes.begin());
+    ShipRecord ship;
+    const Bytes ship_record = Record(now.ships, kShipRecordSize, number);
+    std::copy(ship_record.begin(), ship_record.end(), ship.bytes.begin());
+    missing += reserve == 0 ? IsCloaked(player) : CloakReserve(ship) != 0;
+  }
+  return missing;
+}
+
+// Whether the run got the lock at its first try or after a wait, it works on
+// the files that the names name once the lock is its own.
+TEST(ARunRacingAScript, WorksOnTheFilesThatTheNamesNameOnceItHoldsTheLock) {
+  constexpr int kRuns = 40;
+  const struct {
+    const char* replaced;
+    std::int16_t reserve;
+  } cases[] = {{"twdata.dat", 0}, {"ShipFile.dat", 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.replaced);
+    const HostData data = EveryCloakFailsOnce(c.reserve);
+    int passed = 0;
+    int lost = 0;
+    int copies = 0;
+    const auto started = Clock::now();
+    for (int run = 0; run < kRuns; ++run) {
+      TemporaryFolder folder;
+      const std::string data_path = folder.path() + "/data";
+      PutHostFolder(data_path, data, false);
+      ScriptReplacingUnderTheLock script(data_path, c.replaced);
+      const ProcessEnd end = WaitForProgram(StartProgram(GLIMRAX_PROGRAM, {"0", data_path}));
+      copies += script.Stop();
+      if (end.exit_status != 0) continue;
+      ++passed;
+      const HostFolderFiles now = ReadHostFolder(data_path);
+      const bool all_told =
+          now.messages.size() == data.messages.size() + 149 * kMessageRecordSize &&
+          CountLines(now.log) == 149;
+      lost += all_told && WorkMissingByName(now, c.reserve) > 0;
+    }
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started);
+    std::printf(
+        "[ figures  ] %s replaced %d times under the lock during %d runs (%lld ms): %d ended 0, "
+        "%d of them with all 149 messages and lines but their work missing in %s by its name\n",
+        c.replaced, copies, kRuns, static_cast<long long>(took.count()), passed, lost, c.replaced);
+    EXPECT_EQ(passed, kRuns);
+    EXPECT_EQ(lost, 0);
   }
 }
 

@@ -67,7 +67,7 @@ TEST(ShortRecordWrite, AFileSizeLimitAtAnyByteOfTheFailingRecordLeavesBothRecord
     // a limit inside it stops that write, and the ship's is never begun.
     for (std::size_t fits = 0; fits < c.record_size; ++fits) {
       SCOPED_TRACE(fits);
-      const TemporaryFolder folder;
+      const TemporaryFolder folder(Storage::kMemory);
       const std::string data = folder.path() + "/data";
       PutHostFolder(data, c.host, true);
       const RecordBytes before = RecordsOf(data, kPlayer);

@@ -1,9 +1,13 @@
 // Root's nightly run on a data folder inside a folder that the game's user
 // owns (a data folder in the game's home): that user may rename `data` at
 // any moment, swapping a folder of root's for one of its own whose log is a
-// link to a file of root's. The run judges the folder it opened and works in
-// that same folder to its end, so whichever folder it got, root's file is
-// never reached with root's power. The game's user is 65534 (nobody).
+// link to a file of root's. The run judges each folder it opens on the way
+// and works in the one it opened to its end, so whichever folder it got,
+// root's file is never reached with root's power: root's folder, reached
+// through the user's, is refused (201); in the user's own the run acts as
+// the user, whom the kernel keeps from root's file (5), or finds its path
+// swapped to the other folder once it holds the lock (75). The game's user
+// is 65534 (nobody).
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
@@ -16,6 +20,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -68,7 +73,7 @@ TEST(SwappedDataFolder, RootsFileIsNeverTouchedWhateverFolderTheRunGets) {
                     "run as uid "
                  << ::geteuid();
   }
-  TemporaryFolder folder;
+  TemporaryFolder folder(Storage::kMemory);
   ASSERT_EQ(::chmod(folder.path().c_str(), 0755), 0);
   const std::string home = folder.path() + "/home";
   const std::string data = home + "/data";
@@ -91,11 +96,11 @@ TEST(SwappedDataFolder, RootsFileIsNeverTouchedWhateverFolderTheRunGets) {
 
   const pid_t swapper = StartSwapping(data, users_own);
   int touched = 0;
-  int passed = 0;
+  std::map<int, int> statuses;
   const auto started = std::chrono::steady_clock::now();
   for (int run = 0; run < kRuns; ++run) {
     const ProgramRun ended = RunProgram(GLIMRAX_PROGRAM, {"0", data});
-    passed += ended.exit_status == 0;
+    ++statuses[ended.exit_status];
     if (ReadFileBytes(secret) != secret_bytes) {
       ++touched;
       WriteFileBytes(secret, secret_bytes);
@@ -111,15 +116,21 @@ TEST(SwappedDataFolder, RootsFileIsNeverTouchedWhateverFolderTheRunGets) {
     ::stat(secret.c_str(), &s);
     return s;
   }();
+  std::string ends;
+  for (const auto& [exit_status, runs] : statuses) {
+    ends += " " + std::to_string(runs) + " ended " + std::to_string(exit_status) + ";";
+  }
   std::printf(
-      "[ figures  ] %d runs in %lld ms: root's file written in %d, %d passes ended 0\n", kRuns,
+      "[ figures  ] %d runs in %lld ms: root's file written in %d;%s\n", kRuns,
       static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()),
-      touched, passed);
+      touched, ends.c_str());
   EXPECT_EQ(touched, 0);
   EXPECT_EQ(info.st_uid, 0u);
   EXPECT_EQ(info.st_mode & 07777, 0660u);
-  // Both folders were worked in: the swapping raced the runs.
-  EXPECT_GT(passed, 0);
+  // Both folders were reached: the swapping raced the runs.
+  EXPECT_GT(statuses[201], 0);
+  EXPECT_GT(statuses[5] + statuses[75], 0);
+  EXPECT_EQ(statuses[201] + statuses[5] + statuses[75], kRuns);
 }
 
 }  // namespace

@@ -8,15 +8,51 @@ namespace {
 
 const std::string kUnknownHandle = "<bad handle>";
 const std::string kUnknownFolder = "<bad folder>/";
+// The device that folders are on; files are on device 1.
+constexpr std::uint64_t kFolderDevice = 2;
+
+std::string AsFolderPath(const std::string& path) {
+  return !path.empty() && path.back() == '/' ? path : path + '/';
+}
 
 }  // namespace
 
+void MemoryFileSystem::Place(const std::string& name, Entry entry) {
+  std::shared_ptr<Entry>& placed = entries_[name];
+  if (placed) {
+    entry.number = placed->number;
+    *placed = std::move(entry);
+  } else {
+    entry.number = ++files_made_;
+    placed = std::make_shared<Entry>(std::move(entry));
+  }
+}
+
 void MemoryFileSystem::PutReadOnly(const std::string& name, Bytes bytes) {
-  entries_[name] = Entry{std::move(bytes), false, false};
+  Place(name, Entry{std::move(bytes), false, false});
 }
 
 void MemoryFileSystem::PutDirectory(const std::string& name) {
-  entries_[name] = Entry{{}, false, true};
+  Place(name, Entry{{}, false, true});
+}
+
+void MemoryFileSystem::ReplaceByRename(const std::string& name, Bytes bytes) {
+  entries_.erase(name);
+  Put(name, std::move(bytes));
+}
+
+bool MemoryFileSystem::HoldsLock(const std::string& name) const {
+  const auto named = entries_.find(name);
+  if (named == entries_.end()) return false;
+  for (const auto& [handle, open] : handles_) {
+    if (open.locked && open.entry == named->second) return true;
+  }
+  return false;
+}
+
+MemoryFileSystem::Entry* MemoryFileSystem::FileOf(FileHandle handle) {
+  const auto found = handles_.find(handle);
+  return found == handles_.end() ? nullptr : found->second.entry.get();
 }
 
 void MemoryFileSystem::FailCall(int index, Fault fault) {
@@ -32,19 +68,25 @@ std::optional<Fault> MemoryFileSystem::Record(CallKind kind, const std::string& 
   return rule_(calls_.back());
 }
 
-FileIdentity MemoryFileSystem::IdentityOf(const std::string& name) {
-  const auto [known, added] = identities_.try_emplace(name, identities_.size() + 1);
-  return FileIdentity{1, known->second};
-}
-
 const std::string& MemoryFileSystem::NameOf(FileHandle handle) const {
   const auto found = handles_.find(handle);
-  return found == handles_.end() ? kUnknownHandle : found->second;
+  return found == handles_.end() ? kUnknownHandle : found->second.name;
 }
 
 std::string MemoryFileSystem::PathIn(FolderHandle folder, const std::string& name) const {
   const auto found = folders_.find(folder.number);
   return (found == folders_.end() ? kUnknownFolder : found->second) + name;
+}
+
+FileIdentity MemoryFileSystem::FolderIdentityOf(const std::string& path) {
+  const auto [known, added] = folder_identities_.try_emplace(
+      AsFolderPath(path), FileIdentity{kFolderDevice, folder_identities_.size() + 1});
+  return known->second;
+}
+
+void MemoryFileSystem::ReplaceFolder(const std::string& path) {
+  const FileIdentity before = FolderIdentityOf(path);
+  folder_identities_[AsFolderPath(path)] = FileIdentity{before.device, before.inode + 1000};
 }
 
 FolderResult MemoryFileSystem::OpenFolder(const std::string& path) {
@@ -54,8 +96,30 @@ FolderResult MemoryFileSystem::OpenFolder(const std::string& path) {
   if (folder_.error != 0) return folder_;
   FolderResult opened = folder_;
   opened.folder = FolderHandle{next_folder_++};
-  folders_[opened.folder.number] = !path.empty() && path.back() == '/' ? path : path + '/';
+  opened.identity = FolderIdentityOf(path);
+  folders_[opened.folder.number] = AsFolderPath(path);
   return opened;
+}
+
+FolderResult MemoryFileSystem::OpenFolderStepByStep(const std::string& path,
+                                                    const PathStepRule& allowed) {
+  opened_step_by_step_ = true;
+  for (const PathStep& step : path_steps_) {
+    if (!allowed(step)) {
+      if (const auto fault = Record(CallKind::kOpenFolder, path)) {
+        return FolderResult{0, 0, 0, fault->error};
+      }
+      return FolderResult{0, 0, 0, EPERM};
+    }
+  }
+  return OpenFolder(path);
+}
+
+IdentityResult MemoryFileSystem::FolderAt(const std::string& path) {
+  if (const auto fault = Record(CallKind::kLookFolder, path))
+    return IdentityResult{{}, fault->error};
+  if (folder_.error != 0) return IdentityResult{{}, folder_.error};
+  return IdentityResult{FolderIdentityOf(path), 0};
 }
 
 int MemoryFileSystem::CloseFolder(FolderHandle folder) {
@@ -84,11 +148,20 @@ OpenResult MemoryFileSystem::OpenExisting(FolderHandle folder, const std::string
   if (!folders_.contains(folder.number)) return OpenResult{-1, EBADF};
   const auto found = entries_.find(name);
   if (found == entries_.end()) return OpenResult{-1, ENOENT};
-  if (found->second.is_directory) return OpenResult{-1, EISDIR};
-  if (!found->second.writable) return OpenResult{-1, EACCES};
-  handles_[next_handle_] = name;
-  return OpenResult{next_handle_++, 0, found->second.bytes.size(), found->second.permissions,
-                    IdentityOf(name)};
+  const Entry& file = *found->second;
+  if (file.is_directory) return OpenResult{-1, EISDIR};
+  if (!file.writable) return OpenResult{-1, EACCES};
+  handles_[next_handle_] = OpenFile{name, found->second};
+  return OpenResult{next_handle_++, 0, file.bytes.size(), file.permissions, IdentityOf(file)};
+}
+
+IdentityResult MemoryFileSystem::FileAt(FolderHandle folder, const std::string& entry) {
+  const std::string name = PathIn(folder, entry);
+  if (const auto fault = Record(CallKind::kLook, name)) return IdentityResult{{}, fault->error};
+  if (!folders_.contains(folder.number)) return IdentityResult{{}, EBADF};
+  const auto found = entries_.find(name);
+  if (found == entries_.end()) return IdentityResult{{}, ENOENT};
+  return IdentityResult{IdentityOf(*found->second), 0};
 }
 
 OpenResult MemoryFileSystem::CreateNew(FolderHandle folder, const std::string& entry,
@@ -97,9 +170,10 @@ OpenResult MemoryFileSystem::CreateNew(FolderHandle folder, const std::string& e
   if (const auto fault = Record(CallKind::kCreate, name)) return OpenResult{-1, fault->error};
   if (!folders_.contains(folder.number)) return OpenResult{-1, EBADF};
   if (entries_.count(name) != 0) return OpenResult{-1, EEXIST};
-  entries_[name] = Entry{{}, true, false, permissions};
-  handles_[next_handle_] = name;
-  return OpenResult{next_handle_++, 0, 0, permissions, IdentityOf(name)};
+  Place(name, Entry{{}, true, false, permissions});
+  const std::shared_ptr<Entry>& created = entries_.at(name);
+  handles_[next_handle_] = OpenFile{name, created};
+  return OpenResult{next_handle_++, 0, 0, permissions, IdentityOf(*created)};
 }
 
 int MemoryFileSystem::MayCreate(FolderHandle folder, const std::string& entry) {
@@ -111,11 +185,11 @@ int MemoryFileSystem::MayCreate(FolderHandle folder, const std::string& entry) {
 
 TransferResult MemoryFileSystem::ReadAt(FileHandle handle, std::uint64_t offset,
                                         std::span<std::uint8_t> buffer) {
-  const std::string& name = NameOf(handle);
-  const auto fault = Record(CallKind::kRead, name);
-  if (handles_.count(handle) == 0) return TransferResult{0, EBADF};
+  const auto fault = Record(CallKind::kRead, NameOf(handle));
+  const Entry* const file = FileOf(handle);
+  if (file == nullptr) return TransferResult{0, EBADF};
   if (fault && !fault->short_transfer) return TransferResult{0, fault->error};
-  const Bytes& bytes = entries_.at(name).bytes;
+  const Bytes& bytes = file->bytes;
   std::size_t count =
       offset >= bytes.size() ? 0 : std::min<std::size_t>(buffer.size(), bytes.size() - offset);
   if (fault) count /= 2;
@@ -127,12 +201,12 @@ TransferResult MemoryFileSystem::ReadAt(FileHandle handle, std::uint64_t offset,
 
 TransferResult MemoryFileSystem::WriteAt(FileHandle handle, std::uint64_t offset,
                                          std::span<const std::uint8_t> bytes) {
-  const std::string& name = NameOf(handle);
-  const auto fault = Record(CallKind::kWrite, name);
-  if (handles_.count(handle) == 0) return TransferResult{0, EBADF};
+  const auto fault = Record(CallKind::kWrite, NameOf(handle));
+  Entry* const file = FileOf(handle);
+  if (file == nullptr) return TransferResult{0, EBADF};
   if (fault && !fault->short_transfer) return TransferResult{0, fault->error};
   const std::size_t count = fault ? bytes.size() / 2 : bytes.size();
-  Bytes& contents = entries_.at(name).bytes;
+  Bytes& contents = file->bytes;
   if (count == 0) return TransferResult{0, fault ? fault->error : 0};
   if (contents.size() < offset + count) contents.resize(offset + count);
   std::copy_n(bytes.begin(), count, contents.begin() + static_cast<long>(offset));
@@ -140,18 +214,30 @@ TransferResult MemoryFileSystem::WriteAt(FileHandle handle, std::uint64_t offset
 }
 
 SizeResult MemoryFileSystem::Size(FileHandle handle) {
-  const std::string& name = NameOf(handle);
-  if (const auto fault = Record(CallKind::kSize, name)) return SizeResult{0, fault->error};
-  if (handles_.count(handle) == 0) return SizeResult{0, EBADF};
-  return SizeResult{entries_.at(name).bytes.size(), 0};
+  if (const auto fault = Record(CallKind::kSize, NameOf(handle))) {
+    return SizeResult{0, fault->error};
+  }
+  const Entry* const file = FileOf(handle);
+  if (file == nullptr) return SizeResult{0, EBADF};
+  return SizeResult{file->bytes.size(), 0};
 }
 
 int MemoryFileSystem::Truncate(FileHandle handle, std::uint64_t size) {
-  const std::string& name = NameOf(handle);
-  if (const auto fault = Record(CallKind::kTruncate, name)) return fault->error;
-  if (handles_.count(handle) == 0) return EBADF;
-  entries_.at(name).bytes.resize(size);
+  if (const auto fault = Record(CallKind::kTruncate, NameOf(handle))) return fault->error;
+  Entry* const file = FileOf(handle);
+  if (file == nullptr) return EBADF;
+  file->bytes.resize(size);
   return 0;
+}
+
+int MemoryFileSystem::Sync(FileHandle handle) {
+  if (const auto fault = Record(CallKind::kSync, NameOf(handle))) return fault->error;
+  return handles_.count(handle) == 0 ? EBADF : 0;
+}
+
+int MemoryFileSystem::SyncFolder(FolderHandle folder) {
+  if (const auto fault = Record(CallKind::kSyncFolder, PathIn(folder, ""))) return fault->error;
+  return folders_.contains(folder.number) ? 0 : EBADF;
 }
 
 int MemoryFileSystem::Close(FileHandle handle) {
@@ -163,7 +249,8 @@ int MemoryFileSystem::Close(FileHandle handle) {
 int MemoryFileSystem::TryLock(FileHandle handle, LockKind kind) {
   const std::string& name = NameOf(handle);
   if (const auto fault = Record(CallKind::kLock, name)) return fault->error;
-  if (handles_.count(handle) == 0) return EBADF;
+  const auto open = handles_.find(handle);
+  if (open == handles_.end()) return EBADF;
   const auto held = held_elsewhere_.find(name);
   const bool excluded = held != held_elsewhere_.end() && held->second.tries > 0 &&
                         (held->second.kind == LockKind::kExclusive || kind == LockKind::kExclusive);
@@ -172,6 +259,7 @@ int MemoryFileSystem::TryLock(FileHandle handle, LockKind kind) {
     return EWOULDBLOCK;
   }
   last_lock_taken_ = kind;
+  open->second.locked = true;
   return 0;
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -25,9 +26,13 @@ enum class CallKind {
   kWrite,
   kSize,
   kTruncate,
+  kSync,
+  kSyncFolder,
   kClose,
   kList,
-  kLock
+  kLock,
+  kLook,        // which file a name in a folder reaches
+  kLookFolder,  // which folder a path names
 };
 
 struct FileCall {
@@ -48,30 +53,55 @@ struct Fault {
 
 class MemoryFileSystem final : public FileSystem {
  public:
+  // A file: the one that a name reaches, and that every open of it keeps,
+  // whatever is later put in its name's place.
   struct Entry {
     Bytes bytes;
     bool writable = true;
     bool is_directory = false;
     std::uint32_t permissions = kPutPermissions;
+    std::uint64_t number = 0;  // its identity's inode
   };
   static constexpr std::uint32_t kPutPermissions = 0644;
 
-  void Put(const std::string& name, Bytes bytes) { entries_[name] = Entry{std::move(bytes)}; }
+  // Puts `bytes` into the file of that name, as a write in place: opens of
+  // it see them. A name not yet there gets a file of its own.
+  void Put(const std::string& name, Bytes bytes) { Place(name, Entry{std::move(bytes)}); }
   void PutReadOnly(const std::string& name, Bytes bytes);
   // An entry that a listing shows but that no open accepts.
   void PutDirectory(const std::string& name);
+  // Puts a new file with `bytes` in the name's place, as a rename of a fresh
+  // copy over it does: opens made before keep the file they had, which no
+  // name reaches any more.
+  void ReplaceByRename(const std::string& name, Bytes bytes);
+  // Takes the name away; opens of the file keep it.
+  void Remove(const std::string& name) { entries_.erase(name); }
   bool Has(const std::string& name) const { return entries_.count(name) != 0; }
   // REQUIRES: Has(name)
-  const Bytes& Contents(const std::string& name) const { return entries_.at(name).bytes; }
+  const Bytes& Contents(const std::string& name) const { return entries_.at(name)->bytes; }
   // REQUIRES: Has(name)
-  std::uint32_t Permissions(const std::string& name) const { return entries_.at(name).permissions; }
-  void SetPermissions(const std::string& name, std::uint32_t permissions) {
-    entries_.at(name).permissions = permissions;
+  std::uint32_t Permissions(const std::string& name) const {
+    return entries_.at(name)->permissions;
   }
+  void SetPermissions(const std::string& name, std::uint32_t permissions) {
+    entries_.at(name)->permissions = permissions;
+  }
+  // Whether an open of the file that `name` reaches holds a lock taken by
+  // the program.
+  bool HoldsLock(const std::string& name) const;
+  // Puts another folder in the place of the folder `path`, as a restore
+  // that renames the old one away does; the entries in it are the same
+  // ones, so that only a run that looks at which folder its path names can
+  // tell.
+  void ReplaceFolder(const std::string& path);
 
   // What OpenFolder tells of any folder: by default a folder of user 1000's
   // that only that user may write. With an error, no folder opens.
   void SetFolder(const FolderResult& folder) { folder_ = folder; }
+  // The steps that a path taken one name at a time offers to the rule, in
+  // their order, whatever the path; none by default.
+  void SetPathSteps(std::vector<PathStep> steps) { path_steps_ = std::move(steps); }
+  bool opened_step_by_step() const { return opened_step_by_step_; }
   int open_folders() const { return static_cast<int>(folders_.size()); }
   // Whether FollowNoLinks was called. No entry here is a link.
   bool follows_links() const { return follows_links_; }
@@ -91,11 +121,14 @@ class MemoryFileSystem final : public FileSystem {
   // begin with the path and "/" and have no other "/" after it. A name in
   // an open folder stands for the folder's path, "/" and the name.
   FolderResult OpenFolder(const std::string& path) override;
+  FolderResult OpenFolderStepByStep(const std::string& path, const PathStepRule& allowed) override;
+  IdentityResult FolderAt(const std::string& path) override;
   int CloseFolder(FolderHandle folder) override;
   void FollowNoLinks() override { follows_links_ = false; }
   ListResult ListDirectory(FolderHandle folder,
                            const std::function<bool(std::string_view)>& wanted) override;
   OpenResult OpenExisting(FolderHandle folder, const std::string& name) override;
+  IdentityResult FileAt(FolderHandle folder, const std::string& name) override;
   OpenResult CreateNew(FolderHandle folder, const std::string& name,
                        std::uint32_t permissions) override;
   // Logged as a create, so that a fault given to a create fails its check
@@ -108,6 +141,10 @@ class MemoryFileSystem final : public FileSystem {
                          std::span<const std::uint8_t> bytes) override;
   SizeResult Size(FileHandle handle) override;
   int Truncate(FileHandle handle, std::uint64_t size) override;
+  // Nothing here is lost, so a sync changes nothing; it is logged, and may
+  // be made to fail.
+  int Sync(FileHandle handle) override;
+  int SyncFolder(FolderHandle folder) override;
   int Close(FileHandle handle) override;
   // Fails with EWOULDBLOCK while another holder keeps the file locked in a
   // way that excludes `kind`.
@@ -127,10 +164,25 @@ class MemoryFileSystem final : public FileSystem {
   // The full name of the entry `name` of `folder`.
   std::string PathIn(FolderHandle folder, const std::string& name) const;
   // Each entry is a file of its own: no two names are links to one file.
-  FileIdentity IdentityOf(const std::string& name);
+  static FileIdentity IdentityOf(const Entry& entry) { return FileIdentity{1, entry.number}; }
+  void Place(const std::string& name, Entry entry);
+  // The file that `handle` has open, or none.
+  Entry* FileOf(FileHandle handle);
 
-  std::map<std::string, Entry> entries_;
-  std::map<FileHandle, std::string> handles_;
+  struct OpenFile {
+    std::string name;  // the name it was opened by
+    std::shared_ptr<Entry> entry;
+    bool locked = false;
+  };
+
+  std::map<std::string, std::shared_ptr<Entry>> entries_;
+  std::map<FileHandle, OpenFile> handles_;
+  std::uint64_t files_made_ = 0;
+  // Which folder each folder's path (ending in "/") names now.
+  std::map<std::string, FileIdentity> folder_identities_;
+  FileIdentity FolderIdentityOf(const std::string& path);
+  std::vector<PathStep> path_steps_;
+  bool opened_step_by_step_ = false;
   std::map<int, std::string> folders_;  // each folder's path, ending in "/"
   int next_folder_ = 100;
   struct HeldLock {
@@ -139,7 +191,6 @@ class MemoryFileSystem final : public FileSystem {
   };
   std::map<std::string, HeldLock> held_elsewhere_;
   std::optional<LockKind> last_lock_taken_;
-  std::map<std::string, std::uint64_t> identities_;
   FileHandle next_handle_ = 3;
   std::vector<FileCall> calls_;
   std::function<std::optional<Fault>(const FileCall&)> rule_;

@@ -133,26 +133,22 @@ HostFolderFiles ReadHostFolder(const std::string& folder) {
   return files;
 }
 
-std::string CheckPartialPass(const HostData& initial,
-                             const std::vector<CloakFailureEffect>& effects, bool log_existed,
-                             const Bytes& initial_log, const Bytes& old_log_text,
-                             const HostFolderFiles& now, bool posts_may_be_missing,
-                             PassProgress& progress, LastWrite last_write) {
+std::string CheckRecordsInPassOrder(const HostData& initial,
+                                    const std::vector<CloakFailureEffect>& effects,
+                                    const Bytes& players, const Bytes& ships, int& written_back) {
+  written_back = 0;
   std::string problems;
-  progress = PassProgress{};
-  if (now.players.size() != initial.players.size()) problems += "twdata.dat changed size; ";
-  if (now.ships.size() != initial.ships.size()) problems += "ShipFile.dat changed size; ";
+  if (players.size() != initial.players.size()) problems += "twdata.dat changed size; ";
+  if (ships.size() != initial.ships.size()) problems += "ShipFile.dat changed size; ";
   if (!problems.empty()) return problems;
 
-  // Records: the failures written back come first in the pass's order, and
-  // every record that no failure wrote is as it was.
   Bytes expected_players = initial.players;
   Bytes expected_ships = initial.ships;
   bool an_earlier_one_unwritten = false;
   for (const CloakFailureEffect& effect : effects) {
     const auto n = static_cast<std::size_t>(effect.player);
-    const Bytes player = Record(now.players, kPlayerRecordSize, n);
-    const Bytes ship = Record(now.ships, kShipRecordSize, n);
+    const Bytes player = Record(players, kPlayerRecordSize, n);
+    const Bytes ship = Record(ships, kShipRecordSize, n);
     const Bytes old_player = Record(initial.players, kPlayerRecordSize, n);
     const Bytes old_ship = Record(initial.ships, kShipRecordSize, n);
     const bool is_new = player == effect.player_record && ship == effect.ship_record;
@@ -163,7 +159,7 @@ std::string CheckPartialPass(const HostData& initial,
     if (is_new && !is_old) {
       if (an_earlier_one_unwritten)
         problems += "player " + std::to_string(n) + " written out of order; ";
-      ++progress.records;
+      ++written_back;
     } else {
       an_earlier_one_unwritten = true;
     }
@@ -172,10 +168,24 @@ std::string CheckPartialPass(const HostData& initial,
     std::copy(ship.begin(), ship.end(),
               expected_ships.begin() + static_cast<long>(n * kShipRecordSize));
   }
-  if (now.players != expected_players)
-    problems += "a record no failure wrote changed in twdata.dat; ";
-  if (now.ships != expected_ships)
-    problems += "a record no failure wrote changed in ShipFile.dat; ";
+  if (players != expected_players) problems += "a record no failure wrote changed in twdata.dat; ";
+  if (ships != expected_ships) problems += "a record no failure wrote changed in ShipFile.dat; ";
+  return problems;
+}
+
+std::string CheckPartialPass(const HostData& initial,
+                             const std::vector<CloakFailureEffect>& effects, bool log_existed,
+                             const Bytes& initial_log, const Bytes& old_log_text,
+                             const HostFolderFiles& now, bool posts_may_be_missing,
+                             PassProgress& progress, LastWrite last_write) {
+  progress = PassProgress{};
+  // Records: the failures written back come first in the pass's order, and
+  // every record that no failure wrote is as it was.
+  std::string problems =
+      CheckRecordsInPassOrder(initial, effects, now.players, now.ships, progress.records);
+  if (now.players.size() != initial.players.size() || now.ships.size() != initial.ships.size()) {
+    return problems;
+  }
 
   // Messages: the old ones, then whole new ones in the pass's order.
   if (!StartsWith(now.messages, initial.messages)) problems += "waiting messages changed; ";
@@ -202,7 +212,13 @@ std::string CheckPartialPass(const HostData& initial,
       // A post made the file whole-sized for its record, and the kill came
       // before the write, or cut it at a page boundary: zeros from there on.
       const bool last = at + kMessageRecordSize == now.messages.size();
-      if (cut_at_a_page && last && IsRecordOfAKilledPost(record, at)) {
+      const std::size_t boundary = (at / kPageSize + 1) * kPageSize;
+      const bool zero_from_the_boundary =
+          boundary < at + kMessageRecordSize &&
+          std::all_of(record.begin() + static_cast<long>(boundary - at), record.end(),
+                      [](std::uint8_t byte) { return byte == 0; });
+      if (cut_at_a_page && last && zero_from_the_boundary &&
+          IsRecordOfAnUnfinishedPost(record, at)) {
         progress.last_write_cut = true;
         break;
       }

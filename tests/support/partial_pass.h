@@ -44,6 +44,14 @@ struct PassProgress {
   bool last_write_cut = false;  // a message or line cut at a page's end
 };
 
+// Checks that the record files `players` and `ships` hold every record of
+// `initial` old or as its failure writes it, the failures written back
+// first in the pass's order, and every record that no failure writes as it
+// was; `written_back` tells how many failures are. Gives the problems found.
+std::string CheckRecordsInPassOrder(const HostData& initial,
+                                    const std::vector<CloakFailureEffect>& effects,
+                                    const Bytes& players, const Bytes& ships, int& written_back);
+
 // Checks that `now` holds `initial` with the effects of a pass up to some
 // point: every record old or new, new ones only for the first failures, the
 // old messages and log lines kept, whole new messages and whole new lines

@@ -68,9 +68,10 @@ ProgramRun RunProgram(const std::string& program, const std::vector<std::string>
   return run;
 }
 
-TemporaryFolder::TemporaryFolder() {
-  char name[] = "/tmp/glimrax-test-XXXXXX";
-  path_ = ::mkdtemp(name);
+TemporaryFolder::TemporaryFolder(Storage storage) {
+  const bool in_memory = storage == Storage::kMemory && ::access("/dev/shm", W_OK | X_OK) == 0;
+  std::string name = in_memory ? "/dev/shm/glimrax-test-XXXXXX" : "/tmp/glimrax-test-XXXXXX";
+  path_ = ::mkdtemp(name.data());
 }
 
 TemporaryFolder::~TemporaryFolder() {

@@ -27,10 +27,17 @@ struct ProgramRun {
 ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& arguments,
                       int as_user = 0);
 
+// Where a temporary folder lies: on the disk, or in memory (tmpfs, where the
+// machine has /dev/shm; else on the disk). A run that fails cloaks waits for
+// the disk at each of its syncs, so a test that runs the program hundreds of
+// times for what a kill or a signal leaves, which no disk changes, keeps its
+// folders in memory.
+enum class Storage { kDisk, kMemory };
+
 // A fresh folder under the system's temporary folder, removed at the end.
 class TemporaryFolder {
  public:
-  TemporaryFolder();
+  explicit TemporaryFolder(Storage storage = Storage::kDisk);
   ~TemporaryFolder();
   TemporaryFolder(const TemporaryFolder&) = delete;
   TemporaryFolder& operator=(const TemporaryFolder&) = delete;

@@ -15,7 +15,8 @@
 
 namespace glimrax::testing {
 
-TemporaryFolder::TemporaryFolder() {
+// Windows keeps no folder in memory: every one lies on the disk.
+TemporaryFolder::TemporaryFolder(Storage /*storage*/) {
   const std::filesystem::path base = std::filesystem::temp_directory_path();
   const std::string stem = "glimrax-test-" + std::to_string(::GetCurrentProcessId()) + "-";
   for (unsigned attempt = 0;; ++attempt) {

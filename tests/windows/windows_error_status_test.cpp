@@ -48,6 +48,8 @@ TEST(WindowsErrorStatus, Win32CodesGiveTheStatusesOfTheHostGamesPlatform) {
       {ERROR_INVALID_PARAMETER, 87},
       {ERROR_INVALID_FUNCTION, 162},
       {75, 162},
+      // ERROR_SAME_DRIVE, whose number is the status of a run that the
+      // console's closing ends.
       {ERROR_SAME_DRIVE, 162},
       {ERROR_SUCCESS, 162},
       {ERROR_USER_MAPPED_FILE, 162},

@@ -1,6 +1,7 @@
 // The Windows file system on real files under a fresh temporary folder:
-// binary reads and writes at offsets, the end of file set by handle, the
-// identity of a file whatever name reached it, sharing with every other
+// binary reads and writes at offsets, the end of file set by handle, syncs, the
+// identity of a file whatever name reached it (the log that a run writes
+// to follows it when the host game renames the log away), sharing with every other
 // opener, the lock one byte past any end, listing in UTF-8, and the Win32
 // errors of the usual failures.
 #include "platform/windows/windows_file_system.h"
@@ -16,9 +17,11 @@
 #include <vector>
 
 #include "folder_security.h"
+#include "gamefiles/event_log.h"
 #include "gamefiles/io_failure.h"
 #include "platform/windows/utf16.h"
 #include "platform/windows/win32_error.h"
+#include "recording_screen.h"
 
 namespace glimrax::testing {
 namespace {
@@ -90,6 +93,16 @@ TEST_F(WindowsFileSystemTest, SetsTheEndOfFileByHandle) {
   EXPECT_EQ(files_.Close(file), 0);
 }
 
+// A sync is FlushFileBuffers on the handle; a handle that cannot be flushed
+// gives its Win32 code. Windows has no sync of a folder, and gives none.
+TEST_F(WindowsFileSystemTest, SyncsAFileByItsHandle) {
+  const FileHandle file = Create("twsmf.dat", "record");
+  EXPECT_EQ(files_.Sync(file), 0);
+  EXPECT_EQ(files_.SyncFolder(game_), 0);
+  EXPECT_EQ(files_.Close(file), 0);
+  EXPECT_EQ(files_.Sync(file), SystemErrorFromWin32(ERROR_INVALID_HANDLE));
+}
+
 TEST_F(WindowsFileSystemTest, AnOpenGivesTheSizePermissionsAndIdentity) {
   EXPECT_EQ(files_.Close(Create("twdata.dat", "12345")), 0);
   EXPECT_EQ(files_.Close(Create("ShipFile.dat", "1")), 0);
@@ -113,16 +126,99 @@ TEST_F(WindowsFileSystemTest, AnOpenGivesTheSizePermissionsAndIdentity) {
   EXPECT_EQ(files_.CloseFolder(again.folder), 0);
 }
 
+// The look with which a run that holds the lock checks its names: a name
+// reaches the file that is open until a script renames that file away and a
+// fresh copy into its place (Windows renames no file over one that is open),
+// and the data path reaches the folder that is open.
+TEST_F(WindowsFileSystemTest, ALookAtANameGivesTheIdentityOfWhatItReachesNow) {
+  EXPECT_EQ(files_.Close(Create("twdata.dat", "old")), 0);
+  EXPECT_EQ(files_.Close(Create("twdata.new", "new")), 0);
+  const OpenResult old_file = files_.OpenExisting(game_, "twdata.dat");
+  ASSERT_EQ(old_file.error, 0);
+  const IdentityResult before = files_.FileAt(game_, "twdata.dat");
+  EXPECT_EQ(before.error, 0);
+  EXPECT_EQ(before.identity, old_file.identity);
+
+  EXPECT_NE(::MoveFileW((folder_ / "twdata.dat").c_str(), (folder_ / "twdata.old").c_str()), 0);
+  EXPECT_NE(::MoveFileW((folder_ / "twdata.new").c_str(), (folder_ / "twdata.dat").c_str()), 0);
+  const IdentityResult after = files_.FileAt(game_, "twdata.dat");
+  EXPECT_EQ(after.error, 0);
+  EXPECT_NE(after.identity, old_file.identity);
+  const OpenResult new_file = files_.OpenExisting(game_, "twdata.dat");
+  ASSERT_EQ(new_file.error, 0);
+  EXPECT_EQ(after.identity, new_file.identity);
+  EXPECT_EQ(files_.FileAt(game_, "twdata.new").error, ENOENT);
+  EXPECT_EQ(files_.Close(old_file.handle), 0);
+  EXPECT_EQ(files_.Close(new_file.handle), 0);
+
+  const FolderResult opened = files_.OpenFolder(Folder());
+  ASSERT_EQ(opened.error, 0);
+  for (const std::string& path : {Folder(), Folder() + "\\", Folder() + "/"}) {
+    const IdentityResult folder = files_.FolderAt(path);
+    EXPECT_EQ(folder.error, 0) << path;
+    EXPECT_EQ(folder.identity, opened.identity) << path;
+  }
+  EXPECT_NE(files_.FolderAt(Folder() + "\\gone").error, 0);
+  EXPECT_EQ(files_.CloseFolder(opened.folder), 0);
+}
+
+// Windows keeps one of the nine bits, whether the file may be written: a
+// file created without its owner's write bit is read-only and shows 0444,
+// one created with it shows 0644, whatever the other bits asked for.
 TEST_F(WindowsFileSystemTest, AReadOnlyFileShowsNoWriteBits) {
-  const OpenResult created = files_.CreateNew(game_, "twopeng.dat", 0444);
-  ASSERT_EQ(created.error, 0);
-  EXPECT_EQ(created.permissions, 0444u);
-  // The handle that made it may still write it.
-  EXPECT_EQ(files_.WriteAt(created.handle, 0, Bytes("x")).count, 1u);
-  EXPECT_EQ(files_.Close(created.handle), 0);
-  const DWORD attributes = ::GetFileAttributesW((folder_ / L"twopeng.dat").c_str());
-  EXPECT_NE(attributes & FILE_ATTRIBUTE_READONLY, 0u);
-  ::SetFileAttributesW((folder_ / L"twopeng.dat").c_str(), FILE_ATTRIBUTE_NORMAL);
+  const struct {
+    std::uint32_t asked;
+    std::uint32_t shown;
+    bool read_only;
+  } cases[] = {{0444, 0444, true}, {0555, 0444, true}, {0640, 0644, false}, {0200, 0644, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.asked);
+    const std::filesystem::path path = folder_ / L"twopeng.dat";
+    const OpenResult created = files_.CreateNew(game_, "twopeng.dat", c.asked);
+    ASSERT_EQ(created.error, 0);
+    EXPECT_EQ(created.permissions, c.shown);
+    // The handle that made it may still write it.
+    EXPECT_EQ(files_.WriteAt(created.handle, 0, Bytes("x")).count, 1u);
+    EXPECT_EQ(files_.Close(created.handle), 0);
+    const DWORD attributes = ::GetFileAttributesW(path.c_str());
+    EXPECT_EQ((attributes & FILE_ATTRIBUTE_READONLY) != 0, c.read_only);
+    // Every later open shows the same bits. Windows refuses to open a
+    // read-only file for writing; wine run by root opens it all the same.
+    const OpenResult reopened = files_.OpenExisting(game_, "twopeng.dat");
+    if (reopened.error == 0) {
+      EXPECT_EQ(reopened.permissions, c.shown);
+      EXPECT_EQ(files_.Close(reopened.handle), 0);
+    } else {
+      EXPECT_TRUE(c.read_only);
+      EXPECT_EQ(reopened.error, SystemErrorFromWin32(ERROR_ACCESS_DENIED));
+    }
+    ::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    std::filesystem::remove(path);
+  }
+}
+
+// The host game renames its log away between two lines of a run and starts
+// a new one: the new file is another one by its identity, so the run's next
+// line goes into its text, and the old one keeps the run's first.
+TEST_F(WindowsFileSystemTest, ALogRenamedAwayAndStartedAnewGetsTheNextLineInItsText) {
+  const std::string old_log = std::string(198, 'o') + "\r\n";
+  EXPECT_EQ(files_.Close(Create("twopeng.dat", old_log)), 0);
+  RecordedConsole console;
+  LogRun run{0644};
+  ASSERT_TRUE(LogEvent(files_, console.console, game_, "twopeng.dat", "first", run).ok());
+  ASSERT_NE(::MoveFileW((folder_ / L"twopeng.dat").c_str(), (folder_ / L"twopeng.1").c_str()), 0);
+  EXPECT_EQ(files_.Close(Create("twopeng.dat", "New log\r\n\x1a")), 0);
+  ASSERT_TRUE(LogEvent(files_, console.console, game_, "twopeng.dat", "second", run).ok());
+  const auto contents = [this](const wchar_t* name) {
+    std::vector<std::uint8_t> bytes(512);
+    const OpenResult opened = files_.OpenExisting(game_, Utf8FromWide(name));
+    EXPECT_EQ(opened.error, 0);
+    bytes.resize(files_.ReadAt(opened.handle, 0, bytes).count);
+    EXPECT_EQ(files_.Close(opened.handle), 0);
+    return std::string(bytes.begin(), bytes.end());
+  };
+  EXPECT_EQ(contents(L"twopeng.1"), old_log + "first\r\n");
+  EXPECT_EQ(contents(L"twopeng.dat"), "New log\r\nsecond\r\n");
 }
 
 TEST_F(WindowsFileSystemTest, EveryOtherOpenerMayReadWriteAndDeleteMeanwhile) {

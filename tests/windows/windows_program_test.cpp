@@ -1,8 +1,8 @@
-// The built glimrax.exe under wine, in cases of Windows' own: console text
-// with CR LF line ends, data paths in Windows form and length, a data file
-// that another program holds open without sharing, a code past every status,
-// and a run that waits for the lock that another holds one byte past the end
-// of twdata.dat.
+// The built glimrax.exe under wine, in cases of Windows' own: the help of
+// Windows, console text with CR LF line ends, data paths in Windows form and
+// length, a data file that another program holds open without sharing, a
+// code past every status, a folder that refuses new files, and runs that
+// wait for the lock that another holds one byte past the end of twdata.dat.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -39,6 +39,18 @@ class WindowsProgramTest : public ::testing::Test {
 
   TemporaryFolder folder_;
 };
+
+// The help names the documents beside the program, not a manual page that
+// Windows has no reader for, and lists the statuses of Windows.
+TEST_F(WindowsProgramTest, HelpNamesTheDocumentsBesideTheProgram) {
+  const ProgramRun run = RunProgramRaw(GLIMRAX_WINDOWS_PROGRAM, {"--help"}, {});
+  EXPECT_EQ(run.exit_status, 0);
+  const std::string& help = run.standard_output;
+  EXPECT_NE(help.find("glimrax.html"), std::string::npos) << help;
+  EXPECT_EQ(help.find("man glimrax"), std::string::npos) << help;
+  EXPECT_NE(help.find("\n  143  "), std::string::npos) << help;
+  EXPECT_EQ(help.find("\n  200  "), std::string::npos) << help;
+}
 
 TEST_F(WindowsProgramTest, ConsoleTextEndsEachLineWithCrLf) {
   const ProgramRun run = RunProgramRaw(GLIMRAX_WINDOWS_PROGRAM, {"0", Data()}, {});

@@ -21,6 +21,9 @@ constexpr std::array<int, 3> kEndingSignals = {SIGTERM, SIGHUP, SIGQUIT};
 volatile std::sig_atomic_t g_settled = 0;
 std::array<volatile std::sig_atomic_t, kEndingSignals.size()> g_noted{};
 EventFlag g_ending_signal{0};
+// Set once the run is done: a signal then ends it from the handler. An
+// atomic, so that its store comes before the run's last look at the flag.
+EventFlag g_at_once{0};
 
 std::size_t PlaceOf(int signal_number) {
   std::size_t place = 0;
@@ -33,7 +36,10 @@ void NoteEndingSignal(int signal_number) {
     g_noted[PlaceOf(signal_number)] = 1;
     return;
   }
+  // The first signal counts: a SIGQUIT after a SIGTERM must not turn a stop
+  // into a core dump.
   if (g_ending_signal == 0) g_ending_signal = signal_number;
+  if (g_at_once != 0) EndBySignal(g_ending_signal);
 }
 
 }  // namespace
@@ -64,6 +70,11 @@ void InstallEndingSignals() {
 }
 
 const EventFlag* EndingSignalFlag() { return &g_ending_signal; }
+
+void ActOnEndingSignalsAtOnce() {
+  g_at_once = 1;
+  if (const int signal_number = g_ending_signal; signal_number != 0) EndBySignal(signal_number);
+}
 
 void EndBySignal(int signal_number) {
   RestoreTerminalAtSignal();

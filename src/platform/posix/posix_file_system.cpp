@@ -6,12 +6,24 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
+#include <climits>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 namespace glimrax {
 namespace {
 
 constexpr mode_t kPermissionBits = 0777;
+// As the kernel's own bound on the links that one path may follow.
+constexpr int kMostLinksFollowed = 40;
+
+FileIdentity IdentityOf(const struct stat& info) {
+  return FileIdentity{static_cast<std::uint64_t>(info.st_dev),
+                      static_cast<std::uint64_t>(info.st_ino)};
+}
 
 OpenResult OpenWithFlags(FolderHandle folder, const std::string& name, int flags,
                          mode_t new_file_mode = 0) {
@@ -35,8 +47,110 @@ OpenResult OpenWithFlags(FolderHandle folder, const std::string& name, int flags
     return OpenResult{-1, error};
   }
   return OpenResult{fd, 0, static_cast<std::uint64_t>(info.st_size), info.st_mode & kPermissionBits,
-                    FileIdentity{static_cast<std::uint64_t>(info.st_dev),
-                                 static_cast<std::uint64_t>(info.st_ino)}};
+                    IdentityOf(info)};
+}
+
+FolderResult OpenedFolder(int fd, const struct stat& info) {
+  return FolderResult{info.st_uid, info.st_gid,      info.st_mode & 07777,
+                      0,           FolderHandle{fd}, IdentityOf(info)};
+}
+
+// A descriptor that is closed with its owner.
+class Descriptor {
+ public:
+  Descriptor() = default;
+  explicit Descriptor(int fd) : fd_(fd) {}
+  Descriptor(Descriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  Descriptor& operator=(Descriptor&& other) noexcept {
+    if (this != &other) {
+      Close();
+      fd_ = std::exchange(other.fd_, -1);
+    }
+    return *this;
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  ~Descriptor() { Close(); }
+
+  bool valid() const { return fd_ >= 0; }
+  int get() const { return fd_; }
+  int Release() { return std::exchange(fd_, -1); }
+
+ private:
+  void Close() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+  }
+
+  int fd_ = -1;
+};
+
+// A folder or link on the way, open without being followed (O_PATH and
+// O_NOFOLLOW), so that what is looked at is what the next name is taken in.
+Descriptor OpenUnfollowed(int base, const std::string& name, int flags) {
+  int fd;
+  do {
+    fd = ::openat(base, name.c_str(), flags | O_PATH | O_NOFOLLOW | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  return Descriptor(fd);
+}
+
+// The names of `path` from its last to its first, so that the next one to
+// take is at the back, where a link's names go too.
+void PushNames(std::string_view path, std::vector<std::string>& to_take) {
+  std::size_t end = path.size();
+  while (end > 0) {
+    const std::size_t slash = path.rfind('/', end - 1);
+    const std::size_t start = slash == std::string_view::npos ? 0 : slash + 1;
+    if (end > start) to_take.emplace_back(path.substr(start, end - start));
+    if (slash == std::string_view::npos) break;
+    end = slash;
+  }
+}
+
+std::string Joined(const std::string& shown, const std::string& name) {
+  if (shown == ".") return name;
+  return shown.back() == '/' ? shown + name : shown + '/' + name;
+}
+
+std::string Parent(const std::string& shown) {
+  if (shown == "/") return shown;
+  if (shown == "." || shown == ".." || shown.ends_with("/..")) return Joined(shown, "..");
+  const std::size_t slash = shown.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : shown.substr(0, slash);
+}
+
+// A folder that the path has reached: where its next name is opened, who
+// owns it and what the path calls it. The root folder and the working folder
+// need no open of their own: no name can be put in their place.
+struct Place {
+  Descriptor open;
+  // Before the next name, where no folder of its own is open: "/" in the
+  // root folder, nothing in the working folder.
+  std::string prefix;
+  struct stat info {};
+  std::string shown;
+
+  int base() const { return open.valid() ? open.get() : AT_FDCWD; }
+  PathStep::Entry entry() const { return PathStep::Entry{shown, info.st_uid, false}; }
+};
+
+int StartAt(bool root, Place& place) {
+  place = Place{Descriptor(), root ? "/" : "", {}, root ? "/" : "."};
+  return ::fstatat(AT_FDCWD, root ? "/" : ".", &place.info, 0) == 0 ? 0 : errno;
+}
+
+FolderResult Failed(int error) { return FolderResult{0, 0, 0, error}; }
+
+// The text of the link open as `link`; an empty text names nothing.
+int ReadLink(const Descriptor& link, std::string& text) {
+  std::array<char, PATH_MAX> buffer{};
+  const ssize_t length = ::readlinkat(link.get(), "", buffer.data(), buffer.size());
+  if (length < 0) return errno;
+  if (static_cast<std::size_t>(length) == buffer.size()) return ENAMETOOLONG;
+  text.assign(buffer.data(), static_cast<std::size_t>(length));
+  return text.empty() ? ENOENT : 0;
 }
 
 }  // namespace
@@ -53,7 +167,56 @@ FolderResult PosixFileSystem::OpenFolder(const std::string& path) {
     ::close(fd);
     return FolderResult{0, 0, 0, error};
   }
-  return FolderResult{info.st_uid, info.st_gid, info.st_mode & 07777, 0, FolderHandle{fd}};
+  return OpenedFolder(fd, info);
+}
+
+FolderResult PosixFileSystem::OpenFolderStepByStep(const std::string& path,
+                                                   const PathStepRule& allowed) {
+  if (path.empty()) return Failed(ENOENT);
+  Place here;
+  if (const int error = StartAt(path.front() == '/', here); error != 0) return Failed(error);
+  std::vector<std::string> to_take;
+  PushNames(path, to_take);
+  int links_followed = 0;
+  while (!to_take.empty()) {
+    const std::string name = std::move(to_take.back());
+    to_take.pop_back();
+    if (name == ".") continue;
+    const bool up = name == "..";
+    Place next{OpenUnfollowed(here.base(), here.prefix + name, up ? O_DIRECTORY : 0),
+               "",
+               {},
+               up ? Parent(here.shown) : Joined(here.shown, name)};
+    if (!next.open.valid() || ::fstat(next.open.get(), &next.info) != 0) return Failed(errno);
+    PathStep::Entry reached = next.entry();
+    reached.is_link = S_ISLNK(next.info.st_mode);
+    if (!allowed(PathStep{here.entry(), reached})) return Failed(EPERM);
+    if (reached.is_link) {
+      std::string text;
+      if (++links_followed > kMostLinksFollowed) return Failed(ELOOP);
+      if (const int error = ReadLink(next.open, text); error != 0) return Failed(error);
+      if (text.front() == '/') {
+        if (const int error = StartAt(true, here); error != 0) return Failed(error);
+      }
+      if (!allowed(PathStep{reached, here.entry()})) return Failed(EPERM);
+      PushNames(text, to_take);
+      continue;
+    }
+    if (!S_ISDIR(next.info.st_mode)) return Failed(ENOTDIR);
+    here = std::move(next);
+  }
+  // A path of the root or the working folder alone names no entry to open.
+  if (!here.open.valid()) {
+    here.open = OpenUnfollowed(AT_FDCWD, here.prefix.empty() ? "." : here.prefix, O_DIRECTORY);
+    if (!here.open.valid()) return Failed(errno);
+  }
+  return OpenedFolder(here.open.Release(), here.info);
+}
+
+IdentityResult PosixFileSystem::FolderAt(const std::string& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return IdentityResult{{}, errno};
+  return IdentityResult{IdentityOf(info), 0};
 }
 
 int PosixFileSystem::CloseFolder(FolderHandle folder) {
@@ -95,6 +258,14 @@ OpenResult PosixFileSystem::OpenExisting(FolderHandle folder, const std::string&
   // O_NONBLOCK keeps the open of a FIFO from waiting for a writer; it changes
   // nothing for a plain file.
   return OpenWithFlags(folder, name, O_NONBLOCK | (follow_links_ ? 0 : O_NOFOLLOW));
+}
+
+IdentityResult PosixFileSystem::FileAt(FolderHandle folder, const std::string& name) {
+  struct stat info {};
+  if (::fstatat(folder.number, name.c_str(), &info, follow_links_ ? 0 : AT_SYMLINK_NOFOLLOW) != 0) {
+    return IdentityResult{{}, errno};
+  }
+  return IdentityResult{IdentityOf(info), 0};
 }
 
 OpenResult PosixFileSystem::CreateNew(FolderHandle folder, const std::string& name,
@@ -176,6 +347,33 @@ int PosixFileSystem::Truncate(FileHandle handle, std::uint64_t size) {
     result = ::ftruncate(handle, static_cast<off_t>(size));
   } while (result != 0 && errno == EINTR);
   return result == 0 ? 0 : errno;
+}
+
+int PosixFileSystem::Sync(FileHandle handle) {
+  int result;
+  do {
+    result = ::fdatasync(handle);
+  } while (result != 0 && errno == EINTR);
+  return result == 0 ? 0 : errno;
+}
+
+int PosixFileSystem::SyncFolder(FolderHandle folder) {
+  int fd;
+  do {
+    fd = ::openat(folder.number, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  // A folder that this user may write but not read cannot be opened for a
+  // sync, and some file systems sync no directories (EINVAL): their entries
+  // are as durable as the system makes them, and the run goes on.
+  if (fd < 0) return errno == EACCES ? 0 : errno;
+  int result;
+  do {
+    result = ::fsync(fd);
+  } while (result != 0 && errno == EINTR);
+  const int error = result == 0 || errno == EINVAL ? 0 : errno;
+  // Nothing was written through this descriptor.
+  static_cast<void>(::close(fd));
+  return error;
 }
 
 int PosixFileSystem::Close(FileHandle handle) {

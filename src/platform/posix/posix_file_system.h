@@ -11,11 +11,17 @@ namespace glimrax {
 class PosixFileSystem final : public FileSystem {
  public:
   FolderResult OpenFolder(const std::string& path) override;
+  // With O_PATH and O_NOFOLLOW on each name, each link read by readlinkat
+  // and each entry looked at (fstat) on the descriptor so opened, so that
+  // the owner judged is always that of the entry the next name is taken in.
+  FolderResult OpenFolderStepByStep(const std::string& path, const PathStepRule& allowed) override;
+  IdentityResult FolderAt(const std::string& path) override;
   int CloseFolder(FolderHandle folder) override;
   void FollowNoLinks() override { follow_links_ = false; }
   ListResult ListDirectory(FolderHandle folder,
                            const std::function<bool(std::string_view)>& wanted) override;
   OpenResult OpenExisting(FolderHandle folder, const std::string& name) override;
+  IdentityResult FileAt(FolderHandle folder, const std::string& name) override;
   OpenResult CreateNew(FolderHandle folder, const std::string& name,
                        std::uint32_t permissions) override;
   int MayCreate(FolderHandle folder, const std::string& name) override;
@@ -25,6 +31,11 @@ class PosixFileSystem final : public FileSystem {
                          std::span<const std::uint8_t> bytes) override;
   SizeResult Size(FileHandle handle) override;
   int Truncate(FileHandle handle, std::uint64_t size) override;
+  // fdatasync(2): the data and the size, without times that nobody reads.
+  int Sync(FileHandle handle) override;
+  // fsync(2) of the directory, through an open of its own for reading: the
+  // folder's descriptor (O_PATH) cannot be synced.
+  int SyncFolder(FolderHandle folder) override;
   int Close(FileHandle handle) override;
   int TryLock(FileHandle handle, LockKind kind) override;
 

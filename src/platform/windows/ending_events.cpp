@@ -38,6 +38,10 @@ void InstallEndingSignals() { ::SetConsoleCtrlHandler(HandleEnding, TRUE); }
 
 const EventFlag* EndingSignalFlag() { return g_ending.Flag(); }
 
+void ActOnEndingSignalsAtOnce() {
+  if (const int signal_number = *g_ending.Flag(); signal_number != 0) EndBySignal(signal_number);
+}
+
 [[noreturn]] void EndBySignal(int signal_number) {
   RestoreTerminalAtSignal();
   ::ExitProcess(static_cast<UINT>(128 + signal_number));

@@ -57,7 +57,9 @@ int CodeForWin32(int code) {
       if (code >= kFirstDeviceError && code <= kLastDeviceError) {
         return kWriteProtectedCode + (code - kFirstDeviceError);
       }
-      return code <= kHighestStatus && !IsOwnStatus(code) ? code : kGeneralFailureCode;
+      return code > kExitSuccess && code <= kHighestStatus && !IsOwnStatus(code)
+                 ? code
+                 : kGeneralFailureCode;
   }
 }
 

@@ -46,6 +46,11 @@ OVERLAPPED AtOffset(std::uint64_t offset) {
 
 std::uint64_t Combine(DWORD high, DWORD low) { return (std::uint64_t{high} << 32) | low; }
 
+// A file's identity: the volume it is on and its number there.
+FileIdentity IdentityOf(const BY_HANDLE_FILE_INFORMATION& info) {
+  return FileIdentity{info.dwVolumeSerialNumber, Combine(info.nFileIndexHigh, info.nFileIndexLow)};
+}
+
 // Looks at a file just opened: only a plain file on a disk holds host data
 // (a name such as CON or NUL opens a device), and a link is refused where
 // the run follows none.
@@ -66,10 +71,8 @@ OpenResult Examine(HANDLE handle, bool follow_links) {
     return OpenResult{-1, error};
   }
   const bool read_only = (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
-  return OpenResult{
-      ToFileHandle(handle), 0, Combine(info.nFileSizeHigh, info.nFileSizeLow),
-      read_only ? kReadOnlyBits : kWritableBits,
-      FileIdentity{info.dwVolumeSerialNumber, Combine(info.nFileIndexHigh, info.nFileIndexLow)}};
+  return OpenResult{ToFileHandle(handle), 0, Combine(info.nFileSizeHigh, info.nFileSizeLow),
+                    read_only ? kReadOnlyBits : kWritableBits, IdentityOf(info)};
 }
 
 OpenResult Open(const std::wstring& wide, DWORD disposition, DWORD attributes, bool follow_links) {
@@ -82,6 +85,25 @@ OpenResult Open(const std::wstring& wide, DWORD disposition, DWORD attributes, b
     return OpenResult{-1, LastSystemError()};
   }
   return Examine(handle, follow_links);
+}
+
+// Which file or folder `path` names, from an open that asks for no access
+// to its contents, and so is refused by no sharing mode.
+IdentityResult IdentityAt(const std::wstring& path, bool follow_links) {
+  const DWORD flags =
+      FILE_FLAG_BACKUP_SEMANTICS | (follow_links ? 0 : FILE_FLAG_OPEN_REPARSE_POINT);
+  HANDLE handle = ::CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, kShareEverything, nullptr,
+                                OPEN_EXISTING, flags, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return IdentityResult{{}, LastSystemError()};
+  BY_HANDLE_FILE_INFORMATION info{};
+  IdentityResult found{};
+  if (::GetFileInformationByHandle(handle, &info) == 0) {
+    found.error = LastSystemError();
+  } else {
+    found.identity = IdentityOf(info);
+  }
+  ::CloseHandle(handle);
+  return found;
 }
 
 // The folder's path ended by a separator, ready for a name.
@@ -173,8 +195,21 @@ FolderResult WindowsFileSystem::OpenFolder(const std::string& path) {
     return FolderResult{0, 0, 0, error};
   }
   folders_.push_back(Folder{folder, std::move(folder_path)});
-  return FolderResult{kWindowsRunningUser, kWindowsRunningUser, kFolderBits, 0,
-                      FolderHandle{static_cast<int>(folders_.size() - 1)}};
+  return FolderResult{kWindowsRunningUser,
+                      kWindowsRunningUser,
+                      kFolderBits,
+                      0,
+                      FolderHandle{static_cast<int>(folders_.size() - 1)},
+                      IdentityOf(info)};
+}
+
+FolderResult WindowsFileSystem::OpenFolderStepByStep(const std::string& path,
+                                                     const PathStepRule& /*allowed*/) {
+  return OpenFolder(path);
+}
+
+IdentityResult WindowsFileSystem::FolderAt(const std::string& path) {
+  return IdentityAt(AsFolderPath(path), true);
 }
 
 int WindowsFileSystem::CloseFolder(FolderHandle folder) {
@@ -216,6 +251,12 @@ OpenResult WindowsFileSystem::OpenExisting(FolderHandle folder, const std::strin
   if (found == nullptr) return OpenResult{-1, NoSuchFolder()};
   return Open(found->path + WideFromUtf8(name), OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
               follow_links_);
+}
+
+IdentityResult WindowsFileSystem::FileAt(FolderHandle folder, const std::string& name) {
+  const Folder* found = Find(folder);
+  if (found == nullptr) return IdentityResult{{}, NoSuchFolder()};
+  return IdentityAt(found->path + WideFromUtf8(name), follow_links_);
 }
 
 OpenResult WindowsFileSystem::CreateNew(FolderHandle folder, const std::string& name,
@@ -303,6 +344,10 @@ int WindowsFileSystem::Truncate(FileHandle handle, std::uint64_t size) {
     return LastSystemError();
   }
   return 0;
+}
+
+int WindowsFileSystem::Sync(FileHandle handle) {
+  return ::FlushFileBuffers(ToSystemHandle(handle)) != 0 ? 0 : LastSystemError();
 }
 
 int WindowsFileSystem::Close(FileHandle handle) {

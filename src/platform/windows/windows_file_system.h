@@ -29,11 +29,16 @@ class WindowsFileSystem final : public FileSystem {
   WindowsFileSystem& operator=(const WindowsFileSystem&) = delete;
 
   FolderResult OpenFolder(const std::string& path) override;
+  // Windows keeps no owners that a step could be judged by (the folder rule
+  // sees every folder as the running user's): the path is opened at once.
+  FolderResult OpenFolderStepByStep(const std::string& path, const PathStepRule& allowed) override;
+  IdentityResult FolderAt(const std::string& path) override;
   int CloseFolder(FolderHandle folder) override;
   void FollowNoLinks() override { follow_links_ = false; }
   ListResult ListDirectory(FolderHandle folder,
                            const std::function<bool(std::string_view)>& wanted) override;
   OpenResult OpenExisting(FolderHandle folder, const std::string& name) override;
+  IdentityResult FileAt(FolderHandle folder, const std::string& name) override;
   OpenResult CreateNew(FolderHandle folder, const std::string& name,
                        std::uint32_t permissions) override;
   int MayCreate(FolderHandle folder, const std::string& name) override;
@@ -43,6 +48,13 @@ class WindowsFileSystem final : public FileSystem {
                          std::span<const std::uint8_t> bytes) override;
   SizeResult Size(FileHandle handle) override;
   int Truncate(FileHandle handle, std::uint64_t size) override;
+  // FlushFileBuffers: the file's data and its size, from the system's cache
+  // to the disk.
+  int Sync(FileHandle handle) override;
+  // Windows has no call that makes a folder's entries durable on their own;
+  // a new file's entry is the file system's own metadata, which NTFS keeps
+  // in its journal and writes out with a flush of the file.
+  int SyncFolder(FolderHandle /*folder*/) override { return 0; }
   int Close(FileHandle handle) override;
   int TryLock(FileHandle handle, LockKind kind) override;
 

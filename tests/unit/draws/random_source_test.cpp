@@ -16,21 +16,23 @@
 namespace glimrax::testing {
 namespace {
 
-// Hands out the bits a test gives it, then zeros.
+// Hands out the bits a test gives it, then zeros, or with `error_after`
+// that error once the bits are out.
 class ScriptedSource final : public RandomSource {
  public:
-  explicit ScriptedSource(std::deque<std::uint32_t> bits, int prepare_error = 0)
-      : bits_(std::move(bits)), prepare_error_(prepare_error) {}
+  explicit ScriptedSource(std::deque<std::uint32_t> bits, int prepare_error = 0,
+                          int error_after = 0)
+      : bits_(std::move(bits)), prepare_error_(prepare_error), error_after_(error_after) {}
   int Prepare() override {
     ++prepared_;
     return prepare_error_;
   }
-  std::uint32_t NextBits() override {
+  RandomDraw NextBits() override {
     ++taken_;
-    if (bits_.empty()) return 0;
+    if (bits_.empty()) return RandomDraw{0, error_after_};
     const std::uint32_t next = bits_.front();
     bits_.pop_front();
-    return next;
+    return RandomDraw{next, 0};
   }
   int taken() const { return taken_; }
   int prepared() const { return prepared_; }
@@ -38,6 +40,7 @@ class ScriptedSource final : public RandomSource {
  private:
   std::deque<std::uint32_t> bits_;
   int prepare_error_;
+  int error_after_;
   int taken_ = 0;
   int prepared_ = 0;
 };
@@ -60,7 +63,9 @@ TEST(DrawBelow, RejectsTheBitsAboveTheLastWholeMultipleOfTheBound) {
   };
   for (const auto& c : cases) {
     ScriptedSource source(c.bits);
-    EXPECT_EQ(DrawBelow(source, c.bound), c.draw) << c.bound;
+    const RandomDraw draw = DrawBelow(source, c.bound);
+    EXPECT_EQ(draw.error, 0) << c.bound;
+    EXPECT_EQ(draw.value, c.draw) << c.bound;
     EXPECT_EQ(source.taken(), c.taken) << c.bound;
   }
 }
@@ -73,9 +78,10 @@ TEST(SystemRandomSource, GivesUniformDraws) {
     std::vector<int> counts(bound, 0);
     const int total = 20000;
     for (int i = 0; i < total; ++i) {
-      const std::uint32_t draw = DrawBelow(source, bound);
-      ASSERT_LT(draw, bound);
-      ++counts[draw];
+      const RandomDraw draw = DrawBelow(source, bound);
+      ASSERT_EQ(draw.error, 0);
+      ASSERT_LT(draw.value, bound);
+      ++counts[draw.value];
     }
     const double expected = static_cast<double>(total) / bound;
     double chi_square = 0;
@@ -135,6 +141,34 @@ TEST_F(IndependentDrawsTest, ASourceThatCannotBeReadRefusesTheRunBeforeAnyFile) 
   EXPECT_NE(run.console_text.find(refusal), std::string::npos) << run.console_text;
   EXPECT_EQ(run.console_text.find("Probability"), std::string::npos);
   EXPECT_TRUE(files_.calls().empty());
+}
+
+// A source that stops giving bits in the middle of the pass stops the run as
+// one that cannot be read at start-up does, with its message and status 1:
+// the players before are done, the one whose draws it could not give and
+// those after it are left as they are. Its error comes through the draws
+// that reject bits too.
+TEST_F(IndependentDrawsTest, ASourceThatStopsGivingBitsStopsTheRunBeforeThatPlayer) {
+  const HostData data = MakeHostData(
+      151,
+      {{3, {"P3", 2001, 0}}, {4, {"P4", 2001, 0}}, {5, {"P5", 2001, 0}}, {6, {"P6", 2001, 0}}});
+  // Player 3 draws (1, 1) below 5; player 4 draws 0, then bits that are
+  // rejected, and then the source fails.
+  PutHostData(files_, data);
+  ScriptedSource source({1, 1, 0, 0xFFFFFFFFu}, 0, EIO);
+  const InProcessRun run = RunInProcess({"5", "data"}, files_, clock_, &source);
+  EXPECT_EQ(run.outcome.exit_status(), 1);
+  EXPECT_FALSE(run.outcome.failure().has_value());
+  EXPECT_EQ(LogLines(), (std::vector<std::string>{"Player #3 (P3) had cloaking failer"}));
+  const std::string stop =
+      "Player #3 (P3) had cloaking failer\r\n"
+      "Error: the system's random source cannot be read (" +
+      std::string(std::strerror(EIO)) + ").\r\n";
+  EXPECT_NE(run.console_text.find(stop), std::string::npos) << run.console_text;
+  const ExpectedPass expected = ExpectEveryCloakToFail(data, 2, 3);
+  EXPECT_EQ(files_.Contents(PlayersName()), expected.players);
+  EXPECT_EQ(files_.Contents(ShipsName()), expected.ships);
+  EXPECT_EQ(files_.Contents(MessagesName()).size(), data.messages.size() + kMessageRecordSize);
 }
 
 }  // namespace

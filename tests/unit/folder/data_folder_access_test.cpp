@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <string>
+#include <vector>
 
 #include "fake_process_identity.h"
 #include "folder/data_folder_rule.h"
@@ -66,6 +67,108 @@ std::string LastLine(std::string console_text) {
   if (console_text.ends_with("\r\n")) console_text.resize(console_text.size() - 2);
   const std::size_t start = console_text.rfind("\r\n");
   return start == std::string::npos ? console_text : console_text.substr(start + 2);
+}
+
+PathStep::Entry Folder(const char* path, std::uint32_t owner) {
+  return PathStep::Entry{path, owner, false};
+}
+PathStep::Entry Link(const char* path, std::uint32_t owner) {
+  return PathStep::Entry{path, owner, true};
+}
+
+TEST(IsSafePathStep, RefusesAStepFromOneUsersFolderOrLinkIntoAnothersRootsIncluded) {
+  const struct {
+    const char* label;
+    PathStep step;
+    bool safe;
+  } cases[] = {
+      {"root's folder into the game's",
+       {Folder("/srv", kRoot), Folder("/srv/game", kGameAccount)},
+       true},
+      {"root's folder into root's", {Folder("/", kRoot), Folder("/srv", kRoot)}, true},
+      {"root's link into the root folder", {Link("/srv/data", kRoot), Folder("/", kRoot)}, true},
+      {"root's link into its folder of the game's",
+       {Link("/srv/data", kRoot), Folder("/srv", kGameAccount)},
+       true},
+      {"the game's folder into the game's link",
+       {Folder("/srv/game", kGameAccount), Link("/srv/game/data", kGameAccount)},
+       true},
+      {"the game's link into the game's folder",
+       {Link("/srv/game/data", kGameAccount), Folder("/srv/game", kGameAccount)},
+       true},
+      {"the game's folder into root's",
+       {Folder("/srv/game", kGameAccount), Folder("/srv/game/backup", kRoot)},
+       false},
+      {"the game's folder up into root's",
+       {Folder("/srv/game", kGameAccount), Folder("/srv", kRoot)},
+       false},
+      {"the game's folder into another user's",
+       {Folder("/srv/game", kGameAccount), Folder("/srv/game/x", kOtherUser)},
+       false},
+      {"the game's folder into root's link",
+       {Folder("/srv/game", kGameAccount), Link("/srv/game/data", kRoot)},
+       false},
+      {"the game's link into the root folder",
+       {Link("/srv/game/data", kGameAccount), Folder("/", kRoot)},
+       false},
+      {"a user's link into another user's folder",
+       {Link("/home/a/data", kUser), Folder("/home/a", kOtherUser)},
+       false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(IsSafePathStep(c.step), c.safe) << c.label;
+}
+
+// Root's run takes its path one name at a time and stops at the first step
+// the rule refuses, before the folder is opened; any other user's run opens
+// its path at once, as the kernel checks that user's every open anyway.
+TEST(DataFolderAccess, RootRefusesAnUnsafeStepOfItsPathWithItsOwnLine) {
+  const std::vector<PathStep> through_the_games_link = {
+      {Folder("/", kRoot), Folder("/srv", kRoot)},
+      {Folder("/srv", kRoot), Folder("/srv/game", kGameAccount)},
+      {Folder("/srv/game", kGameAccount), Link("/srv/game/data", kGameAccount)},
+      {Link("/srv/game/data", kGameAccount), Folder("/", kRoot)},
+      {Folder("/", kRoot), Folder("/backup", kRoot)},
+  };
+  const std::vector<PathStep> into_the_games_folder = {
+      {Folder("/", kRoot), Folder("/srv", kRoot)},
+      {Folder("/srv", kRoot), Folder("/srv/game", kGameAccount)},
+      {Folder("/srv/game", kGameAccount), Folder("/srv/game/data", kGameAccount)},
+  };
+  const struct {
+    const char* label;
+    std::uint32_t running_user;
+    std::vector<PathStep> steps;
+    int exit_status;
+    bool step_by_step;
+  } cases[] = {
+      {"root through the game's link into root's folder", kRoot, through_the_games_link, 201, true},
+      {"root along root's folders into the game's", kRoot, into_the_games_folder, 0, true},
+      {"a user through the game's link", kUser, through_the_games_link, 0, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    testing::MemoryFileSystem files;
+    testing::PutHostData(files, testing::MakeHostData(151, {{3, {"Ann", 2100, 0}}}));
+    files.SetFolder(FolderResult{c.running_user, c.running_user, 0755, 0});
+    files.SetPathSteps(c.steps);
+    FakeProcessIdentity identity(c.running_user, "", &files);
+    testing::FixedClock clock;
+    const testing::InProcessRun run =
+        testing::RunInProcess({"0", testing::kDataPath}, files, clock, identity);
+
+    EXPECT_EQ(run.outcome.exit_status(), c.exit_status);
+    EXPECT_EQ(files.opened_step_by_step(), c.step_by_step);
+    if (c.exit_status == 0) continue;
+    EXPECT_EQ(LastLine(run.console_text),
+              "Error: the data path leads from /srv/game/data, a link of uid 65534's, into /, a "
+              "folder of uid 0's: uid 65534 could lead this run of root's into folders that are "
+              "not its own; name the data folder by a path that leaves root's folders and links "
+              "only for those of the data folder's owner.");
+    ASSERT_EQ(files.calls().size(), 1u);
+    EXPECT_EQ(files.calls()[0].kind, testing::CallKind::kOpenFolder);
+    EXPECT_EQ(files.open_folders(), 0);
+    EXPECT_TRUE(identity.requests().empty());
+  }
 }
 
 TEST(DataFolderAccess, SettlesWhomTheRunActsAsBeforeAnyFileIsListedOrOpened) {

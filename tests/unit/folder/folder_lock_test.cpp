@@ -46,9 +46,10 @@ TEST(FolderLock, ARunWaitsForTheLockAndThenDoesItsWholeJob) {
     EXPECT_EQ(LockTries(files), c.tries_held + 1);
     EXPECT_EQ(run.console_text.find(kWaiting) != std::string::npos, c.says_waiting);
     EXPECT_NE(run.console_text.find("Player #9 (Ann) had cloaking failer"), std::string::npos);
-    // The lock comes before the odds line and the first record read; after
-    // a wait, each record file's name is opened anew in between, to see
-    // whether it still names the file that is open, and closed again.
+    // The lock comes before the odds line and the first record read; in
+    // between, at the first try as after a wait, the data path and each
+    // record file's name are looked at, to see whether they still name the
+    // folder and the files that are open, which costs no open.
     const std::vector<FileCall>& calls = files.calls();
     std::size_t first_read = 0;
     while (calls[first_read].kind != CallKind::kRead) ++first_read;
@@ -56,9 +57,9 @@ TEST(FolderLock, ARunWaitsForTheLockAndThenDoesItsWholeJob) {
     while (calls[lock].kind != CallKind::kLock) --lock;
     std::vector<CallKind> between;
     for (std::size_t i = lock + 1; i < first_read; ++i) between.push_back(calls[i].kind);
-    const std::vector<CallKind> followed = {CallKind::kOpen,  CallKind::kClose, CallKind::kOpen,
-                                            CallKind::kClose, CallKind::kOpen,  CallKind::kClose};
-    EXPECT_EQ(between, c.tries_held > 0 ? followed : std::vector<CallKind>{});
+    const std::vector<CallKind> looked = {CallKind::kLookFolder, CallKind::kLook, CallKind::kLook,
+                                          CallKind::kLook};
+    EXPECT_EQ(between, looked);
   }
 }
 

@@ -39,10 +39,14 @@ Bytes ContentsThrough(FileSystem& files, FolderHandle folder, const std::string&
   return bytes;
 }
 
+// Neither written nor cut, nor synced: a dry run has nothing on the disk to
+// make durable.
 void ExpectNothingWritten(const MemoryFileSystem& files) {
   for (const FileCall& call : files.calls()) {
     EXPECT_NE(call.kind, CallKind::kWrite) << call.name;
     EXPECT_NE(call.kind, CallKind::kTruncate) << call.name;
+    EXPECT_NE(call.kind, CallKind::kSync) << call.name;
+    EXPECT_NE(call.kind, CallKind::kSyncFolder) << call.name;
   }
 }
 
@@ -231,6 +235,24 @@ TEST(PosixMayCreate, AnswersAsTheCreateWould) {
   for (const FolderHandle open : {top, locked, removed}) EXPECT_EQ(files.CloseFolder(open), 0);
 }
 
+// A sync on disk: a file's by its descriptor, a folder's through an open of
+// its own (the folder's descriptor is O_PATH, which no sync takes), and the
+// system's error for a descriptor that is not open.
+TEST(PosixSync, SyncsAFileAndTheFolderItIsIn) {
+  TemporaryFolder folder;
+  WriteFileBytes(folder.path() + "/twsmf.dat", {1, 2, 3});
+  PosixFileSystem files;
+  const FolderHandle top = FolderOf(files, folder.path());
+  const OpenResult opened = files.OpenExisting(top, "twsmf.dat");
+  ASSERT_EQ(opened.error, 0);
+  EXPECT_EQ(files.WriteAt(opened.handle, 3, Bytes{4}).count, 1u);
+  EXPECT_EQ(files.Sync(opened.handle), 0);
+  EXPECT_EQ(files.SyncFolder(top), 0);
+  EXPECT_EQ(files.Close(opened.handle), 0);
+  EXPECT_EQ(files.Sync(opened.handle), EBADF);
+  EXPECT_EQ(files.CloseFolder(top), 0);
+}
+
 // A game with every outcome, an old log with an end mark, and players whose
 // failures come one after the other, so that each line must follow the last.
 HostData GameWithEveryOutcome() {
@@ -256,6 +278,17 @@ class RealAndDryRun {
     real_files_.SetFaultRule(rule);
     dry_files_.SetFaultRule(rule);
   }
+  // The host game at work on each side: `host` is shown every call before
+  // it runs, with the files of its side, and may change them.
+  void OnBoth(const std::function<void(MemoryFileSystem&, const FileCall&)>& host) {
+    for (MemoryFileSystem* files : {&real_files_, &dry_files_}) {
+      files->SetFaultRule([files, host](const FileCall& call) {
+        host(*files, call);
+        return std::optional<Fault>{};
+      });
+    }
+    host_at_work_ = true;
+  }
   // Both runs at the same moment: the same console text and end, and the
   // dry run sees at its end what the real run left, in files that it did
   // not change.
@@ -279,9 +312,12 @@ class RealAndDryRun {
         EXPECT_EQ(layer.OpenExisting(data, name).error, ENOENT) << name;
       }
     }
-    EXPECT_EQ(dry_files_.Contents(PlayersName()), data_.players);
-    EXPECT_EQ(dry_files_.Contents(ShipsName()), data_.ships);
-    EXPECT_EQ(dry_files_.Contents(MessagesName()), data_.messages);
+    // What the host game left in them is the host game's.
+    if (!host_at_work_) {
+      EXPECT_EQ(dry_files_.Contents(PlayersName()), data_.players);
+      EXPECT_EQ(dry_files_.Contents(ShipsName()), data_.ships);
+      EXPECT_EQ(dry_files_.Contents(MessagesName()), data_.messages);
+    }
     ExpectNothingWritten(dry_files_);
     // A stopped run leaves its files to the end of the process.
     EXPECT_EQ(dry_files_.open_handles(), real_files_.open_handles());
@@ -295,6 +331,7 @@ class RealAndDryRun {
   HostData data_ = GameWithEveryOutcome();
   MemoryFileSystem real_files_;
   MemoryFileSystem dry_files_;
+  bool host_at_work_ = false;
 };
 
 TEST(DryRun, GoesAsARealRunOnACopyGoes) {
@@ -340,6 +377,39 @@ TEST(DryRun, StopsWhereARealRunStopsBeforeWriting) {
     runs.FailOnBoth([&c, seen = 0](const FileCall& call) mutable -> std::optional<Fault> {
       if (call.kind != c.kind || call.name != c.name || ++seen < c.nth) return std::nullopt;
       return Fault{c.error, false};
+    });
+    EXPECT_EQ(runs.RunBothAndCompare().outcome.exit_status(), c.status);
+  }
+}
+
+// The host game cuts a file short while the run is on: what is gone from it
+// is gone for the dry run too, which stops where the real run stops, or goes
+// on as it goes on, and never reads zeros in the place of the missing bytes.
+TEST(DryRun, GoesAsARealRunGoesOnAFileTheHostCutShort) {
+  const std::string old_log = std::string(300, 'o') + "\r\n";
+  const struct {
+    const char* label;
+    std::string name;
+    CallKind kind;
+    int nth;  // the call of that kind on that file that the host's cut comes before
+    std::size_t size;
+    int status;
+  } cases[] = {
+      // The pass's first read of a record of its own, after the one read of
+      // all of them: player 101's record is then cut away.
+      {"the player file", PlayersName(), CallKind::kRead, 2, 100 * kPlayerRecordSize + 50, 100},
+      // Before the second line: the log no longer holds the run's first.
+      {"the log", LogName(), CallKind::kOpen, 3, 10, 0},
+      {"the message file", MessagesName(), CallKind::kSize, 3, 2 * kMessageRecordSize, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    RealAndDryRun runs(Bytes(old_log.begin(), old_log.end()));
+    runs.OnBoth([&c, seen = 0](MemoryFileSystem& files, const FileCall& call) mutable {
+      if (call.kind != c.kind || call.name != c.name || ++seen != c.nth) return;
+      Bytes cut = files.Contents(c.name);
+      cut.resize(c.size);
+      files.Put(c.name, cut);
     });
     EXPECT_EQ(runs.RunBothAndCompare().outcome.exit_status(), c.status);
   }

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -124,6 +125,16 @@ TEST(EventLog, TheNewLineStartsWhereTheTextEnds) {
       {"mark in the tail of a long log",
        std::string(5000, 'L') + "\r\n\x1a" + std::string(40, '\0'),
        std::string(5000, 'L') + "\r\n"},
+      // A power loss can keep the size that a line gave the log without the
+      // line: its bytes read as zeros.
+      {"NUL bytes after the last line end", old_lines + std::string(40, '\0'), old_lines},
+      {"a line's worth of NUL bytes", old_lines + std::string(257, '\0'), old_lines},
+      {"nothing but NUL bytes", std::string(57, '\0'), ""},
+      {"more NUL bytes than a line has", old_lines + std::string(258, '\0'),
+       old_lines + std::string(258, '\0')},
+      {"NUL bytes after a line without CR LF", "half a line" + std::string(3, '\0'),
+       "half a line" + std::string(3, '\0')},
+      {"NUL bytes inside the last line", old_lines + "a\0b", old_lines + "a\0b"},
   };
   for (const auto& c : cases) {
     MemoryFileSystem files;
@@ -169,27 +180,84 @@ TEST(EventLog, AByteOfANameThatWouldEndTheTextOrALineIsWrittenAsAQuestionMark) {
   }
 }
 
-TEST(EventLog, ALaterLineOfARunNeverCutsBelowItsFirstLine) {
+TEST(EventLog, ALaterLineOfARunNeverCutsBelowItsFirstLineInThatLog) {
   // The first line's cut at the later mark brings the earlier one into the
-  // last 128 bytes; only a new run may cut there.
+  // last 128 bytes; only a new run, or the first line in a new log, may cut
+  // there. The game's line between the two makes the log be read again.
   const std::string first = "Player #5 (Ann) had cloaking failer";
   const std::string second = "Player #6 (Bo) had cloaking failer";
   const std::string kept = "old\r\n\x1a" + std::string(59, 'b');
   const std::string log = kept + "\x1a" + std::string(100, 'c');
-  for (const bool one_run : {true, false}) {
-    SCOPED_TRACE(one_run ? "one run" : "two runs");
+  const std::string run_and_game = kept + first + "\r\ngame\r\n" + second + "\r\n";
+  const struct {
+    const char* what;
+    bool one_run;
+    // The run wrote a line to a log that was then renamed away, and the
+    // game started this one.
+    bool earlier_line_in_another_log;
+    std::string after;
+  } cases[] = {
+      {"one run", true, false, run_and_game},
+      {"two runs", false, false, "old\r\n" + second + "\r\n"},
+      {"one run, its earlier line in a log renamed away", true, true, run_and_game},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
     MemoryFileSystem files;
-    files.Put(kLog, BytesOf(log));
     RecordedConsole console;
     LogRun first_run{kLogPermissions};
     LogRun second_run{kLogPermissions};
+    if (c.earlier_line_in_another_log) {
+      ASSERT_TRUE(
+          LogEvent(files, console.console, DataFolder(files), kLogName, kLine, first_run).ok());
+      files.Put(kLog + ".old", files.Contents(kLog));
+      files.ReplaceByRename(kLog, BytesOf(log));
+    } else {
+      files.Put(kLog, BytesOf(log));
+    }
     ASSERT_TRUE(
         LogEvent(files, console.console, DataFolder(files), kLogName, first, first_run).ok());
+    files.Put(kLog, BytesOf(TextOf(files.Contents(kLog)) + "game\r\n"));
     ASSERT_TRUE(LogEvent(files, console.console, DataFolder(files), kLogName, second,
-                         one_run ? first_run : second_run)
+                         c.one_run ? first_run : second_run)
                     .ok());
-    EXPECT_EQ(TextOf(files.Contents(kLog)),
-              one_run ? kept + first + "\r\n" + second + "\r\n" : "old\r\n" + second + "\r\n");
+    EXPECT_EQ(TextOf(files.Contents(kLog)), c.after);
+  }
+}
+
+// The run's first line went into a log of 200 bytes; before its second line
+// the game made the log another file, or cut it in place. Such a log holds
+// none of the run's lines: its mark is looked for as at the run's first line.
+TEST(EventLog, ALogThatIsNoLongerTheOneOfTheRunsFirstLineIsSearchedForItsMark) {
+  const std::string old_log = std::string(198, 'o') + "\r\n";
+  const std::string run_log = old_log + "first\r\n";
+  const std::string same_size = std::string(run_log.size() - 3, 'n') + "\r\n\x1a";
+  const struct {
+    const char* what;
+    bool another_file;
+    std::string now;
+    std::string text;  // what stays in front of the second line
+  } cases[] = {
+      {"renamed away, a new log of one line and a mark", true, "New log\r\n\x1a", "New log\r\n"},
+      {"renamed over by a log of the same size that ends in a mark", true, same_size,
+       same_size.substr(0, same_size.size() - 1)},
+      {"cut in place to one line and a mark", false, "New log\r\n\x1a", "New log\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    MemoryFileSystem files;
+    files.Put(kLog, BytesOf(old_log));
+    RecordedConsole console;
+    LogRun run{kLogPermissions};
+    ASSERT_TRUE(LogEvent(files, console.console, DataFolder(files), kLogName, "first", run).ok());
+    ASSERT_EQ(TextOf(files.Contents(kLog)), run_log);
+    if (c.another_file) {
+      files.ReplaceByRename(kLog, BytesOf(c.now));
+    } else {
+      files.Put(kLog, BytesOf(c.now));
+    }
+    ASSERT_TRUE(LogEvent(files, console.console, DataFolder(files), kLogName, "second", run).ok());
+    EXPECT_EQ(TextOf(files.Contents(kLog)), c.text + "second\r\n");
   }
 }
 
@@ -262,6 +330,28 @@ TEST_F(CutLineTest, TheStartOfALineThatAKillCutAtAPageBoundaryIsRemoved) {
     files_.Put(kLog, BytesOf(before));
     ASSERT_TRUE(LogFirstLineOfARun(kLine).ok());
     const std::string kept = c.removed ? before.substr(0, before.size() - c.last.size()) : before;
+    EXPECT_EQ(TextOf(files_.Contents(kLog)), kept + kLine + "\r\n");
+  }
+}
+
+// A power loss can keep a line's first part, up to the page boundary,
+// without the rest, and the size that the whole line gave the log.
+TEST_F(CutLineTest, NulBytesAfterTheFirstPartOfALineCutAtAPageBoundaryGoWithIt) {
+  const struct {
+    const char* what;
+    std::string last;
+    bool removed;
+  } cases[] = {
+      {"the program's line", "Player #12 (B", true},
+      {"the game's own text", "Game over", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string cut = LogEndingIn(c.last, 4096);
+    const std::string before = cut + std::string(23, '\0');
+    files_.Put(kLog, BytesOf(before));
+    ASSERT_TRUE(LogFirstLineOfARun(kLine).ok());
+    const std::string kept = c.removed ? cut.substr(0, cut.size() - c.last.size()) : before;
     EXPECT_EQ(TextOf(files_.Contents(kLog)), kept + kLine + "\r\n");
   }
 }
@@ -374,7 +464,7 @@ TEST(EventLog, AShortReadOfTheTailLeavesTheLogAsItWas) {
 
 TEST(EventLog, EachFailingCallIsReportedAndTheHandleReleased) {
   // An existing log with a mark makes the call sequence: open, read, cut,
-  // write, close.
+  // sync, write, sync, close.
   const std::string old_lines = "line one\r\nline two\r\n";
   const std::string appended = old_lines + kLine + "\r\n";
   const struct {
@@ -389,7 +479,10 @@ TEST(EventLog, EachFailingCallIsReportedAndTheHandleReleased) {
       {CallKind::kOpen, false, FileOperation::kOpen, appended, true},
       {CallKind::kRead, true, FileOperation::kRead, old_lines + "\x1a", false},
       {CallKind::kTruncate, true, FileOperation::kTruncate, old_lines + "\x1a", false},
+      {CallKind::kSync, true, FileOperation::kSync, old_lines, false},
       {CallKind::kWrite, true, FileOperation::kWrite, old_lines, false},
+      // A line that may not be on the disk stops the run before the records.
+      {CallKind::kSync, true, FileOperation::kSync, appended, false},
       {CallKind::kClose, true, FileOperation::kClose, appended, true},
   };
   for (std::size_t index = 0; index < std::size(cases); ++index) {
@@ -410,6 +503,65 @@ TEST(EventLog, EachFailingCallIsReportedAndTheHandleReleased) {
     EXPECT_EQ(TextOf(files.Contents(kLog)), c.after) << index;
     EXPECT_EQ(console.screen.text, c.echoed ? kLine + "\r\n" : "") << index;
     EXPECT_EQ(files.open_handles(), 0) << index;
+  }
+}
+
+// Each line is on the disk before LogEvent returns, and what it follows
+// before it is written: a created log's entry in the folder, and a cut. A
+// line across a page boundary goes in two parts, the first durable before
+// the second is written, so that the disk never keeps the second alone.
+TEST(EventLog, ALineIsMadeDurableAfterWhatItFollows) {
+  const std::string across = std::string(4090, 'x') + "\r\n";
+  const struct {
+    const char* what;
+    std::optional<std::string> before;
+    std::vector<CallKind> calls;  // after the folder's open
+  } cases[] = {
+      {"a new log",
+       std::nullopt,
+       {CallKind::kOpen, CallKind::kCreate, CallKind::kSyncFolder, CallKind::kWrite,
+        CallKind::kSync, CallKind::kClose}},
+      {"a log without a mark",
+       "old\r\n",
+       {CallKind::kOpen, CallKind::kRead, CallKind::kWrite, CallKind::kSync, CallKind::kClose}},
+      {"a log with a mark",
+       "old\r\n\x1a",
+       {CallKind::kOpen, CallKind::kRead, CallKind::kTruncate, CallKind::kSync, CallKind::kWrite,
+        CallKind::kSync, CallKind::kClose}},
+      {"a line across a page boundary",
+       across,
+       {CallKind::kOpen, CallKind::kRead, CallKind::kWrite, CallKind::kSync, CallKind::kWrite,
+        CallKind::kSync, CallKind::kClose}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    MemoryFileSystem files;
+    if (c.before) files.Put(kLog, BytesOf(*c.before));
+    RecordedConsole console;
+    ASSERT_TRUE(LogFirstLine(files, console.console, DataFolder(files), kLogName, kLine).ok());
+    std::vector<CallKind> kinds;
+    for (std::size_t i = 1; i < files.calls().size(); ++i) kinds.push_back(files.calls()[i].kind);
+    EXPECT_EQ(kinds, c.calls);
+    const std::string text = c.before ? c.before->substr(0, c.before->find('\x1a')) : "";
+    EXPECT_EQ(TextOf(files.Contents(kLog)), text + kLine + "\r\n");
+  }
+  // A sync that fails stops the run as the log's, with the line written but
+  // not echoed: the records must not follow it.
+  for (const CallKind failing : {CallKind::kSyncFolder, CallKind::kSync}) {
+    MemoryFileSystem files;
+    // The folder's sync names the folder, not the log.
+    files.SetFaultRule([failing](const FileCall& call) -> std::optional<Fault> {
+      if (call.kind == failing) return Fault{EIO, false};
+      return std::nullopt;
+    });
+    RecordedConsole console;
+    const IoStatus status =
+        LogFirstLine(files, console.console, DataFolder(files), kLogName, kLine);
+    ASSERT_FALSE(status.ok());
+    EXPECT_EQ(status.failure(), (IoFailure{162, HostFile::kEventLog, FileOperation::kSync}));
+    EXPECT_EQ(TextOf(files.Contents(kLog)), failing == CallKind::kSync ? kLine + "\r\n" : "");
+    EXPECT_EQ(console.screen.text, "");
+    EXPECT_EQ(files.open_handles(), 0);
   }
 }
 
@@ -502,6 +654,21 @@ TEST_F(EventLogOnDisk, CreatesTheLogThenCutsItsMarkAndAppends) {
   testing::WriteFileBytes(LogPath(), BytesOf("first\r\nsecond\r\n\x1a"));
   ASSERT_TRUE(LogFirstLine(files_, console_.console, folder_handle_, kLogName, kLine).ok());
   EXPECT_EQ(testing::ReadFileBytes(LogPath()), BytesOf("first\r\nsecond\r\n" + kLine + "\r\n"));
+}
+
+// The host game renames its log away between two lines of a run and starts
+// a new one: the new file is another one by its device and inode, so the
+// run's next line goes into its text, and the old one keeps the run's first.
+TEST_F(EventLogOnDisk, ALogRenamedAwayAndStartedAnewGetsTheNextLineInItsText) {
+  const std::string old_log = std::string(198, 'o') + "\r\n";
+  testing::WriteFileBytes(LogPath(), BytesOf(old_log));
+  LogRun run{kLogPermissions};
+  ASSERT_TRUE(LogEvent(files_, console_.console, folder_handle_, kLogName, "first", run).ok());
+  ASSERT_EQ(::rename(LogPath().c_str(), (LogPath() + ".1").c_str()), 0);
+  testing::WriteFileBytes(LogPath(), BytesOf("New log\r\n\x1a"));
+  ASSERT_TRUE(LogEvent(files_, console_.console, folder_handle_, kLogName, "second", run).ok());
+  EXPECT_EQ(testing::ReadFileBytes(LogPath() + ".1"), BytesOf(old_log + "first\r\n"));
+  EXPECT_EQ(testing::ReadFileBytes(LogPath()), BytesOf("New log\r\nsecond\r\n"));
 }
 
 // With umask 0222 a log created with the usual 0666 would be read-only, and

@@ -33,10 +33,13 @@ TEST(CodeForSystemError, NumbersErrorsAsOperatorsScriptsExpect) {
       {EBADF, EBADF},
       {EINVAL, EINVAL},
       // Errors whose own numbers are statuses with another meaning (3 path
-      // not found, 4 too many open files, 75 folder locked, 100 short read,
-      // 101 disk full).
+      // not found, 4 too many open files, 32 and 33 a sharing or lock
+      // violation on Windows, 75 folder locked, 100 short read, 101 disk
+      // full).
       {ESRCH, 162},
       {EINTR, 162},
+      {EPIPE, 162},
+      {EDOM, 162},
       {EOVERFLOW, 162},
       {ENETDOWN, 162},
       {ENETUNREACH, 162},
@@ -44,6 +47,7 @@ TEST(CodeForSystemError, NumbersErrorsAsOperatorsScriptsExpect) {
       // over its data folder's owner must stay apart should one ever be.
       {200, 162},
       {201, 162},
+      {202, 162},
   };
   for (const auto& [system_error, code] : cases) {
     EXPECT_EQ(CodeForSystemError(system_error), code) << "errno " << system_error;

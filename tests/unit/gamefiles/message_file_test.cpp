@@ -36,6 +36,13 @@ const std::string kPlayers = "data/twdata.dat";
 constexpr char kText[] = "~2Sir! Our Cloaks have failed!";
 constexpr std::int16_t kSender = -3;
 
+// The first post of a run: it knows nothing from earlier posts.
+PostResult PostFirst(RecordFile& messages, Clock& clock, std::string_view text,
+                     std::int16_t to_player, std::int16_t sender) {
+  PostRun run;
+  return PostMessage(messages, clock, text, to_player, sender, run);
+}
+
 RecordFile OpenMessages(FileSystem& files, const std::string& name = kMessages) {
   RecordFile file;
   EXPECT_TRUE(OpenRecordFileAt(files, HostFile::kMessages, name, file).ok());
@@ -85,7 +92,7 @@ TEST(PostMessage, StampsTheClocksTimeAndTheHostsDate) {
     files.Put(kMessages, testing::MessageFileOf(3));
     RecordFile messages = OpenMessages(files);
     FixedClock clock(c.clock);
-    EXPECT_TRUE(PostMessage(messages, clock, kText, 150, kSender).stored());
+    EXPECT_TRUE(PostFirst(messages, clock, kText, 150, kSender).stored());
     EXPECT_EQ(clock.readings(), 1);
     const MessageRecord stored = StoredRecord(files.Contents(kMessages), 3);
     EXPECT_EQ(StoredTimeText(stored), c.time);
@@ -106,11 +113,18 @@ TEST(PostMessage, StoresOneRecordAfterTheLastLeavingTheOthersUnchanged) {
     RecordFile messages = OpenMessages(files);
     const std::size_t calls_before = files.calls().size();
     FixedClock clock;
-    EXPECT_TRUE(PostMessage(messages, clock, kText, 150, kSender).stored());
-    // The end follows from the size: no record is read, however many.
-    ASSERT_EQ(files.calls().size(), calls_before + 2) << records;
-    EXPECT_EQ(files.calls()[calls_before].kind, CallKind::kSize);
-    EXPECT_EQ(files.calls()[calls_before + 1].kind, CallKind::kWrite);
+    EXPECT_TRUE(PostFirst(messages, clock, kText, 150, kSender).stored());
+    // The end follows from the size and the last record, which the first
+    // post of a run reads, however many there are; in a file of 3 it is the
+    // host game's own, and is not read.
+    std::vector<CallKind> kinds;
+    for (std::size_t i = calls_before; i < files.calls().size(); ++i) {
+      kinds.push_back(files.calls()[i].kind);
+    }
+    EXPECT_EQ(kinds, records == 3 ? (std::vector<CallKind>{CallKind::kSize, CallKind::kWrite})
+                                  : (std::vector<CallKind>{CallKind::kSize, CallKind::kRead,
+                                                           CallKind::kWrite}))
+        << records;
     const Bytes& after = files.Contents(kMessages);
     ASSERT_EQ(after.size(), before.size() + 186) << records;
     EXPECT_TRUE(std::equal(before.begin(), before.end(), after.begin())) << records;
@@ -125,7 +139,7 @@ TEST(PostMessage, AThreeRecordFileGrowsFrom558To744Bytes) {
   files.Put(kMessages, PatternFile(558));
   RecordFile messages = OpenMessages(files);
   FixedClock clock;
-  EXPECT_TRUE(PostMessage(messages, clock, kText, 150, kSender).stored());
+  EXPECT_TRUE(PostFirst(messages, clock, kText, 150, kSender).stored());
   ASSERT_EQ(files.Contents(kMessages).size(), 744u);
   EXPECT_EQ(Bytes(files.Contents(kMessages).begin(), files.Contents(kMessages).begin() + 558),
             PatternFile(558));
@@ -136,9 +150,15 @@ TEST(PostMessage, TwoPostsStoreTwoRecordsInTheOrderOfTheCalls) {
   files.Put(kMessages, testing::MessageFileOf(3));
   RecordFile messages = OpenMessages(files);
   FixedClock clock({2023, 5, 3, 9, 0, 1, 0});
-  EXPECT_TRUE(PostMessage(messages, clock, "first", 2, kSender).stored());
+  PostRun run;
+  EXPECT_TRUE(PostMessage(messages, clock, "first", 2, kSender, run).stored());
   clock.Set({2023, 5, 3, 21, 0, 2, 0});
-  EXPECT_TRUE(PostMessage(messages, clock, "second", 3, kSender).stored());
+  // The file still ends in the run's own first record: it is not read.
+  const std::size_t calls_before = files.calls().size();
+  EXPECT_TRUE(PostMessage(messages, clock, "second", 3, kSender, run).stored());
+  for (std::size_t i = calls_before; i < files.calls().size(); ++i) {
+    EXPECT_NE(files.calls()[i].kind, CallKind::kRead);
+  }
   const Bytes& after = files.Contents(kMessages);
   ASSERT_EQ(after.size(), 5u * 186);
   EXPECT_EQ(MessageText(StoredRecord(after, 3)), "first");
@@ -168,7 +188,7 @@ TEST(PostMessage, TheTextIsStoredByteForByteAndCutTo160Characters) {
     files.Put(kMessages, PatternFile(3 * 186));
     RecordFile messages = OpenMessages(files);
     FixedClock clock;
-    EXPECT_TRUE(PostMessage(messages, clock, c.text, 150, kSender).stored());
+    EXPECT_TRUE(PostFirst(messages, clock, c.text, 150, kSender).stored());
     const MessageRecord stored = StoredRecord(files.Contents(kMessages), 3);
     EXPECT_EQ(stored.bytes[0], c.stored) << c.text.size();
     EXPECT_EQ(MessageText(stored), c.text.substr(0, c.stored)) << c.text.size();
@@ -193,7 +213,7 @@ TEST(PostMessage, StoresPlayerAndSenderAsLittleEndianSixteenBitNumbers) {
     files.Put(kMessages, testing::MessageFileOf(3));
     RecordFile messages = OpenMessages(files);
     FixedClock clock;
-    EXPECT_TRUE(PostMessage(messages, clock, kText, c.to_player, c.sender).stored());
+    EXPECT_TRUE(PostFirst(messages, clock, kText, c.to_player, c.sender).stored());
     const MessageRecord stored = StoredRecord(files.Contents(kMessages), 3);
     EXPECT_EQ(Bytes(stored.bytes.begin() + 161, stored.bytes.begin() + 165),
               Bytes(std::begin(c.bytes), std::end(c.bytes)));
@@ -218,7 +238,7 @@ TEST(PostMessage, AFileOfPartRecordsOrOfFewerThanThreeIsLeftUnchanged) {
     files.Put(kMessages, PatternFile(size));
     RecordFile messages = OpenMessages(files);
     FixedClock clock;
-    const PostResult posted = PostMessage(messages, clock, kText, 150, kSender);
+    const PostResult posted = PostFirst(messages, clock, kText, 150, kSender);
     EXPECT_EQ(posted.outcome, why) << size;
     EXPECT_FALSE(posted.failure.has_value()) << size;
     EXPECT_EQ(files.Contents(kMessages), PatternFile(size)) << size;
@@ -248,14 +268,14 @@ TEST(PostMessage, StampsFirstThenLearnsTheSizeAndWritesWithoutOpeningOrClosing) 
   RecordFile messages = OpenMessages(files);
   const std::size_t calls_before = files.calls().size();
   WatchingClock clock(files);
-  EXPECT_TRUE(PostMessage(messages, clock, kText, 150, kSender).stored());
+  EXPECT_TRUE(PostFirst(messages, clock, kText, 150, kSender).stored());
   EXPECT_EQ(clock.calls_before_reading, std::vector<std::size_t>{calls_before});
   std::vector<CallKind> kinds;
   for (std::size_t i = calls_before; i < files.calls().size(); ++i) {
     kinds.push_back(files.calls()[i].kind);
     EXPECT_EQ(files.calls()[i].name, kMessages);
   }
-  EXPECT_EQ(kinds, (std::vector<CallKind>{CallKind::kSize, CallKind::kWrite}));
+  EXPECT_EQ(kinds, (std::vector<CallKind>{CallKind::kSize, CallKind::kRead, CallKind::kWrite}));
   EXPECT_EQ(files.open_handles(), 1);
 }
 
@@ -283,7 +303,7 @@ TEST(PostMessage, AFailedWriteOrSizeIsPassedOverAndChangesNothingLater) {
       return c.fault;
     });
     FixedClock clock;
-    const PostResult lost = PostMessage(messages, clock, "lost", 2, kSender);
+    const PostResult lost = PostFirst(messages, clock, "lost", 2, kSender);
     EXPECT_EQ(lost.outcome, PostResult::Outcome::kFailed);
     ASSERT_TRUE(lost.failure.has_value());
     EXPECT_EQ(lost.failure->file, HostFile::kMessages);
@@ -291,7 +311,7 @@ TEST(PostMessage, AFailedWriteOrSizeIsPassedOverAndChangesNothingLater) {
               c.kind == CallKind::kSize ? FileOperation::kSize : FileOperation::kWrite);
     EXPECT_EQ(files.Contents(kMessages), data.messages);
 
-    EXPECT_TRUE(PostMessage(messages, clock, "kept", 3, kSender).stored());
+    EXPECT_TRUE(PostFirst(messages, clock, "kept", 3, kSender).stored());
     const Bytes& after = files.Contents(kMessages);
     ASSERT_EQ(after.size(), data.messages.size() + 186);
     EXPECT_EQ(MessageText(StoredRecord(after, 3)), "kept");
@@ -312,7 +332,7 @@ TEST(PostMessage, AppendsToAFileOnTheRealDisk) {
   const std::unique_ptr<FileSystem> files = testing::MakeSystemFileSystem();
   RecordFile messages = OpenMessages(*files, name);
   FixedClock clock({2023, 11, 11, 13, 7, 45, 0});
-  EXPECT_TRUE(PostMessage(messages, clock, kText, 150, kSender).stored());
+  EXPECT_TRUE(PostFirst(messages, clock, kText, 150, kSender).stored());
   ASSERT_TRUE(CloseRecordFile(messages).ok());
   const Bytes after = testing::ReadFileBytes(name);
   ASSERT_EQ(after.size(), 744u);
@@ -368,12 +388,13 @@ TEST(PostMessage, ARecordThatAKillCouldCutIsMadeWholeSizedFirst) {
   RecordFile messages = OpenMessages(files);
   const std::size_t calls_before = files.calls().size();
   FixedClock clock;
-  EXPECT_TRUE(PostMessage(messages, clock, kCloakDropped.message, 12, kSender).stored());
+  EXPECT_TRUE(PostFirst(messages, clock, kCloakDropped.message, 12, kSender).stored());
   std::vector<CallKind> kinds;
   for (std::size_t i = calls_before; i < files.calls().size(); ++i) {
     kinds.push_back(files.calls()[i].kind);
   }
-  EXPECT_EQ(kinds, (std::vector<CallKind>{CallKind::kSize, CallKind::kTruncate, CallKind::kWrite}));
+  EXPECT_EQ(kinds, (std::vector<CallKind>{CallKind::kSize, CallKind::kRead, CallKind::kTruncate,
+                                          CallKind::kWrite}));
   EXPECT_EQ(files.Contents(kMessages), Concatenated(before, PostedRecord(12)));
 
   // The write fails: the file goes back to its whole records.
@@ -382,17 +403,30 @@ TEST(PostMessage, ARecordThatAKillCouldCutIsMadeWholeSizedFirst) {
     return std::nullopt;
   });
   const Bytes grown = files.Contents(kMessages);
-  EXPECT_FALSE(PostMessage(messages, clock, kCloakDropped.message, 13, kSender).stored());
+  EXPECT_FALSE(PostFirst(messages, clock, kCloakDropped.message, 13, kSender).stored());
   EXPECT_EQ(files.Contents(kMessages), grown);
 }
 
-TEST(PostMessage, WritesOverWhatAPostCutByAKillLeftAndOnlyThat) {
+// What a post that a kill or a power loss stopped can leave as the last
+// record: each part on either side of the page boundary inside it zero, or
+// as a post writes that part, and the whole no posted record.
+TEST(PostMessage, WritesOverWhatAnUnfinishedPostLeftAndOnlyThat) {
   const Bytes whole = testing::MessageFileOf(kRecordsBeforeABoundary);
   const Bytes posted = PostedRecord(7);
   Bytes foreign = posted;
   foreign[0] = 29;  // no text of a cloak failure is 29 long
+  Bytes foreign_player = posted;
+  foreign_player[161] = 1;  // nor is player 1 one of the pass's
   const Bytes zeros_after_four = Concatenated(FirstBytes(posted, 4), Bytes(182, 0));
   const Bytes foreign_zeros_after_four = Concatenated(FirstBytes(foreign, 4), Bytes(182, 0));
+  const auto zeros_then = [](const Bytes& record) {
+    return Concatenated(Bytes(4, 0), Bytes(record.begin() + 4, record.end()));
+  };
+  const MessageRecord recloaked =
+      MakeMessageRecord(kRecloaked.message, 7, kSender, {2023, 5, 3, 13, 7, 45, 0});
+  // The first four bytes of one message's record, the rest of the other's.
+  const Bytes two_posts = Concatenated(FirstBytes(posted, 4),
+                                       Bytes(recloaked.bytes.begin() + 4, recloaked.bytes.end()));
   const struct {
     const char* what;
     Bytes before;
@@ -401,12 +435,20 @@ TEST(PostMessage, WritesOverWhatAPostCutByAKillLeftAndOnlyThat) {
       {"cut at the page after 4 bytes", Concatenated(whole, FirstBytes(posted, 4)), true},
       {"grown first, cut at the page", Concatenated(whole, zeros_after_four), true},
       {"grown first, killed before the write", Concatenated(whole, Bytes(186, 0)), true},
+      {"the part after the page without the one before", Concatenated(whole, zeros_then(posted)),
+       true},
+      {"parts of two posts", Concatenated(whole, two_posts), true},
+      {"zero record with no page boundary inside",
+       Concatenated(testing::MessageFileOf(5), Bytes(186, 0)), true},
       {"4 foreign bytes at the page", Concatenated(whole, FirstBytes(foreign, 4)), false},
       {"posted bytes off a page boundary",
        Concatenated(testing::MessageFileOf(21), FirstBytes(posted, 10)), false},
       {"foreign record zero from the page", Concatenated(whole, foreign_zeros_after_four), false},
-      {"zero record with no page boundary inside",
-       Concatenated(testing::MessageFileOf(5), Bytes(186, 0)), false},
+      {"foreign part after the page", Concatenated(whole, zeros_then(foreign_player)), false},
+      {"a record of one byte with no page boundary inside",
+       Concatenated(testing::MessageFileOf(5), Concatenated(Bytes{1}, Bytes(185, 0))), false},
+      {"a zero record of the host game's three",
+       Concatenated(testing::MessageFileOf(2), Bytes(186, 0)), false},
       {"a whole posted record across the page", Concatenated(whole, posted), false},
   };
   for (const auto& c : cases) {
@@ -415,17 +457,57 @@ TEST(PostMessage, WritesOverWhatAPostCutByAKillLeftAndOnlyThat) {
     files.Put(kMessages, c.before);
     RecordFile messages = OpenMessages(files);
     FixedClock clock;
-    const PostResult result = PostMessage(messages, clock, kCloakDropped.message, 12, kSender);
+    const PostResult result = PostFirst(messages, clock, kCloakDropped.message, 12, kSender);
     const Bytes& after = files.Contents(kMessages);
+    const std::size_t kept = c.before.size() / kMessageRecordSize * kMessageRecordSize -
+                             (c.before.size() % kMessageRecordSize == 0 ? kMessageRecordSize : 0);
     if (c.mended) {
       EXPECT_TRUE(result.stored());
-      EXPECT_EQ(after, Concatenated(whole, PostedRecord(12)));
+      EXPECT_EQ(after, Concatenated(FirstBytes(c.before, kept), PostedRecord(12)));
     } else if (c.before.size() % kMessageRecordSize != 0) {
       EXPECT_EQ(result.outcome, PostResult::Outcome::kNotWholeRecords);
       EXPECT_EQ(after, c.before);
     } else {
       EXPECT_TRUE(result.stored());
       EXPECT_EQ(after, Concatenated(c.before, PostedRecord(12)));
+    }
+  }
+}
+
+// The remains are cut off, and the cut made durable, before the new record
+// is written: until then the disk could keep blocks of both.
+TEST(PostMessage, TheRemainsOfAnUnfinishedPostAreCutDurablyFirst) {
+  const Bytes whole = testing::MessageFileOf(kRecordsBeforeABoundary);
+  const Bytes remains = Concatenated(whole, Bytes(186, 0));
+  for (const bool sync_fails : {false, true}) {
+    SCOPED_TRACE(sync_fails ? "the sync fails" : "the sync succeeds");
+    MemoryFileSystem files;
+    files.Put(kMessages, remains);
+    RecordFile messages = OpenMessages(files);
+    if (sync_fails) {
+      files.SetFaultRule([](const FileCall& call) -> std::optional<Fault> {
+        if (call.kind == CallKind::kSync) return Fault{EIO, false};
+        return std::nullopt;
+      });
+    }
+    const std::size_t calls_before = files.calls().size();
+    FixedClock clock;
+    const PostResult result = PostFirst(messages, clock, kCloakDropped.message, 12, kSender);
+    EXPECT_TRUE(result.changed_file);
+    std::vector<CallKind> kinds;
+    for (std::size_t i = calls_before; i < files.calls().size(); ++i) {
+      kinds.push_back(files.calls()[i].kind);
+    }
+    if (sync_fails) {
+      EXPECT_EQ(result.outcome, PostResult::Outcome::kFailed);
+      EXPECT_EQ(result.failure, (IoFailure{162, HostFile::kMessages, FileOperation::kSync}));
+      EXPECT_EQ(files.Contents(kMessages), whole);
+    } else {
+      EXPECT_TRUE(result.stored());
+      EXPECT_EQ(kinds,
+                (std::vector<CallKind>{CallKind::kSize, CallKind::kRead, CallKind::kTruncate,
+                                       CallKind::kSync, CallKind::kTruncate, CallKind::kWrite}));
+      EXPECT_EQ(files.Contents(kMessages), Concatenated(whole, PostedRecord(12)));
     }
   }
 }

@@ -252,6 +252,77 @@ TEST_F(CloakFailurePassTest, ARecordThatCannotBeReadStopsTheRunAfterTheLowerPlay
   }
 }
 
+// Each effect of a failure is made durable before the next is made: the
+// message before the line is written, a new log's entry and the line before
+// the records are written back, and the record that changed (not the one
+// written back unchanged) before the next player's message and the end.
+TEST_F(CloakFailurePassTest, EachEffectIsOnTheDiskBeforeTheNextIsMade) {
+  PutHostData(files_, MakeHostData(151, {{5, {"Ann", 2001, 0}}, {6, {"Bob", 2001, 2}}}));
+  ASSERT_EQ(RunInProcess({"0", "data"}, files_, clock_).outcome.exit_status(), 0);
+  std::vector<std::pair<CallKind, std::string>> changes;
+  for (const FileCall& call : files_.calls()) {
+    if (call.kind == CallKind::kWrite || call.kind == CallKind::kTruncate ||
+        call.kind == CallKind::kCreate || call.kind == CallKind::kSync ||
+        call.kind == CallKind::kSyncFolder) {
+      changes.emplace_back(call.kind, call.name);
+    }
+  }
+  // The log's check before the first message is a create that is only
+  // asked about.
+  const std::vector<std::pair<CallKind, std::string>> expected = {
+      {CallKind::kCreate, LogName()},     {CallKind::kWrite, MessagesName()},
+      {CallKind::kSync, MessagesName()},  {CallKind::kCreate, LogName()},
+      {CallKind::kSyncFolder, kDataPath}, {CallKind::kWrite, LogName()},
+      {CallKind::kSync, LogName()},       {CallKind::kWrite, PlayersName()},
+      {CallKind::kWrite, ShipsName()},    {CallKind::kSync, PlayersName()},
+      {CallKind::kWrite, MessagesName()}, {CallKind::kSync, MessagesName()},
+      {CallKind::kWrite, LogName()},      {CallKind::kSync, LogName()},
+      {CallKind::kWrite, PlayersName()},  {CallKind::kWrite, ShipsName()},
+      {CallKind::kSync, ShipsName()},
+  };
+  EXPECT_EQ(changes, expected);
+
+  // Without a failure nothing is synced.
+  MemoryFileSystem quiet;
+  PutHostData(quiet, MakeHostData(151, {}));
+  ASSERT_EQ(RunInProcess({"0", "data"}, quiet, clock_).outcome.exit_status(), 0);
+  for (const FileCall& call : quiet.calls()) {
+    EXPECT_NE(call.kind, CallKind::kSync) << call.name;
+    EXPECT_NE(call.kind, CallKind::kSyncFolder) << call.name;
+  }
+}
+
+// A sync that fails stops the run as a failed write does, at the operation
+// 0009 of the file it syncs, before the effect that had to follow it.
+TEST_F(CloakFailurePassTest, AFailedSyncStopsTheRunBeforeTheNextEffect) {
+  const HostData data = MakeHostData(151, {{5, {"Ann", 2001, 0}}});
+  const struct {
+    std::string file;
+    HostFile place;
+    bool line_written;
+    bool records_written;
+  } cases[] = {
+      {MessagesName(), HostFile::kMessages, false, false},
+      {LogName(), HostFile::kEventLog, true, false},
+      {PlayersName(), HostFile::kPlayers, true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    MemoryFileSystem files;
+    PutHostData(files, data);
+    files.SetFaultRule([&c](const FileCall& call) -> std::optional<Fault> {
+      if (call.kind == CallKind::kSync && call.name == c.file) return Fault{EIO, false};
+      return std::nullopt;
+    });
+    const InProcessRun run = RunInProcess({"0", "data"}, files, clock_);
+    EXPECT_EQ(run.outcome.exit_status(), 162);
+    EXPECT_EQ(*run.outcome.failure(), (IoFailure{162, c.place, FileOperation::kSync}));
+    EXPECT_EQ(files.Has(LogName()) && !files.Contents(LogName()).empty(), c.line_written);
+    EXPECT_EQ(files.Contents(PlayersName()) != data.players, c.records_written);
+    EXPECT_EQ(MessagesAfter(files.Contents(MessagesName()), 3).size(), 1u);
+  }
+}
+
 TEST_F(CloakFailurePassTest, AFailedLogLeavesTheMessagePostedAndTheRecordsUnwritten) {
   HostData data = MakeHostData(151, {{5, {"Ann", 2001, 0}}, {6, {"Bob", 2001, 2}}});
   PutHostData(files_, data);
@@ -505,6 +576,40 @@ TEST(CloakFailurePassBesideTheHostGame, AWriteOfTheHostGameDuringThePassStays) {
       EXPECT_EQ(ToPlayer(posted[i]), expected.messages[i].to_player);
     }
   }
+}
+
+// The host game rotates its log while the pass is on: at the message to the
+// second player whose cloak fails it renames the log away and starts a new
+// one of one line and an end mark. The first line stays in the old log;
+// every later one goes into the new log's text, before which nothing of the
+// run's stands.
+TEST(CloakFailurePassBesideTheHostGame, ALogRotatedDuringThePassGetsTheLaterLinesInItsText) {
+  const HostData data = MakeHostData(
+      151,
+      {{3, {"Ann", 2001, 0}}, {4, {"Bo", 2001, 0}}, {5, {"Cy", 2001, 0}}, {6, {"Di", 2001, 0}}});
+  const std::string old_log =
+      "The game's old log, long enough for its end to lie past a new one\r\n";
+  const std::string rotated_log = LogName() + ".1";
+  MemoryFileSystem files;
+  PutHostData(files, data);
+  files.Put(LogName(), Bytes(old_log.begin(), old_log.end()));
+  files.SetFaultRule([&files, &rotated_log, messages = 0](const FileCall& call) mutable {
+    if (call.kind == CallKind::kWrite && call.name == MessagesName() && ++messages == 2) {
+      files.Put(rotated_log, files.Contents(LogName()));
+      const std::string new_log = "New log\r\n\x1a";
+      files.ReplaceByRename(LogName(), Bytes(new_log.begin(), new_log.end()));
+    }
+    return std::optional<Fault>{};
+  });
+  FixedClock clock;
+  const InProcessRun run = RunInProcess({"0", "data"}, files, clock);
+  EXPECT_EQ(run.outcome.exit_status(), 0);
+  const std::vector<std::string> lines = ExpectEveryCloakToFail(data).log_lines;
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(LinesOf(files.Contents(rotated_log)),
+            (std::vector<std::string>{old_log.substr(0, old_log.size() - 2), lines[0]}));
+  EXPECT_EQ(LinesOf(files.Contents(LogName())),
+            (std::vector<std::string>{"New log", lines[1], lines[2], lines[3]}));
 }
 
 // A log that this run cannot write is found out before the first message is

@@ -90,7 +90,8 @@ void PutDataSet(MemoryFileSystem& files, const DataSet& set) {
 }
 
 bool IsFolderCall(CallKind kind) {
-  return kind == CallKind::kOpenFolder || kind == CallKind::kCloseFolder;
+  return kind == CallKind::kOpenFolder || kind == CallKind::kCloseFolder ||
+         kind == CallKind::kLookFolder;
 }
 
 // The host file that a failure of `call` is told of. A data folder that
@@ -122,9 +123,14 @@ FileOperation OperationOf(CallKind kind) {
       return FileOperation::kClose;
     case CallKind::kLock:
       return FileOperation::kLock;
+    case CallKind::kSync:
+    case CallKind::kSyncFolder:  // the entry of a log just created, told as the log's
+      return FileOperation::kSync;
     case CallKind::kList:         // never reported: the run falls back to the exact names
     case CallKind::kOpenFolder:   // reported as the first file missing
     case CallKind::kCloseFolder:  // never reported: nothing is lost
+    case CallKind::kLook:         // never reported: the name is opened, and the open tells
+    case CallKind::kLookFolder:   // never reported: a folder gone is a folder replaced
       break;
   }
   return FileOperation::kOpen;
@@ -154,6 +160,14 @@ const char* KindName(CallKind kind) {
       return "list";
     case CallKind::kLock:
       return "lock";
+    case CallKind::kLook:
+      return "look";
+    case CallKind::kLookFolder:
+      return "look at the folder's path";
+    case CallKind::kSync:
+      return "sync";
+    case CallKind::kSyncFolder:
+      return "folder sync";
   }
   return "?";
 }
@@ -196,10 +210,16 @@ std::vector<FaultKind> FaultsFor(CallKind kind) {
     case CallKind::kClose:
       return {kDeviceError, kDiskFull};
     case CallKind::kList:
+    case CallKind::kLook:
+    case CallKind::kLookFolder:
       return {kNotFound, kTooManyOpen, kRefused, kDeviceError};
     // A file system without locks (ENOLCK) lets the run go on with a warning;
     // the folder lock's own tests show that.
     case CallKind::kLock:
+      return {kDeviceError};
+    case CallKind::kSync:
+      return {kDeviceError, kDiskFull};
+    case CallKind::kSyncFolder:
       return {kDeviceError};
   }
   return {};
@@ -221,9 +241,10 @@ const LastingFault kLastingFaults[] = {
      }},
     {"remounted read-only",
      [](CallKind kind) -> std::optional<FaultKind> {
-       // A folder opens and closes on a read-only mount as on any other.
+       // A folder opens and closes, and names are looked at, on a read-only
+       // mount as on any other.
        if (kind == CallKind::kRead || kind == CallKind::kSize || kind == CallKind::kClose ||
-           IsFolderCall(kind)) {
+           kind == CallKind::kLook || IsFolderCall(kind)) {
          return std::nullopt;
        }
        return kWriteProtected;
@@ -302,9 +323,10 @@ Reference MakeReference(const DataSet& set) {
 // How a run that met a single fault may end, by the file and kind of the call
 // that failed.
 struct AllowedEnds {
-  bool stop = true;      // with the call's code and place, files as before it
-  bool absorb = false;   // as the fault-free run (a post may lose its message)
-  bool missing = false;  // the file reported missing, nothing changed
+  bool stop = true;       // with the call's code and place, files as before it
+  bool absorb = false;    // as the fault-free run (a post may lose its message)
+  bool missing = false;   // the file reported missing, nothing changed
+  bool replaced = false;  // the folder reported replaced (75), nothing changed
 };
 
 AllowedEnds AllowedFor(HostFile file, CallKind kind, int error) {
@@ -314,6 +336,12 @@ AllowedEnds AllowedFor(HostFile file, CallKind kind, int error) {
   if (kind == CallKind::kCloseFolder) return {false, true, false};
   // A folder that cannot be listed leaves every file its exact name.
   if (kind == CallKind::kList) return {false, true, false};
+  // A path that names no folder now names another than the run's; one that
+  // cannot be looked along leaves the run in the folder it opened.
+  if (kind == CallKind::kLookFolder) return {false, error != ENOENT, false, error == ENOENT};
+  // A name that cannot be looked at is opened anew, which finds the file
+  // that is open.
+  if (kind == CallKind::kLook) return {false, true, false};
   // A log that does not open is created, or, being there, opened once more.
   if (file == HostFile::kEventLog) return {true, kind == CallKind::kOpen, false};
   // The check of a record file is its open, which reports nothing but the
@@ -323,6 +351,9 @@ AllowedEnds AllowedFor(HostFile file, CallKind kind, int error) {
     return {true, error == EMFILE || error == ENFILE, true};
   }
   if (kind == CallKind::kClose) return {true, false, true};
+  // A change that cannot be made durable stops the run as a failed write
+  // does; the message file is synced by the pass, not inside a post.
+  if (kind == CallKind::kSync || kind == CallKind::kSyncFolder) return {};
   // Inside a post, nothing stops the run.
   if (file == HostFile::kMessages) return {false, true, false};
   // The records of the pass are read together; where that read fails, each
@@ -406,7 +437,7 @@ void CheckGeneralPromises(const Reference& reference, const FaultedRun& run,
   // page boundary on, which the next post recognises and writes over.
   if (messages.size() >= old_messages.size() + kMessageRecordSize) {
     const std::size_t last = messages.size() - kMessageRecordSize;
-    if (IsRecordOfAKilledPost(std::span(messages).subspan(last), last)) messages.resize(last);
+    if (IsRecordOfAnUnfinishedPost(std::span(messages).subspan(last), last)) messages.resize(last);
   }
   EXPECT_TRUE(IsInOrderSelection(messages, old_messages.size(), reference.posts))
       << "the message file holds a partial, foreign or repeated record";
@@ -506,6 +537,13 @@ void CheckSingleFault(const Reference& reference, std::size_t i, const FaultKind
     // A message lost is told on the console, and only then.
     EXPECT_EQ(run.result.console_text.find("The message to player #") != std::string::npos,
               run.files != reference.run.files);
+  } else if (outcome.exit_status() == kExitFolderBusy) {
+    EXPECT_TRUE(allowed.replaced) << "the folder was reported replaced";
+    EXPECT_TRUE(run.result.console_text.ends_with(
+        "Error: data/ was replaced by another folder while the run started; nothing was "
+        "changed.\r\n"))
+        << run.result.console_text;
+    EXPECT_TRUE(run.files == reference.initial);
   } else {
     EXPECT_TRUE(allowed.missing) << "ended " << outcome.exit_status() << " for a present file";
     EXPECT_EQ(outcome.exit_status(), 1);
@@ -544,7 +582,8 @@ void CheckLastingFault(const Reference& reference, std::size_t i, const LastingF
     EXPECT_EQ(outcome.exit_status(), outcome.failure()->code);
     EXPECT_FALSE(outcome.failure()->file == HostFile::kMessages &&
                  outcome.failure()->operation != FileOperation::kClose &&
-                 outcome.failure()->operation != FileOperation::kOpen)
+                 outcome.failure()->operation != FileOperation::kOpen &&
+                 outcome.failure()->operation != FileOperation::kSync)
         << "a failure inside a post stopped the run";
   } else {
     EXPECT_TRUE(outcome.exit_status() == 0 || outcome.exit_status() == 1);

@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <new>
 
+#include "gamefiles/exit_statuses.h"
+
 namespace glimrax {
 namespace {
 

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -120,8 +121,11 @@ class ProgramFileTest : public ::testing::Test {
               static_cast<std::streamsize>(bytes.size()));
   }
 
+  // A name of each test's own: ctest runs the cases side by side, and other
+  // builds' tests share the folder.
   std::string path_ = ::testing::TempDir() + "glimrax_program_file_" +
-                      std::to_string(::testing::UnitTest::GetInstance()->random_seed());
+                      ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" +
+                      std::to_string(::getpid());
 };
 
 // A file many times the program's size, with a change near its end.
