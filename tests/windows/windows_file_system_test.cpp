@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "folder_security.h"
 #include "gamefiles/event_log.h"
 #include "gamefiles/io_failure.h"
 #include "platform/windows/utf16.h"
@@ -310,6 +311,41 @@ TEST_F(WindowsFileSystemTest, TheUsualFailuresGiveTheirWin32Codes) {
   const FolderResult closed = files_.OpenFolder(Folder());
   EXPECT_EQ(files_.CloseFolder(closed.folder), 0);
   EXPECT_NE(files_.OpenExisting(closed.folder, "twdata.dat").error, 0);
+}
+
+// MayCreate answers as the create would: no for a folder whose security
+// refuses new files to the run, whatever else may open the folder; yes for
+// a folder that another handle holds without sharing writes to it, which
+// adding a file to it does not need.
+TEST_F(WindowsFileSystemTest, MayCreateAnswersAsTheCreateWould) {
+  const std::filesystem::path refusing = folder_ / "refusing";
+  const std::filesystem::path held = folder_ / "held";
+  std::filesystem::create_directory(refusing);
+  std::filesystem::create_directory(held);
+  ASSERT_TRUE(DenyAddingFiles(refusing));
+  HANDLE holder = ::CreateFileW(held.c_str(), FILE_LIST_DIRECTORY, FILE_SHARE_READ, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+  const struct {
+    std::filesystem::path folder;
+    int may_create;
+  } cases[] = {
+      {refusing, SystemErrorFromWin32(ERROR_ACCESS_DENIED)},
+      {held, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.folder.string());
+    const FolderResult opened = files_.OpenFolder(Utf8FromWide(c.folder.wstring()));
+    ASSERT_EQ(opened.error, 0);
+    EXPECT_EQ(files_.MayCreate(opened.folder, "twopeng.dat"), c.may_create);
+    EXPECT_EQ(files_.CloseFolder(opened.folder), 0);
+  }
+  const FolderResult opened = files_.OpenFolder(Utf8FromWide(held.wstring()));
+  const OpenResult created = files_.CreateNew(opened.folder, "twopeng.dat", 0644);
+  EXPECT_EQ(created.error, 0);
+  EXPECT_EQ(files_.Close(created.handle), 0);
+  EXPECT_EQ(files_.CloseFolder(opened.folder), 0);
+  ::CloseHandle(holder);
 }
 
 TEST_F(WindowsFileSystemTest, TheFolderIsHeldOpenAgainstRenamingWhileTheRunLasts) {

@@ -1,7 +1,15 @@
 // The statuses and the words of system errors on Windows. The host game's
 // platform numbers its errors as Win32 still does for the first of them, so
-// most Win32 codes are their own status; errno numbers (from the C runtime,
-// or for the conditions the program acts on) take the table of every system.
+// a Win32 code is its own status where that fits: one rule, as for an
+// unknown errno number on POSIX. A code that the platform names (found, path,
+// open files, access, sharing, a full disk, the disk device's failures) takes
+// the platform's code; any other code from 1 to 255 that is none of the
+// program's own statuses keeps its number; every other code (0, 256 and
+// beyond, or one of the program's own) is the device's general failure, 162,
+// and its words then name the code. errno numbers (from the C runtime, or
+// for the conditions the program acts on) take the table of every system, or
+// the status of the Win32 code they stand for; as their numbers mean other
+// Win32 codes, any other is the general failure too.
 #include "gamefiles/system_error.h"
 
 #include <windows.h>
@@ -24,7 +32,10 @@ namespace {
 constexpr int kFirstDeviceError = ERROR_WRITE_PROTECT;
 constexpr int kLastDeviceError = ERROR_GEN_FAILURE;
 
-std::optional<int> CodeForWin32(int code) {
+// The highest code that a status holds whole, in a shell as in Windows.
+constexpr int kHighestStatus = 255;
+
+int CodeForWin32(int code) {
   switch (code) {
     case ERROR_FILE_NOT_FOUND:
     case ERROR_PATH_NOT_FOUND:
@@ -40,13 +51,15 @@ std::optional<int> CodeForWin32(int code) {
     case ERROR_HANDLE_DISK_FULL:
     case ERROR_DISK_FULL:
     case ERROR_FILE_TOO_LARGE:
+    case kWin32DiskQuotaExceeded:
       return kShortWriteCode;
     default:
       if (code >= kFirstDeviceError && code <= kLastDeviceError) {
         return kWriteProtectedCode + (code - kFirstDeviceError);
       }
-      // Any other code keeps its number, as an unknown errno number does.
-      return IsOwnStatus(code) ? kGeneralFailureCode : code;
+      return code > kExitSuccess && code <= kHighestStatus && !IsOwnStatus(code)
+                 ? code
+                 : kGeneralFailureCode;
   }
 }
 
@@ -104,8 +117,12 @@ int SystemErrorFromWin32(std::uint32_t code) {
 int LastSystemError() { return SystemErrorFromWin32(::GetLastError()); }
 
 std::optional<int> HostCodeOfSystemError(int system_error) {
-  return IsWin32Error(system_error) ? CodeForWin32(Win32CodeOf(system_error))
-                                    : HostCodeOfErrno(system_error);
+  if (IsWin32Error(system_error)) return CodeForWin32(Win32CodeOf(system_error));
+  if (const std::optional<int> code = HostCodeOfErrno(system_error)) return code;
+  if (const std::optional<DWORD> code = Win32CodeForErrno(system_error)) {
+    return CodeForWin32(static_cast<int>(*code));
+  }
+  return kGeneralFailureCode;
 }
 
 std::string SystemErrorText(int system_error) {
@@ -114,9 +131,12 @@ std::string SystemErrorText(int system_error) {
     const std::optional<std::string> words = code ? Win32Words(*code) : std::nullopt;
     return words ? *words : std::strerror(system_error);
   }
-  const auto code = static_cast<DWORD>(Win32CodeOf(system_error));
-  const std::optional<std::string> words = Win32Words(code);
-  return words ? *words : "system error " + std::to_string(code);
+  const int code = Win32CodeOf(system_error);
+  const std::string named = "Win32 error " + std::to_string(code);
+  const std::optional<std::string> words = Win32Words(static_cast<DWORD>(code));
+  if (!words) return named;
+  // The status carries the code where it is the code's own number.
+  return CodeForWin32(code) == code ? *words : *words + " (" + named + ")";
 }
 
 bool IsSharingViolation(int system_error) {

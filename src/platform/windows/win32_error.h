@@ -10,6 +10,9 @@ namespace glimrax {
 
 inline constexpr int kWin32ErrorMark = 1 << 24;
 
+// ERROR_DISK_QUOTA_EXCEEDED, which mingw-w64's headers do not name.
+inline constexpr std::uint32_t kWin32DiskQuotaExceeded = 1295;
+
 int SystemErrorFromWin32(std::uint32_t code);
 
 // The system error of the calling thread's last failed Win32 call.

@@ -1,5 +1,6 @@
 #include "platform/windows/windows_file_system.h"
 
+#include <aclapi.h>
 #include <windows.h>
 
 #include <algorithm>
@@ -116,6 +117,47 @@ std::wstring AsFolderPath(const std::string& path) {
 
 // The error of a call on a folder that is not open.
 int NoSuchFolder() { return SystemErrorFromWin32(ERROR_INVALID_HANDLE); }
+
+// Whether the security of the folder at `path` grants this process the
+// right to add a file to it: 0, or why not. The system judges a create by
+// the same check; wine keeps a folder's security and answers it too, though
+// its own creates pass whatever the folder's security says.
+int SecurityRefusesNewFiles(const std::wstring& path) {
+  PSECURITY_DESCRIPTOR security = nullptr;
+  const DWORD read = ::GetNamedSecurityInfoW(
+      path.c_str(), SE_FILE_OBJECT,
+      OWNER_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, nullptr,
+      nullptr, nullptr, nullptr, &security);
+  if (read != ERROR_SUCCESS) return SystemErrorFromWin32(read);
+  // The check asks for a token to impersonate, which the process's own
+  // becomes by a copy.
+  HANDLE process_token = nullptr;
+  HANDLE token = nullptr;
+  int error = 0;
+  if (::OpenProcessToken(::GetCurrentProcess(), TOKEN_DUPLICATE | TOKEN_QUERY, &process_token) ==
+          0 ||
+      ::DuplicateToken(process_token, SecurityImpersonation, &token) == 0) {
+    error = LastSystemError();
+  } else {
+    GENERIC_MAPPING file_rights{FILE_GENERIC_READ, FILE_GENERIC_WRITE, FILE_GENERIC_EXECUTE,
+                                FILE_ALL_ACCESS};
+    PRIVILEGE_SET privileges{};
+    DWORD privileges_size = sizeof privileges;
+    DWORD granted = 0;
+    BOOL allowed = FALSE;
+    if (::AccessCheck(security, token, FILE_ADD_FILE, &file_rights, &privileges, &privileges_size,
+                      &granted, &allowed) == 0) {
+      error = LastSystemError();
+    } else if (allowed == FALSE) {
+      error = SystemErrorFromWin32(ERROR_ACCESS_DENIED);
+    }
+  }
+  for (HANDLE opened : {token, process_token}) {
+    if (opened != nullptr) ::CloseHandle(opened);
+  }
+  ::LocalFree(security);
+  return error;
+}
 
 }  // namespace
 
@@ -237,11 +279,16 @@ int WindowsFileSystem::MayCreate(FolderHandle folder, const std::string& name) {
   }
   const int error = LastSystemError();
   if (error != ENOENT) return error;
-  // The system judges the right to add a file to the folder when a handle
-  // asks for it.
+  if (const int refused = SecurityRefusesNewFiles(found->path); refused != 0) return refused;
+  // Beyond the folder's security, the system judges the right to add a file
+  // when a handle to the folder asks for it: a read-only volume, a share's
+  // own rights. A handle that shares no writes to the folder itself keeps
+  // that open out, but not a create in the folder.
   HANDLE adding = ::CreateFileW(found->path.c_str(), FILE_ADD_FILE, kShareEverything, nullptr,
                                 OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (adding == INVALID_HANDLE_VALUE) return LastSystemError();
+  if (adding == INVALID_HANDLE_VALUE) {
+    return ::GetLastError() == ERROR_SHARING_VIOLATION ? 0 : LastSystemError();
+  }
   ::CloseHandle(adding);
   return 0;
 }
