@@ -8,8 +8,6 @@ namespace glimrax {
 namespace {
 
 constexpr std::uint64_t kMicrosPerSecond = 1'000'000;
-// Short against a run, which takes a few milliseconds: the one waiting goes
-// on soon after the one before it ends.
 constexpr std::uint64_t kRetryMicros = 20'000;
 
 bool MeansNoLocks(const SystemError& error) {
@@ -18,8 +16,26 @@ bool MeansNoLocks(const SystemError& error) {
 
 }  // namespace
 
-FolderLock LockDataFolder(RecordFile& file, RunEnvironment& environment, LockWait& wait) {
-  Clock& clock = environment.clock;
+bool BoundedWait::PauseBeforeRetry(const std::string& notice) {
+  Clock& clock = environment_.clock;
+  const std::uint64_t now = clock.ElapsedMicros();
+  if (!started_) started_ = now;
+  const std::uint64_t so_far = now - *started_;
+  if (so_far >= kLockWaitLimitSeconds * kMicrosPerSecond) return false;
+  if (!said_ && so_far >= kLockWaitNoticeSeconds * kMicrosPerSecond) {
+    environment_.console.ConsoleWriteLine(notice);
+    // Shown at once even in a cron log, not held back until the run ends.
+    environment_.console.Flush();
+    said_ = true;
+  }
+  clock.SleepForMicros(kRetryMicros);
+  // Nothing is written while the run waits, so a break would otherwise
+  // wait for the end of the wait.
+  environment_.console.ActOnKeyboardBreak();
+  return true;
+}
+
+FolderLock LockDataFolder(RecordFile& file, RunEnvironment& environment, BoundedWait& wait) {
   for (;;) {
     const SystemError error = file.files->TryLock(file.handle, LockKind::kExclusive);
     if (error.ok()) return FolderLock{FolderLock::Outcome::kHeld, {}};
@@ -33,21 +49,10 @@ FolderLock LockDataFolder(RecordFile& file, RunEnvironment& environment, LockWai
       return FolderLock{FolderLock::Outcome::kFailed,
                         SystemFailure(error, file.which, FileOperation::kLock)};
     }
-    const std::uint64_t waited = clock.ElapsedMicros() - wait.started_micros;
-    if (waited >= kLockWaitLimitSeconds * kMicrosPerSecond) {
+    if (!wait.PauseBeforeRetry("Waiting: another run, or a script, holds the lock on " + file.name +
+                               ".")) {
       return FolderLock{FolderLock::Outcome::kGaveUp, {}};
     }
-    if (!wait.said_waiting && waited >= kLockWaitNoticeSeconds * kMicrosPerSecond) {
-      environment.console.ConsoleWriteLine("Waiting: another run, or a script, holds the lock on " +
-                                           file.name + ".");
-      // Shown at once even in a cron log, not held back until the run ends.
-      environment.console.Flush();
-      wait.said_waiting = true;
-    }
-    clock.SleepForMicros(kRetryMicros);
-    // Nothing is written while the run waits, so a break would otherwise
-    // wait for the lock or the limit.
-    environment.console.ActOnKeyboardBreak();
   }
 }
 

@@ -6,6 +6,8 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string>
 
 #include "gamefiles/io_failure.h"
 #include "gamefiles/record_file.h"
@@ -14,9 +16,30 @@
 namespace glimrax {
 
 // How long a run waits for the lock before it gives up, and after how long
-// of waiting it says so on the console.
+// of waiting it says so on the console. A record file that another program
+// holds open without sharing is waited for within the same bounds.
 inline constexpr std::uint64_t kLockWaitLimitSeconds = 30;
 inline constexpr std::uint64_t kLockWaitNoticeSeconds = 1;
+
+// A wait of start-up, bounded in time: the run tries again every 20 ms (short
+// against a run of a few milliseconds, so that the one waiting goes on soon
+// after the one before it ends), says once what it waits for, and acts on a
+// keyboard break meanwhile. Its clock starts at the first pause, so a run
+// that never waits never reads it.
+class BoundedWait {
+ public:
+  explicit BoundedWait(RunEnvironment& environment) : environment_(environment) {}
+
+  // Pauses before the next try, and writes `notice` (shown at once) at the
+  // first pause after the notice time; false, with no pause, once the wait
+  // has lasted the limit.
+  bool PauseBeforeRetry(const std::string& notice);
+
+ private:
+  RunEnvironment& environment_;
+  std::optional<std::uint64_t> started_;
+  bool said_ = false;
+};
 
 struct [[nodiscard]] FolderLock {
   enum class Outcome {
@@ -38,14 +61,9 @@ struct [[nodiscard]] FolderLock {
   IoFailure failure{};
 };
 
-// A run's wait for the lock: one limit and one notice for all of it,
+// Takes the lock of `file`, waiting for it up to the limit of `wait`: a
+// run's wait for the lock has one limit and one notice for all of it,
 // however often the lock is taken anew on a replaced file.
-struct LockWait {
-  std::uint64_t started_micros = 0;
-  bool said_waiting = false;
-};
-
-// Takes the lock of `file`, waiting for it up to the limit of `wait`.
-FolderLock LockDataFolder(RecordFile& file, RunEnvironment& environment, LockWait& wait);
+FolderLock LockDataFolder(RecordFile& file, RunEnvironment& environment, BoundedWait& wait);
 
 }  // namespace glimrax

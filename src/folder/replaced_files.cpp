@@ -41,7 +41,7 @@ IoStatus FollowName(RecordFile& open, const DataFolderNames& names, bool& replac
 
 FolderLock LockFilesTheNamesName(HostRecordFiles& files, const DataFolderNames& names,
                                  RunEnvironment& environment) {
-  LockWait wait{environment.clock.ElapsedMicros()};
+  BoundedWait wait(environment);
   FolderLock lock = LockDataFolder(files[FolderLockFile()], environment, wait);
   while (lock.outcome == FolderLock::Outcome::kHeld) {
     if (!PathStillNamesTheFolder(environment.files, names)) {

@@ -72,12 +72,12 @@ std::string RandomSourceMessage(const SystemError& error) {
   return "Error: the system's random source cannot be read (" + SystemErrorText(error) + ").";
 }
 
-std::string DataPathTooLongExplanation(std::string_view data_path) {
+std::string DataPathTooLongExplanation(std::string_view data_path, PathForm form) {
   return "The data folder may have at most " +
          std::to_string(kMaxFileNameLength - LongestHostFileName()) +
          " characters with its final " + std::string(1, data_path.back()) +
          ", so that every file name in it stays within " + std::to_string(kMaxFileNameLength) +
-         "; this one has " + std::to_string(data_path.size()) + ".";
+         "; this one has " + std::to_string(NameLength(data_path, form)) + ".";
 }
 
 std::string UnusableFolderExplanation(const std::string& data_path, const SystemError& error) {

@@ -11,6 +11,7 @@
 
 #include "gamefiles/io_failure.h"
 #include "gamefiles/message_file.h"
+#include "startup/data_path.h"
 
 namespace glimrax {
 
@@ -34,8 +35,9 @@ inline constexpr std::string_view kRandomSourceExplanation =
     "it they come from the clock, as they always did.";
 
 // After "Error: the data path is too long.": the limit, and the length of
-// `data_path` (with its final separator, which the line names).
-std::string DataPathTooLongExplanation(std::string_view data_path);
+// `data_path` (with its final separator, which the line names) as the
+// system of `form` counts it.
+std::string DataPathTooLongExplanation(std::string_view data_path, PathForm form);
 
 // After a record file's "not found" message. `open_error` is why `name`
 // does not open (OpenRefusal); `listing_error` why the data folder

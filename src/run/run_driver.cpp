@@ -26,12 +26,22 @@ RunOutcome RefuseRun(Console& console, std::string_view message, std::string_vie
   return RunOutcome::Refused();
 }
 
+// What start-up's opening of the record files came to: every file open
+// (neither set), the run's end, or the path of a record file that another
+// program holds open and shares with no one (the host game at its work),
+// with every file closed again, to be tried again once it is free.
+struct RecordFilesOpening {
+  std::optional<RunOutcome> ended;
+  std::string held;
+};
+
+RecordFilesOpening EndedBy(RunOutcome outcome) { return RecordFilesOpening{outcome, {}}; }
+
 // Tests the record files one at a time in the order of the checks, each
 // open closed again, for a run short of file handles: a file with several
 // case variants is refused where its test would stand, and the first file
 // that is not there ends the checks and the run.
-std::optional<RunOutcome> CheckRecordFiles(Console& console, FileSystem& files,
-                                           DataFolderNames& names) {
+RecordFilesOpening CheckRecordFiles(Console& console, FileSystem& files, DataFolderNames& names) {
   const HostFileLookup& lookup = names.Lookup();
   const std::string& data_path = names.data_path();
   for (const HostFile file : InCheckOrder()) {
@@ -39,18 +49,21 @@ std::optional<RunOutcome> CheckRecordFiles(Console& console, FileSystem& files,
     if (!IsRecordFile(facts)) continue;
     const std::vector<std::string>& variants = lookup.AmbiguousVariants(file);
     if (!variants.empty()) {
-      return RefuseRun(console, AmbiguityMessage(facts.name, variants),
-                       AmbiguityExplanation(facts.name, data_path));
+      return EndedBy(RefuseRun(console, AmbiguityMessage(facts.name, variants),
+                               AmbiguityExplanation(facts.name, data_path)));
     }
     const std::string& name = lookup.names[file];
     if (!FileExists(files, names.folder(), name)) {
-      return RefuseRun(
+      const SystemError refusal = OpenRefusal(files, names.folder(), name);
+      if (refusal.Is(ErrorKind::kSharingViolation)) {
+        return RecordFilesOpening{std::nullopt, names.PathOf(name)};
+      }
+      return EndedBy(RefuseRun(
           console, facts.missing_message,
-          MissingFileExplanation(names.PathOf(name), OpenRefusal(files, names.folder(), name),
-                                 data_path, lookup.listing_error));
+          MissingFileExplanation(names.PathOf(name), refusal, data_path, lookup.listing_error)));
     }
   }
-  return std::nullopt;
+  return {};
 }
 
 // Checks the record files in the order of the checks and opens each one
@@ -60,8 +73,8 @@ std::optional<RunOutcome> CheckRecordFiles(Console& console, FileSystem& files,
 // check. With too few file handles for all three at once, the files are
 // checked again one at a time and opened in the order of their numbers, so
 // that the run stops where a run that holds no file between its checks does.
-std::optional<RunOutcome> CheckAndOpenRecordFiles(Console& console, FileSystem& fs,
-                                                  DataFolderNames& names, HostRecordFiles& files) {
+RecordFilesOpening CheckAndOpenRecordFiles(Console& console, FileSystem& fs, DataFolderNames& names,
+                                           HostRecordFiles& files) {
   std::vector<HostFile> opened_files;
   const auto close_opened = [&] {
     for (const HostFile file : opened_files) static_cast<void>(CloseRecordFile(files[file]));
@@ -77,8 +90,8 @@ std::optional<RunOutcome> CheckAndOpenRecordFiles(Console& console, FileSystem& 
       const std::vector<std::string>& variants = lookup.AmbiguousVariants(file);
       if (!variants.empty()) {
         close_opened();
-        return RefuseRun(console, AmbiguityMessage(facts.name, variants),
-                         AmbiguityExplanation(facts.name, names.data_path()));
+        return EndedBy(RefuseRun(console, AmbiguityMessage(facts.name, variants),
+                                 AmbiguityExplanation(facts.name, names.data_path())));
       }
       if (lookup.names[file] != name) {
         name = lookup.names[file];
@@ -88,19 +101,45 @@ std::optional<RunOutcome> CheckAndOpenRecordFiles(Console& console, FileSystem& 
     if (!opened.ok()) {
       close_opened();
       const SystemError& error = opened.failure().error;
-      if (error.Is(ErrorKind::kTooManyOpenFiles) && !opened_files.empty()) {
-        if (auto refused = CheckRecordFiles(console, fs, names)) return refused;
-        const IoStatus reopened = files.OpenAll(fs, names, names.Lookup().names);
-        if (!reopened.ok()) return RunOutcome::StoppedBy(reopened.failure());
-        return std::nullopt;
+      if (error.Is(ErrorKind::kSharingViolation)) {
+        return RecordFilesOpening{std::nullopt, names.PathOf(name)};
       }
-      return RefuseRun(console, facts.missing_message,
-                       MissingFileExplanation(names.PathOf(name), error, names.data_path(),
-                                              names.Lookup().listing_error));
+      if (error.Is(ErrorKind::kTooManyOpenFiles) && !opened_files.empty()) {
+        RecordFilesOpening checked = CheckRecordFiles(console, fs, names);
+        if (checked.ended || !checked.held.empty()) return checked;
+        const IoStatus reopened = files.OpenAll(fs, names, names.Lookup().names);
+        if (!reopened.ok()) return EndedBy(RunOutcome::StoppedBy(reopened.failure()));
+        return {};
+      }
+      return EndedBy(RefuseRun(console, facts.missing_message,
+                               MissingFileExplanation(names.PathOf(name), error, names.data_path(),
+                                                      names.Lookup().listing_error)));
     }
     opened_files.push_back(file);
   }
-  return std::nullopt;
+  return {};
+}
+
+// Opens the record files as CheckAndOpenRecordFiles does, and while another
+// program holds one of them open without sharing, tries again, with every
+// file closed meanwhile, within the bounds of the lock's wait; nothing is
+// changed when the run gives up.
+std::optional<RunOutcome> OpenRecordFilesOnceFree(Console& console, DataFolderNames& names,
+                                                  HostRecordFiles& files,
+                                                  RunEnvironment& environment) {
+  BoundedWait wait(environment);
+  for (;;) {
+    const RecordFilesOpening opening =
+        CheckAndOpenRecordFiles(console, environment.files, names, files);
+    if (opening.held.empty()) return opening.ended;
+    if (!wait.PauseBeforeRetry("Waiting: another program holds " + opening.held +
+                               " open and shares it with no one.")) {
+      console.ConsoleWriteLine(
+          "Error: " + opening.held + " is still held open by another program after " +
+          std::to_string(kLockWaitLimitSeconds) + " seconds; nothing was changed.");
+      return RunOutcome::FolderBusy();
+    }
+  }
 }
 
 // A stopped run says, before its error line, which file and operation failed.
@@ -125,7 +164,7 @@ RunOutcome RunInDataFolder(std::int16_t prob, DataFolderNames& names, RunEnviron
   Console& console = environment.console;
   HostRecordFiles files;
   if (const std::optional<RunOutcome> ended =
-          CheckAndOpenRecordFiles(console, environment.files, names, files)) {
+          OpenRecordFilesOnceFree(console, names, files, environment)) {
     return ExplainStop(console, *ended, names);
   }
   const FolderLock lock = LockFilesTheNamesName(files, names, environment);
@@ -173,7 +212,8 @@ RunOutcome RunGlimrax(const std::vector<std::string>& arguments, RunEnvironment&
   if (!data_path) {
     return RefuseRun(
         console, "Error: the data path is too long.",
-        DataPathTooLongExplanation(WithFinalSeparator(arguments[1], environment.path_form)));
+        DataPathTooLongExplanation(WithFinalSeparator(arguments[1], environment.path_form),
+                                   environment.path_form));
   }
   if (environment.independent_draws != nullptr) {
     if (const SystemError error = environment.independent_draws->Prepare(); !error.ok()) {

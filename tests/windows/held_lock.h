@@ -1,6 +1,5 @@
-// The data folder's lock held by a test as another run holds it: the lock
-// byte of twdata.dat locked, the file open for reading and writing and
-// shared, so that the records stay free to read and write.
+// What tests hold of a data folder as others would: the folder's lock as
+// another run holds it, and a file as the host game may hold it.
 #pragma once
 
 #include <windows.h>
@@ -12,6 +11,8 @@
 
 namespace glimrax::testing {
 
+// The lock byte of twdata.dat locked, the file open for reading and writing
+// and shared, so that the records stay free to read and write.
 class HeldLock {
  public:
   // Locks the lock byte of twdata.dat in `data`; held() tells whether it did.
@@ -44,6 +45,28 @@ class HeldLock {
   HANDLE file_;
   OVERLAPPED place_{};
   bool held_ = false;
+};
+
+// A file held open by a test as the host game may hold it: shared with no
+// one, so that every other open of it fails with a sharing violation.
+class HeldWithoutSharing {
+ public:
+  // Opens `path`; held() tells whether it did.
+  explicit HeldWithoutSharing(const std::string& path)
+      : file_(::CreateFileW(WideFromUtf8(path).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0,
+                            nullptr)) {}
+  HeldWithoutSharing(const HeldWithoutSharing&) = delete;
+  HeldWithoutSharing& operator=(const HeldWithoutSharing&) = delete;
+  ~HeldWithoutSharing() { Release(); }
+
+  bool held() const { return file_ != INVALID_HANDLE_VALUE; }
+  void Release() {
+    if (held()) ::CloseHandle(file_);
+    file_ = INVALID_HANDLE_VALUE;
+  }
+
+ private:
+  HANDLE file_;
 };
 
 }  // namespace glimrax::testing

@@ -45,8 +45,9 @@ HANDLE InheritableFile(const std::filesystem::path& path, DWORD access, DWORD di
 
 std::string ReadWhole(const std::filesystem::path& path) {
   std::string text;
-  HANDLE file = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                              0, nullptr);
+  // Shared with the writer, for a read of what a running program wrote so far.
+  HANDLE file = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                              nullptr, OPEN_EXISTING, 0, nullptr);
   if (file == INVALID_HANDLE_VALUE) return text;
   char buffer[4096];
   DWORD got = 0;
@@ -68,8 +69,17 @@ std::string WithLineFeeds(std::string text) {
 
 }  // namespace
 
+bool StartedProgram::SaysWithin(std::string_view text, int milliseconds) const {
+  constexpr int kPollMilliseconds = 10;
+  for (int waited = 0;; waited += kPollMilliseconds) {
+    if (ReadWhole(WideFromUtf8(standard_error_path)).find(text) != std::string::npos) return true;
+    if (waited >= milliseconds) return false;
+    ::Sleep(kPollMilliseconds);
+  }
+}
+
 ProgramRun RunProgramRaw(const std::string& program, const std::vector<std::string>& arguments,
-                         const std::function<void()>& meanwhile) {
+                         const std::function<void(const StartedProgram&)>& meanwhile) {
   std::wstring command_line = Quoted(WideFromUtf8(program));
   for (const std::string& argument : arguments)
     command_line += L" " + Quoted(WideFromUtf8(argument));
@@ -86,7 +96,7 @@ ProgramRun RunProgramRaw(const std::string& program, const std::vector<std::stri
   ProgramRun run;
   if (::CreateProcessW(nullptr, command_line.data(), nullptr, nullptr, TRUE, DETACHED_PROCESS,
                        nullptr, nullptr, &start, &process) != 0) {
-    if (meanwhile) meanwhile();
+    if (meanwhile) meanwhile(StartedProgram{process.hProcess, Utf8FromWide(err.wstring())});
     ::WaitForSingleObject(process.hProcess, INFINITE);
     DWORD status = 0;
     ::GetExitCodeProcess(process.hProcess, &status);

@@ -20,6 +20,7 @@
 #include "platform/windows/file_system.h"
 #include "platform/windows/utf16.h"
 #include "program_run.h"
+#include "program_run_raw.h"
 #include "system/console_device.h"
 #include "system/ending_events.h"
 #include "system/keyboard_break.h"
@@ -159,6 +160,32 @@ TEST_F(WindowsConsoleTest, WrapsAtTheConsolesWidthAndALineFeedKeepsTheColumn) {
   EXPECT_EQ(Cursor().Y, 4);
 }
 
+// A line feed on the last row scrolls the buffer up, and the console fills
+// the row it brings in with the attribute in force: the line feed's colours,
+// as on a terminal, not those of the text before it. (Wine fills that row
+// with 0x07 whatever is in force, so the test reads the attribute in force.)
+TEST_F(WindowsConsoleTest, ALineFeedThatScrollsBringsInItsOwnColours) {
+  // Three rows: the window first, which must fit in the buffer.
+  const SMALL_RECT window{0, 0, static_cast<SHORT>(width_ - 1), 2};
+  ASSERT_NE(::SetConsoleWindowInfo(buffer_, TRUE, &window), 0);
+  ASSERT_NE(::SetConsoleScreenBufferSize(buffer_, COORD{static_cast<SHORT>(width_), 3}), 0);
+  WindowsConsoleScreen screen(buffer_, width_);
+  Console console(screen, &kNoBreak, NoBreakAction);
+  console.SetTextColor(14);
+  console.SetTextBackground(1);
+  console.ConsoleWriteLine("a");
+  console.ConsoleWriteLine("b");
+  console.ConsoleWrite("c");
+  console.SetTextBackground(4);
+  console.ConsoleWriteLine("");
+  EXPECT_EQ(Row(0, 1), (std::vector<Cell>{{L'b', 0x1E}}));
+  EXPECT_EQ(Row(1, 1), (std::vector<Cell>{{L'c', 0x1E}}));
+  EXPECT_EQ(Cursor().Y, 2);
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  ASSERT_NE(::GetConsoleScreenBufferInfo(buffer_, &info), 0);
+  EXPECT_EQ(info.wAttributes, 0x4E);
+}
+
 // Standard error is the console here: the run takes code page 437 for its
 // time and puts the code page and the colours back at its end.
 TEST_F(WindowsConsoleTest, TheDeviceSetsCodePage437AndPutsTheConsoleBack) {
@@ -195,8 +222,14 @@ TEST_F(WindowsConsoleTest, ACtrlCEndsARunWaitingForTheLock) {
   ASSERT_NE(process.hProcess, nullptr);
   // The break reaches this test too, which lets it pass.
   ::SetConsoleCtrlHandler([](DWORD event) -> BOOL { return event == CTRL_C_EVENT; }, TRUE);
-  ::Sleep(1500);  // the run is in its lock's wait by now
-  const bool delivered = ::GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0) != 0;
+  // Only once the run says it waits, not after a guessed time: under load a
+  // break may else come at any moment of the run's start-up, where wine's
+  // thread for the event can break wine's own heap (seen: a few runs in a
+  // thousand with a break at a random moment; none in a thousand with the
+  // break in the lock's wait).
+  const bool waiting =
+      StartedProgram{process.hProcess, folder.path() + "\\err"}.SaysWithin("Waiting:", 10000);
+  const bool delivered = waiting && ::GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0) != 0;
   const bool ended = ::WaitForSingleObject(process.hProcess, 10000) == WAIT_OBJECT_0;
   if (!ended) ::TerminateProcess(process.hProcess, 1);
   DWORD status = 0;
@@ -205,6 +238,7 @@ TEST_F(WindowsConsoleTest, ACtrlCEndsARunWaitingForTheLock) {
   ::CloseHandle(process.hProcess);
   ::CloseHandle(error_file);
   lock.Release();
+  ASSERT_TRUE(waiting);
   if (!delivered) GTEST_SKIP() << "wine delivered no Ctrl-C here";
   ASSERT_TRUE(ended);
   EXPECT_EQ(status, 255u);

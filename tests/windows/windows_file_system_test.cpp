@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "folder_security.h"
 #include "gamefiles/event_log.h"
 #include "gamefiles/io_failure.h"
 #include "platform/windows/file_system.h"
@@ -362,6 +363,41 @@ TEST_F(WindowsFileSystemTest, TheFolderIsOpenToOthersWhenItsAccessListLetsAnyone
   EXPECT_TRUE(opened.others_may_write);
   EXPECT_TRUE(opened.owner.runner);
   EXPECT_TRUE(files_.CloseFolder(opened.folder).ok());
+}
+
+// MayCreate answers as the create would: no for a folder whose security
+// refuses new files to the run, whatever else may open the folder; yes for
+// a folder that another handle holds without sharing writes to it, which
+// adding a file to it does not need.
+TEST_F(WindowsFileSystemTest, MayCreateAnswersAsTheCreateWould) {
+  const std::filesystem::path refusing = folder_ / "refusing";
+  const std::filesystem::path held = folder_ / "held";
+  std::filesystem::create_directory(refusing);
+  std::filesystem::create_directory(held);
+  ASSERT_TRUE(DenyAddingFiles(refusing));
+  HANDLE holder = ::CreateFileW(held.c_str(), FILE_LIST_DIRECTORY, FILE_SHARE_READ, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+  const struct {
+    std::filesystem::path folder;
+    SystemError may_create;
+  } cases[] = {
+      {refusing, WindowsError(ERROR_ACCESS_DENIED)},
+      {held, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.folder.string());
+    const FolderResult opened = files_.OpenFolder(Utf8FromWide(c.folder.wstring()));
+    ASSERT_TRUE(opened.error.ok());
+    EXPECT_EQ(files_.MayCreate(opened.folder, "twopeng.dat"), c.may_create);
+    EXPECT_TRUE(files_.CloseFolder(opened.folder).ok());
+  }
+  const FolderResult opened = files_.OpenFolder(Utf8FromWide(held.wstring()));
+  const OpenResult created = files_.CreateNew(opened.folder, "twopeng.dat", FilePermissions{});
+  EXPECT_TRUE(created.error.ok());
+  EXPECT_TRUE(files_.Close(created.handle).ok());
+  EXPECT_TRUE(files_.CloseFolder(opened.folder).ok());
+  ::CloseHandle(holder);
 }
 
 TEST_F(WindowsFileSystemTest, TheFolderIsHeldOpenAgainstRenamingWhileTheRunLasts) {

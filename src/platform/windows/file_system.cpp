@@ -233,11 +233,18 @@ SystemError WindowsFileSystem::MayCreate(FolderHandle folder, const std::string&
   }
   const SystemError error = LastWindowsError();
   if (!error.Is(ErrorKind::kNotFound)) return error;
-  // The system judges the right to add a file to the folder when a handle
-  // asks for it.
+  if (const SystemError refused = SecurityRefusesNewFiles(found->path); !refused.ok()) {
+    return refused;
+  }
+  // Beyond the folder's security, the system judges the right to add a file
+  // when a handle to the folder asks for it: a read-only volume, a share's
+  // own rights. A handle that shares no writes to the folder itself keeps
+  // that open out, but not a create in the folder.
   HANDLE adding = ::CreateFileW(found->path.c_str(), FILE_ADD_FILE, kShareEverything, nullptr,
                                 OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (adding == INVALID_HANDLE_VALUE) return LastWindowsError();
+  if (adding == INVALID_HANDLE_VALUE) {
+    return ::GetLastError() == ERROR_SHARING_VIOLATION ? SystemError{} : LastWindowsError();
+  }
   ::CloseHandle(adding);
   return {};
 }

@@ -6,6 +6,8 @@
 
 #include <vector>
 
+#include "platform/windows/system_error.h"
+
 namespace glimrax {
 namespace {
 
@@ -80,6 +82,46 @@ FolderSecurity ReadFolderSecurity(const std::wstring& path) {
   found.others_may_write = GrantsOthersWrite(acl, owner);
   ::LocalFree(security);
   return found;
+}
+
+// The system judges a create by the same check; wine keeps a folder's
+// security and answers it too, though its own creates pass whatever the
+// folder's security says.
+SystemError SecurityRefusesNewFiles(const std::wstring& path) {
+  PSECURITY_DESCRIPTOR security = nullptr;
+  const DWORD read = ::GetNamedSecurityInfoW(
+      path.c_str(), SE_FILE_OBJECT,
+      OWNER_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, nullptr,
+      nullptr, nullptr, nullptr, &security);
+  if (read != ERROR_SUCCESS) return WindowsError(read);
+  // The check asks for a token to impersonate, which the process's own
+  // becomes by a copy.
+  HANDLE process_token = nullptr;
+  HANDLE token = nullptr;
+  SystemError error;
+  if (::OpenProcessToken(::GetCurrentProcess(), TOKEN_DUPLICATE | TOKEN_QUERY, &process_token) ==
+          0 ||
+      ::DuplicateToken(process_token, SecurityImpersonation, &token) == 0) {
+    error = LastWindowsError();
+  } else {
+    GENERIC_MAPPING file_rights{FILE_GENERIC_READ, FILE_GENERIC_WRITE, FILE_GENERIC_EXECUTE,
+                                FILE_ALL_ACCESS};
+    PRIVILEGE_SET privileges{};
+    DWORD privileges_size = sizeof privileges;
+    DWORD granted = 0;
+    BOOL allowed = FALSE;
+    if (::AccessCheck(security, token, FILE_ADD_FILE, &file_rights, &privileges, &privileges_size,
+                      &granted, &allowed) == 0) {
+      error = LastWindowsError();
+    } else if (allowed == FALSE) {
+      error = WindowsError(ERROR_ACCESS_DENIED);
+    }
+  }
+  for (HANDLE opened : {token, process_token}) {
+    if (opened != nullptr) ::CloseHandle(opened);
+  }
+  ::LocalFree(security);
+  return error;
 }
 
 }  // namespace glimrax

@@ -1,7 +1,13 @@
 // The errors of Windows: each Win32 code's kind, its words, and the status of
 // a code whose kind has none. The host game's platform numbers its errors as
-// Win32 still does for the first of them, so most Win32 codes are their own
-// status.
+// Win32 still does for the first of them, so a Win32 code is its own status
+// where that fits: one rule, as for an unknown errno number on POSIX. A code
+// of a kind that the platform names (found, path, open files, access,
+// sharing, a full disk, the disk device's failures) takes the platform's
+// code; any other code from 1 to 255 that is none of the program's own
+// statuses keeps its number; every other code (256 and beyond, or one of
+// the program's own) is the device's general failure, 162, and its words
+// then name the code.
 #include "platform/windows/system_error.h"
 
 #include <windows.h>
@@ -9,6 +15,7 @@
 #include <optional>
 #include <string>
 
+#include "gamefiles/io_failure.h"
 #include "platform/windows/utf16.h"
 
 namespace glimrax {
@@ -19,6 +26,12 @@ namespace {
 // 19: they give 150 + the device's number, as on the host game's platform.
 constexpr int kFirstDeviceError = ERROR_WRITE_PROTECT;
 constexpr int kLastDeviceError = ERROR_GEN_FAILURE;
+
+// The highest code that a status holds whole, in a shell as in Windows.
+constexpr int kHighestStatus = 255;
+
+// ERROR_DISK_QUOTA_EXCEEDED, which mingw-w64's headers do not name.
+constexpr DWORD kDiskQuotaExceeded = 1295;
 
 ErrorKind KindOf(DWORD code) {
   switch (code) {
@@ -44,6 +57,7 @@ ErrorKind KindOf(DWORD code) {
     case ERROR_HANDLE_DISK_FULL:
     case ERROR_DISK_FULL:
     case ERROR_FILE_TOO_LARGE:
+    case kDiskQuotaExceeded:
       return ErrorKind::kNoRoom;
     case ERROR_WRITE_PROTECT:
       return ErrorKind::kWriteProtected;
@@ -52,7 +66,6 @@ ErrorKind KindOf(DWORD code) {
     case ERROR_GEN_FAILURE:
       return ErrorKind::kDeviceFailure;
     case ERROR_FILE_EXISTS:
-    case ERROR_ALREADY_EXISTS:
       return ErrorKind::kExists;
     case ERROR_NOT_SUPPORTED:
     case ERROR_INVALID_FUNCTION:
@@ -84,23 +97,29 @@ std::optional<std::string> Win32Words(DWORD code) {
 }  // namespace
 
 SystemError WindowsError(std::uint32_t code) {
+  // The two codes of a name that is taken are one condition, with the words
+  // and the status of the first.
+  if (code == ERROR_ALREADY_EXISTS) code = ERROR_FILE_EXISTS;
   return SystemError{KindOf(code), static_cast<int>(code)};
 }
 
 SystemError LastWindowsError() { return WindowsError(::GetLastError()); }
 
 std::string SystemErrorText(const SystemError& error) {
-  const auto code = static_cast<DWORD>(error.native);
-  const std::optional<std::string> words = Win32Words(code);
-  return words ? *words : "system error " + std::to_string(code);
+  const std::string named = "Win32 error " + std::to_string(error.native);
+  const std::optional<std::string> words = Win32Words(static_cast<DWORD>(error.native));
+  if (!words) return named;
+  // The status carries the code where it is the code's own number.
+  return CodeForSystemError(error) == error.native ? *words : *words + " (" + named + ")";
 }
 
 int CodeOfUnnamedError(int native) {
   if (native >= kFirstDeviceError && native <= kLastDeviceError) {
     return kWriteProtectedCode + (native - kFirstDeviceError);
   }
-  // Any other code keeps its number, as an unknown errno number does.
-  return IsOwnStatus(native) ? kGeneralFailureCode : native;
+  return native > kExitSuccess && native <= kHighestStatus && !IsOwnStatus(native)
+             ? native
+             : kGeneralFailureCode;
 }
 
 SystemError SystemErrorOf(ErrorKind kind) {

@@ -52,5 +52,32 @@ TEST(BuildDataPath, RefusesAPathThatWouldMakeANameLongerThan79) {
   }
 }
 
+// Windows counts a name in UTF-16 units, POSIX in bytes: "é" is one unit
+// and two bytes, a character beyond U+FFFF two units and four bytes.
+TEST(BuildDataPath, CountsTheNameAsTheSystemOfItsFormDoes) {
+  std::string accents;
+  for (int i = 0; i < 66; ++i) accents += "\xC3\xA9";
+  const std::string faces =
+      std::string(60, 'd') + "\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80";
+  const struct {
+    std::string path;
+    std::size_t windows_units;
+    std::size_t posix_bytes;
+  } cases[] = {
+      {accents + "\\", 67, 133},
+      {"data\\\xE2\x82\xAC\\", 7, 9},
+      {faces + "\\", 67, 73},
+      {faces + "d\\", 68, 74},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(NameLength(c.path, PathForm::kWindows), c.windows_units);
+    EXPECT_EQ(NameLength(c.path, PathForm::kPosix), c.posix_bytes);
+    // 67 with the separator leave room for "ShipFile.dat".
+    EXPECT_EQ(BuildDataPath(c.path, PathForm::kWindows).has_value(), c.windows_units <= 67);
+    EXPECT_EQ(BuildDataPath(c.path, PathForm::kPosix).has_value(), c.posix_bytes <= 67);
+  }
+}
+
 }  // namespace
 }  // namespace glimrax
