@@ -20,7 +20,7 @@ class FixedClock final : public glimrax::Clock {
 };
 
 void SeedFromClockOnSystemClock(benchmark::State& state) {
-  glimrax::SystemClock clock;
+  glimrax::PosixClock clock;
   glimrax::RandomGenerator generator(clock);
   for (auto _ : state) {
     generator.SeedFromClock();

@@ -27,15 +27,12 @@ class Clock {
   virtual std::uint32_t HundredthsOfDay();
 
   // Microseconds on a clock that never goes back, and a pause: what a wait
-  // bounded in time (for the data folder's lock) counts with. Both are the
-  // system's unless a test makes time pass by itself.
-  virtual std::uint64_t ElapsedMicros();
-  virtual void SleepForMicros(std::uint64_t micros);
+  // bounded in time (for the data folder's lock) counts with.
+  virtual std::uint64_t ElapsedMicros() = 0;
+  virtual void SleepForMicros(std::uint64_t micros) = 0;
 };
 
 // The time of day of `moment` in hundredths of a second since midnight.
 std::uint32_t HundredthsOfDay(const LocalDateTime& moment);
-
-// The system's clock is SystemClock, in each platform's part of the program.
 
 }  // namespace glimrax

@@ -25,14 +25,14 @@ LocalTimeConverter::LocalTimeConverter() {
   ::tzset();
 }
 
-std::uint64_t Clock::ElapsedMicros() {
+std::uint64_t PosixClock::ElapsedMicros() {
   timespec now{};
   ::clock_gettime(CLOCK_MONOTONIC, &now);
   return static_cast<std::uint64_t>(now.tv_sec) * 1'000'000 +
          static_cast<std::uint64_t>(now.tv_nsec) / 1'000;
 }
 
-void Clock::SleepForMicros(std::uint64_t micros) {
+void PosixClock::SleepForMicros(std::uint64_t micros) {
   timespec pause{static_cast<time_t>(micros / 1'000'000),
                  static_cast<long>(micros % 1'000'000) * 1'000};
   // A signal that the run goes on after (a keyboard break, which the run
@@ -65,9 +65,9 @@ std::uint32_t LocalTimeConverter::HundredthsOfDayAt(const timespec& instant) {
          static_cast<std::uint32_t>(instant.tv_nsec / kNanosecondsPerHundredth);
 }
 
-LocalDateTime SystemClock::Now() { return converter_.At(ReadSystemClock()); }
+LocalDateTime PosixClock::Now() { return converter_.At(ReadSystemClock()); }
 
-std::uint32_t SystemClock::HundredthsOfDay() {
+std::uint32_t PosixClock::HundredthsOfDay() {
   return converter_.HundredthsOfDayAt(ReadSystemClock());
 }
 

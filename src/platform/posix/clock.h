@@ -32,11 +32,14 @@ class LocalTimeConverter {
   std::uint32_t hundredths_of_day_ = 0;  // at the start of the converted second
 };
 
-// The system's clock: the real-time clock in local time.
-class SystemClock final : public Clock {
+// The system's clock: the real-time clock in local time, the monotonic
+// clock and the pause.
+class PosixClock final : public Clock {
  public:
   LocalDateTime Now() override;
   std::uint32_t HundredthsOfDay() override;
+  std::uint64_t ElapsedMicros() override;
+  void SleepForMicros(std::uint64_t micros) override;
 
  private:
   LocalTimeConverter converter_;

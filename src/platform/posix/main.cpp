@@ -95,7 +95,7 @@ int main(int argc, char** argv) {
   const glimrax::ConsoleDevice device = glimrax::OpenConsoleDevice();
   const std::unique_ptr<glimrax::TextScreen> screen = MakeScreen(device);
   glimrax::PosixFileSystem real_files{};
-  glimrax::SystemClock clock;
+  glimrax::PosixClock clock;
   glimrax::PosixProcessIdentity identity;
   return glimrax::RunProgram(command_line, *screen, real_files, clock, identity,
                              std::move(program_file));

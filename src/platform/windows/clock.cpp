@@ -14,7 +14,7 @@ constexpr std::uint64_t kMicrosecondsPerMillisecond = 1'000;
 
 }  // namespace
 
-LocalDateTime SystemClock::Now() {
+LocalDateTime WindowsClock::Now() {
   SYSTEMTIME local{};
   ::GetLocalTime(&local);
   return LocalDateTime{local.wYear,
@@ -26,9 +26,9 @@ LocalDateTime SystemClock::Now() {
                        local.wMilliseconds / kMillisecondsPerHundredth};
 }
 
-std::uint64_t Clock::ElapsedMicros() { return ::GetTickCount64() * kMicrosecondsPerMillisecond; }
+std::uint64_t WindowsClock::ElapsedMicros() { return ::GetTickCount64() * kMicrosecondsPerMillisecond; }
 
-void Clock::SleepForMicros(std::uint64_t micros) {
+void WindowsClock::SleepForMicros(std::uint64_t micros) {
   // Sleep counts whole milliseconds; a pause never ends early by rounding down.
   const std::uint64_t milliseconds =
       (micros + kMicrosecondsPerMillisecond - 1) / kMicrosecondsPerMillisecond;

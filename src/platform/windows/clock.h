@@ -8,10 +8,13 @@
 namespace glimrax {
 
 // The system's own local time: Windows keeps the zone and its changes, so
-// one reading gives the date and time of day with no conversion to keep.
-class SystemClock final : public Clock {
+// one reading gives the date and time of day with no conversion to keep;
+// the tick count and the pause.
+class WindowsClock final : public Clock {
  public:
   LocalDateTime Now() override;
+  std::uint64_t ElapsedMicros() override;
+  void SleepForMicros(std::uint64_t micros) override;
 };
 
 }  // namespace glimrax

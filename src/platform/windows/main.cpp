@@ -45,7 +45,7 @@ int wmain(int argc, wchar_t** argv) {
   const glimrax::ConsoleDevice device = glimrax::OpenConsoleDevice();
   const std::unique_ptr<glimrax::TextScreen> screen = MakeScreen(device);
   glimrax::WindowsFileSystem real_files;
-  glimrax::SystemClock clock;
+  glimrax::WindowsClock clock;
   glimrax::WindowsProcessIdentity identity;
   return glimrax::RunProgram(command_line, *screen, real_files, clock, identity,
                              glimrax::OpenRunningProgramFile());

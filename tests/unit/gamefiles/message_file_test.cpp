@@ -257,6 +257,8 @@ class WatchingClock final : public Clock {
     calls_before_reading.push_back(files_.calls().size());
     return {2023, 5, 3, 13, 7, 45, 0};
   }
+  std::uint64_t ElapsedMicros() override { return 0; }
+  void SleepForMicros(std::uint64_t /*micros*/) override {}
   std::vector<std::size_t> calls_before_reading;
 
  private:
