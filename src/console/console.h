@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <string_view>
 
-#include "console/text_attribute.h"
-#include "console/text_screen.h"
 #include "system/event_flag.h"
+#include "system/text_attribute.h"
+#include "system/text_screen.h"
 
 namespace glimrax {
 

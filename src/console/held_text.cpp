@@ -29,7 +29,7 @@ void HeldText::Add(std::string_view bytes) {
 }
 
 void HeldText::WriteOut() {
-  WriteAll(fd_, text(), EndingSignalFlag());
+  WriteAll(fd_, text(), EndingEventFlag());
   size_ = 0;
 }
 

@@ -1,5 +1,6 @@
 #include "run/cloak_failure_pass.h"
 
+#include "draws/draw_below.h"
 #include "draws/random_generator.h"
 #include "gamefiles/event_log.h"
 #include "gamefiles/message_file.h"
@@ -7,7 +8,6 @@
 #include "gamefiles/record_range.h"
 #include "gamefiles/ship_record.h"
 #include "run/explanations.h"
-#include "system/random_source.h"
 
 namespace glimrax {
 namespace {

@@ -13,11 +13,11 @@
 namespace glimrax {
 
 // Starts noting each ending signal that the run was not started to ignore.
-void InstallEndingSignals();
+void InstallEndingEvents();
 
 // The signal that came and is not yet acted on, or 0. Console writes hurry
 // once it is set: a reader who never reads must not hold the run's end off.
-const EventFlag* EndingSignalFlag();
+const EventFlag* EndingEventFlag();
 
 // Puts the terminal back without waiting and ends the process as
 // `signal_number` would have ended it, as if the handler had never been there.
@@ -28,6 +28,6 @@ const EventFlag* EndingSignalFlag();
 // POSIX one that comes from now on ends it at once, from its handler, so
 // that no signal that reaches the run is lost after its last look at the
 // flag; on Windows the handler's wait stands as before.
-void ActOnEndingSignalsAtOnce();
+void ActOnEndingEventsAtOnce();
 
 }  // namespace glimrax

@@ -32,9 +32,4 @@ class RandomSource {
   virtual RandomDraw NextBits() = 0;
 };
 
-// A whole number from 0 to bound - 1 from `source`, each exactly equally
-// likely; 0 for a bound of 0 or 1, as the clock-seeded generator gives. Or
-// the source's error.
-RandomDraw DrawBelow(RandomSource& source, std::uint32_t bound);
-
 }  // namespace glimrax

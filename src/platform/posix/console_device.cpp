@@ -8,9 +8,11 @@
 
 #include <clocale>
 #include <csignal>
-#include <cstdlib>
 #include <string>
 #include <string_view>
+
+#include "console/terminal_screen.h"
+#include "system/standard_streams.h"
 
 namespace glimrax {
 namespace {
@@ -23,14 +25,6 @@ bool g_reset_colours = false;
 bool g_settings_saved = false;
 termios g_saved_settings{};
 volatile std::sig_atomic_t g_restored = 0;
-
-// no-color.org: set and not empty.
-bool OperatorWantsPlainText() {
-  const char* const no_color = std::getenv("NO_COLOR");
-  const char* const term = std::getenv("TERM");
-  return (no_color != nullptr && *no_color != '\0') ||
-         (term != nullptr && std::string_view(term) == "dumb");
-}
 
 // The character set of the operator's locale, asked for once and put back,
 // so that nothing else in the program depends on the locale.
@@ -45,41 +39,9 @@ bool LocaleUsesUtf8() {
   return utf8;
 }
 
-}  // namespace
-
-ConsoleDevice OpenConsoleDevice() {
-  ConsoleDevice device;
-  if (::isatty(device.fd) == 0) return device;
-
-  device.is_terminal = true;
-  device.sequences = !OperatorWantsPlainText();
-  device.utf8 = LocaleUsesUtf8();
-  winsize size{};
-  if (::ioctl(device.fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) device.columns = size.ws_col;
-
-  g_terminal_fd = device.fd;
-  g_reset_colours = device.sequences;
-  // A background job leaves the settings to the job in the foreground: the
-  // terminal would stop it with SIGTTOU for the attempt.
-  termios settings{};
-  if (HoldsTerminalForeground(device.fd) && ::tcgetattr(device.fd, &settings) == 0) {
-    g_saved_settings = settings;
-    g_settings_saved = true;
-    settings.c_lflag &= ~static_cast<tcflag_t>(ECHOCTL);
-    ::tcsetattr(device.fd, TCSANOW, &settings);
-  }
-  return device;
-}
-
+// True when this process's group is the terminal's foreground job, the one
+// whose keys the terminal reads and whose settings it holds.
 bool HoldsTerminalForeground(int fd) { return ::tcgetpgrp(fd) == ::getpgrp(); }
-
-// A background job that flushed the keys would be stopped by the terminal
-// with SIGTTOU.
-void DiscardKeysTypedAhead(int fd) {
-  if (HoldsTerminalForeground(fd)) ::tcflush(fd, TCIFLUSH);
-}
-
-namespace {
 
 void Restore(bool may_wait) {
   if (g_terminal_fd < 0 || g_restored != 0) return;
@@ -100,6 +62,44 @@ void Restore(bool may_wait) {
 }
 
 }  // namespace
+
+ConsoleDevice OpenConsoleDevice(bool plain_text) {
+  ConsoleDevice device;
+  const int fd = kStandardError;
+  if (::isatty(fd) == 0) return device;
+
+  device.is_terminal = true;
+  device.sequences = !plain_text;
+  device.utf8 = LocaleUsesUtf8();
+  winsize size{};
+  if (::ioctl(fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) device.columns = size.ws_col;
+
+  g_terminal_fd = fd;
+  g_reset_colours = device.sequences;
+  // A background job leaves the settings to the job in the foreground: the
+  // terminal would stop it with SIGTTOU for the attempt.
+  termios settings{};
+  if (HoldsTerminalForeground(fd) && ::tcgetattr(fd, &settings) == 0) {
+    g_saved_settings = settings;
+    g_settings_saved = true;
+    settings.c_lflag &= ~static_cast<tcflag_t>(ECHOCTL);
+    ::tcsetattr(fd, TCSANOW, &settings);
+  }
+  return device;
+}
+
+std::unique_ptr<TextScreen> MakeTerminalScreen(const ConsoleDevice& device) {
+  return std::make_unique<TerminalScreen>(kStandardError, device.columns,
+                                          TerminalStyle{device.sequences, device.utf8});
+}
+
+// A background job that flushed the keys would be stopped by the terminal
+// with SIGTTOU.
+void DiscardKeysTypedAhead() {
+  if (g_terminal_fd >= 0 && HoldsTerminalForeground(g_terminal_fd)) {
+    ::tcflush(g_terminal_fd, TCIFLUSH);
+  }
+}
 
 void RestoreTerminal() { Restore(true); }
 

@@ -8,6 +8,7 @@
 #include <array>
 #include <csignal>
 
+#include "platform/posix/signal_handlers.h"
 #include "system/console_device.h"
 
 namespace glimrax {
@@ -44,7 +45,7 @@ void NoteEndingSignal(int signal_number) {
 
 }  // namespace
 
-void InstallEndingSignals() {
+void InstallEndingEvents() {
   struct sigaction action {};
   action.sa_handler = NoteEndingSignal;
   sigemptyset(&action.sa_mask);
@@ -54,12 +55,7 @@ void InstallEndingSignals() {
   action.sa_flags = 0;
   std::array<bool, kEndingSignals.size()> handled{};
   for (std::size_t place = 0; place < kEndingSignals.size(); ++place) {
-    // One call sets the handler and tells what stood before it; a signal that
-    // the run was started with ignored (nohup) is ignored again.
-    struct sigaction before {};
-    ::sigaction(kEndingSignals[place], &action, &before);
-    handled[place] = before.sa_handler != SIG_IGN;
-    if (!handled[place]) ::sigaction(kEndingSignals[place], &before, nullptr);
+    handled[place] = HandleUnlessIgnored(kEndingSignals[place], action);
   }
   g_settled = 1;
   for (std::size_t place = 0; place < kEndingSignals.size(); ++place) {
@@ -69,9 +65,9 @@ void InstallEndingSignals() {
   }
 }
 
-const EventFlag* EndingSignalFlag() { return &g_ending_signal; }
+const EventFlag* EndingEventFlag() { return &g_ending_signal; }
 
-void ActOnEndingSignalsAtOnce() {
+void ActOnEndingEventsAtOnce() {
   g_at_once = 1;
   if (const int signal_number = g_ending_signal; signal_number != 0) EndBySignal(signal_number);
 }

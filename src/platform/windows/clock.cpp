@@ -26,7 +26,9 @@ LocalDateTime WindowsClock::Now() {
                        local.wMilliseconds / kMillisecondsPerHundredth};
 }
 
-std::uint64_t WindowsClock::ElapsedMicros() { return ::GetTickCount64() * kMicrosecondsPerMillisecond; }
+std::uint64_t WindowsClock::ElapsedMicros() {
+  return ::GetTickCount64() * kMicrosecondsPerMillisecond;
+}
 
 void WindowsClock::SleepForMicros(std::uint64_t micros) {
   // Sleep counts whole milliseconds; a pause never ends early by rounding down.

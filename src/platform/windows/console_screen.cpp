@@ -81,6 +81,6 @@ void WindowsConsoleScreen::Beep() { pending_ += '\a'; }
 
 void WindowsConsoleScreen::Present() { WriteBytes(); }
 
-void WindowsConsoleScreen::DiscardTypedAhead() { DiscardKeysTypedAhead(0); }
+void WindowsConsoleScreen::DiscardTypedAhead() { DiscardKeysTypedAhead(); }
 
 }  // namespace glimrax

@@ -35,11 +35,11 @@ bool NoteEndingEvent(unsigned long event) {
   return true;
 }
 
-void InstallEndingSignals() { ::SetConsoleCtrlHandler(HandleEnding, TRUE); }
+void InstallEndingEvents() { ::SetConsoleCtrlHandler(HandleEnding, TRUE); }
 
-const EventFlag* EndingSignalFlag() { return g_ending.Flag(); }
+const EventFlag* EndingEventFlag() { return g_ending.Flag(); }
 
-void ActOnEndingSignalsAtOnce() {
+void ActOnEndingEventsAtOnce() {
   if (const int signal_number = *g_ending.Flag(); signal_number != 0) EndBySignal(signal_number);
 }
 

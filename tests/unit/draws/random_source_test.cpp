@@ -1,17 +1,16 @@
 // Independent draws: DrawBelow on given bits (uniform by rejection, 0 for
 // bounds 0 and 1), the system's source, and whole passes that take their
 // draws from a source instead of the clock.
-#include "system/random_source.h"
-
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <cstring>
 #include <deque>
 
-#include "draws/system_random_source.h"
+#include "draws/draw_below.h"
 #include "expected_pass.h"
 #include "in_process_run.h"
+#include "system/start_up.h"
 
 namespace glimrax::testing {
 namespace {
@@ -72,7 +71,8 @@ TEST(DrawBelow, RejectsTheBitsAboveTheLastWholeMultipleOfTheBound) {
 
 // A chi-square test of the system's bits through DrawBelow.
 TEST(SystemRandomSource, GivesUniformDraws) {
-  SystemRandomSource source;
+  const std::unique_ptr<RandomSource> system_random = MakeSystemParts().random;
+  RandomSource& source = *system_random;
   ASSERT_TRUE(source.Prepare().ok());
   for (const std::uint32_t bound : {2u, 3u, 7u, 100u}) {
     std::vector<int> counts(bound, 0);

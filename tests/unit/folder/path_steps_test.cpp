@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "program_run.h"
-#include "system_file_system.h"
+#include "system/start_up.h"
 
 namespace glimrax::testing {
 namespace {
@@ -62,7 +62,7 @@ class PathSteps : public ::testing::Test {
   }
 
   TemporaryFolder folder_;
-  std::unique_ptr<FileSystem> files_ = MakeSystemFileSystem();
+  std::unique_ptr<FileSystem> files_ = MakeSystemParts().files;
 };
 
 TEST_F(PathSteps, EachFolderAndLinkOnTheWayIsOfferedWithWhereItLeads) {

@@ -18,7 +18,7 @@
 #include "memory_file_system.h"
 #include "platform/posix/file_system.h"
 #include "program_run.h"
-#include "system_file_system.h"
+#include "system/start_up.h"
 
 namespace glimrax {
 namespace {
@@ -332,7 +332,7 @@ TEST(PostMessage, AppendsToAFileOnTheRealDisk) {
   const std::string name = folder.path() + "/twsmf.dat";
   const Bytes before = testing::MessageFileOf(3);
   testing::WriteFileBytes(name, before);
-  const std::unique_ptr<FileSystem> files = testing::MakeSystemFileSystem();
+  const std::unique_ptr<FileSystem> files = MakeSystemParts().files;
   RecordFile messages = OpenMessages(*files, name);
   FixedClock clock({2023, 11, 11, 13, 7, 45, 0});
   EXPECT_TRUE(PostFirst(messages, clock, kText, 150, kSender).stored());

@@ -1,10 +1,16 @@
-#include "draws/system_random_source.h"
+#include "draws/batched_random_source.h"
 
 namespace glimrax {
 
-SystemError SystemRandomSource::Prepare() { return Refill(); }
+SystemError BatchedRandomSource::Refill() {
+  const SystemError error = Fill(batch_);
+  if (error.ok()) used_ = 0;
+  return error;
+}
 
-RandomDraw SystemRandomSource::NextBits() {
+SystemError BatchedRandomSource::Prepare() { return Refill(); }
+
+RandomDraw BatchedRandomSource::NextBits() {
   // Prepare has shown that the system's call works and its generator is
   // seeded, so a refill should not fail from then on; one that fails all the
   // same is tried again a few times, and then the source gives up rather

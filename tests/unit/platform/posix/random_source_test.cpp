@@ -2,7 +2,7 @@
 // has worked once: a child process makes the source ready, then refuses
 // getrandom(2) with a system-call filter, as a sandbox may; the source must
 // give up with the filter's error, not try for ever.
-#include "draws/system_random_source.h"
+#include "platform/posix/random_source.h"
 
 #include <gtest/gtest.h>
 #include <linux/filter.h>
@@ -42,11 +42,11 @@ constexpr int kNoFilter = 3;
 constexpr int kBatchBitsMissing = 4;
 constexpr int kWrongError = 5;
 
-TEST(SystemRandomSource, GivesUpWithTheSystemsErrorWhenRefillsKeepFailing) {
+TEST(PosixRandomSource, GivesUpWithTheSystemsErrorWhenRefillsKeepFailing) {
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
-    SystemRandomSource source;
+    PosixRandomSource source;
     if (!source.Prepare().ok()) ::_exit(kNotReady);
     if (!RefuseGetrandom()) ::_exit(kNoFilter);
     // The bits of the batch that Prepare fetched are still given out.

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "console/text_attribute.h"
+#include "system/text_attribute.h"
 
 namespace glimrax {
 
