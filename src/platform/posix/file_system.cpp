@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/posix/interrupted_calls.h"
 #include "platform/posix/system_error.h"
 
 namespace glimrax {
@@ -33,11 +34,10 @@ FileIdentity IdentityOf(const struct stat& info) {
 
 OpenResult OpenWithFlags(FolderHandle folder, const std::string& name, int flags,
                          mode_t new_file_mode = 0) {
-  int fd;
-  do {
-    fd =
-        ::openat(folder.number, name.c_str(), flags | O_RDWR | O_CLOEXEC | O_NOCTTY, new_file_mode);
-  } while (fd < 0 && errno == EINTR);
+  const int fd = RetryOnInterrupt([&] {
+    return ::openat(folder.number, name.c_str(), flags | O_RDWR | O_CLOEXEC | O_NOCTTY,
+                    new_file_mode);
+  });
   if (fd < 0) return OpenResult{-1, LastPosixError()};
   // open() refuses a directory opened for writing with EISDIR, but would open
   // a device or a FIFO; only plain files hold host data.
@@ -108,10 +108,8 @@ class Descriptor {
 // A folder or link on the way, open without being followed (O_PATH and
 // O_NOFOLLOW), so that what is looked at is what the next name is taken in.
 Descriptor OpenUnfollowed(int base, const std::string& name, int flags) {
-  int fd;
-  do {
-    fd = ::openat(base, name.c_str(), flags | O_PATH | O_NOFOLLOW | O_CLOEXEC);
-  } while (fd < 0 && errno == EINTR);
+  const int fd = RetryOnInterrupt(
+      [&] { return ::openat(base, name.c_str(), flags | O_PATH | O_NOFOLLOW | O_CLOEXEC); });
   return Descriptor(fd);
 }
 
@@ -183,10 +181,8 @@ SystemError ReadLink(const Descriptor& link, std::string& text) {
 PosixFileSystem::PosixFileSystem() : runner_(static_cast<std::uint32_t>(::getauxval(AT_EUID))) {}
 
 FolderResult PosixFileSystem::OpenFolder(const std::string& path) {
-  int fd;
-  do {
-    fd = ::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-  } while (fd < 0 && errno == EINTR);
+  const int fd =
+      RetryOnInterrupt([&] { return ::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC); });
   if (fd < 0) return Failed(LastPosixError());
   struct stat info {};
   if (::fstat(fd, &info) != 0) {
@@ -259,10 +255,8 @@ ListResult PosixFileSystem::ListDirectory(FolderHandle folder,
   ListResult listed;
   // An open of its own for the listing: the folder's descriptor cannot be
   // read, and its position would be shared.
-  int fd;
-  do {
-    fd = ::openat(folder.number, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  } while (fd < 0 && errno == EINTR);
+  const int fd = RetryOnInterrupt(
+      [&] { return ::openat(folder.number, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
   DIR* const directory = fd < 0 ? nullptr : ::fdopendir(fd);
   if (directory == nullptr) {
     listed.error = LastPosixError();
@@ -340,12 +334,11 @@ TransferResult PosixFileSystem::ReadAt(FileHandle handle, std::uint64_t offset,
   // same, whatever the file holds.
   std::size_t done = 0;
   do {
-    const ssize_t got = ::pread(handle, buffer.data() + done, buffer.size() - done,
-                                static_cast<off_t>(offset + done));
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      return TransferResult{done, LastPosixError()};
-    }
+    const ssize_t got = RetryOnInterrupt([&] {
+      return ::pread(handle, buffer.data() + done, buffer.size() - done,
+                     static_cast<off_t>(offset + done));
+    });
+    if (got < 0) return TransferResult{done, LastPosixError()};
     if (got == 0) break;
     done += static_cast<std::size_t>(got);
   } while (done < buffer.size());
@@ -356,12 +349,11 @@ TransferResult PosixFileSystem::WriteAt(FileHandle handle, std::uint64_t offset,
                                         std::span<const std::uint8_t> bytes) {
   std::size_t done = 0;
   while (done < bytes.size()) {
-    const ssize_t put = ::pwrite(handle, bytes.data() + done, bytes.size() - done,
-                                 static_cast<off_t>(offset + done));
-    if (put < 0) {
-      if (errno == EINTR) continue;
-      return TransferResult{done, LastPosixError()};
-    }
+    const ssize_t put = RetryOnInterrupt([&] {
+      return ::pwrite(handle, bytes.data() + done, bytes.size() - done,
+                      static_cast<off_t>(offset + done));
+    });
+    if (put < 0) return TransferResult{done, LastPosixError()};
     if (put == 0) break;
     done += static_cast<std::size_t>(put);
   }
@@ -375,34 +367,24 @@ SizeResult PosixFileSystem::Size(FileHandle handle) {
 }
 
 SystemError PosixFileSystem::Truncate(FileHandle handle, std::uint64_t size) {
-  int result;
-  do {
-    result = ::ftruncate(handle, static_cast<off_t>(size));
-  } while (result != 0 && errno == EINTR);
+  const int result =
+      RetryOnInterrupt([&] { return ::ftruncate(handle, static_cast<off_t>(size)); });
   return result == 0 ? SystemError{} : LastPosixError();
 }
 
 SystemError PosixFileSystem::Sync(FileHandle handle) {
-  int result;
-  do {
-    result = ::fdatasync(handle);
-  } while (result != 0 && errno == EINTR);
+  const int result = RetryOnInterrupt([&] { return ::fdatasync(handle); });
   return result == 0 ? SystemError{} : LastPosixError();
 }
 
 SystemError PosixFileSystem::SyncFolder(FolderHandle folder) {
-  int fd;
-  do {
-    fd = ::openat(folder.number, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  } while (fd < 0 && errno == EINTR);
+  const int fd = RetryOnInterrupt(
+      [&] { return ::openat(folder.number, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
   // A folder that this user may write but not read cannot be opened for a
   // sync, and some file systems sync no directories (EINVAL): their entries
   // are as durable as the system makes them, and the run goes on.
   if (fd < 0) return errno == EACCES ? SystemError{} : LastPosixError();
-  int result;
-  do {
-    result = ::fsync(fd);
-  } while (result != 0 && errno == EINTR);
+  const int result = RetryOnInterrupt([&] { return ::fsync(fd); });
   const SystemError error = result == 0 || errno == EINVAL ? SystemError{} : LastPosixError();
   // Nothing was written through this descriptor.
   static_cast<void>(::close(fd));
@@ -417,10 +399,7 @@ SystemError PosixFileSystem::Close(FileHandle handle) {
 
 SystemError PosixFileSystem::TryLock(FileHandle handle, LockKind kind) {
   const int operation = kind == LockKind::kShared ? LOCK_SH : LOCK_EX;
-  int result;
-  do {
-    result = ::flock(handle, operation | LOCK_NB);
-  } while (result != 0 && errno == EINTR);
+  const int result = RetryOnInterrupt([&] { return ::flock(handle, operation | LOCK_NB); });
   return result == 0 ? SystemError{} : LastPosixError();
 }
 

@@ -4,15 +4,14 @@
 
 #include <cerrno>
 
+#include "platform/posix/interrupted_calls.h"
 #include "platform/posix/system_error.h"
 
 namespace glimrax {
 
 SystemError PosixRandomSource::Fill(std::span<unsigned char, kBatchBytes> batch) {
-  ssize_t got;
-  do {
-    got = ::getrandom(batch.data(), batch.size(), 0);
-  } while (got < 0 && errno == EINTR);
+  const ssize_t got =
+      RetryOnInterrupt([&batch] { return ::getrandom(batch.data(), batch.size(), 0); });
   if (got < 0) return LastPosixError();
   // A whole batch always comes once the generator is seeded; a short one
   // is not taken as random.
