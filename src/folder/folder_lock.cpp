@@ -17,30 +17,29 @@ bool MeansNoLocks(const SystemError& error) {
 }  // namespace
 
 bool BoundedWait::PauseBeforeRetry(const std::string& notice) {
-  Clock& clock = environment_.clock;
-  const std::uint64_t now = clock.ElapsedMicros();
+  const std::uint64_t now = clock_.ElapsedMicros();
   if (!started_) started_ = now;
   const std::uint64_t so_far = now - *started_;
   if (so_far >= kLockWaitLimitSeconds * kMicrosPerSecond) return false;
   if (!said_ && so_far >= kLockWaitNoticeSeconds * kMicrosPerSecond) {
-    environment_.console.ConsoleWriteLine(notice);
+    console_.ConsoleWriteLine(notice);
     // Shown at once even in a cron log, not held back until the run ends.
-    environment_.console.Flush();
+    console_.Flush();
     said_ = true;
   }
-  clock.SleepForMicros(kRetryMicros);
+  clock_.SleepForMicros(kRetryMicros);
   // Nothing is written while the run waits, so a break would otherwise
   // wait for the end of the wait.
-  environment_.console.ActOnKeyboardBreak();
+  console_.ActOnKeyboardBreak();
   return true;
 }
 
-FolderLock LockDataFolder(RecordFile& file, RunEnvironment& environment, BoundedWait& wait) {
+FolderLock LockDataFolder(RecordFile& file, Console& console, BoundedWait& wait) {
   for (;;) {
     const SystemError error = file.files->TryLock(file.handle, LockKind::kExclusive);
     if (error.ok()) return FolderLock{FolderLock::Outcome::kHeld, {}};
     if (MeansNoLocks(error)) {
-      environment.console.ConsoleWriteLine(
+      console.ConsoleWriteLine(
           "Warning: " + file.name + " cannot be locked (" + SystemErrorText(error) +
           "); this run goes on without the lock, so runs that overlap may lose messages.");
       return FolderLock{FolderLock::Outcome::kUnsupported, {}};

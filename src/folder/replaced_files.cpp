@@ -40,11 +40,11 @@ IoStatus FollowName(RecordFile& open, const DataFolderNames& names, bool& replac
 }  // namespace
 
 FolderLock LockFilesTheNamesName(HostRecordFiles& files, const DataFolderNames& names,
-                                 RunEnvironment& environment) {
-  BoundedWait wait(environment);
-  FolderLock lock = LockDataFolder(files[FolderLockFile()], environment, wait);
+                                 FileSystem& file_system, Clock& clock, Console& console) {
+  BoundedWait wait(clock, console);
+  FolderLock lock = LockDataFolder(files[FolderLockFile()], console, wait);
   while (lock.outcome == FolderLock::Outcome::kHeld) {
-    if (!PathStillNamesTheFolder(environment.files, names)) {
+    if (!PathStillNamesTheFolder(file_system, names)) {
       return FolderLock{FolderLock::Outcome::kFolderReplaced, {}};
     }
     bool lock_file_replaced = false;
@@ -56,7 +56,7 @@ FolderLock LockFilesTheNamesName(HostRecordFiles& files, const DataFolderNames& 
       lock_file_replaced = lock_file_replaced || (replaced && file == FolderLockFile());
     }
     if (!lock_file_replaced) break;
-    lock = LockDataFolder(files[FolderLockFile()], environment, wait);
+    lock = LockDataFolder(files[FolderLockFile()], console, wait);
   }
   return lock;
 }

@@ -127,7 +127,7 @@ RecordFilesOpening CheckAndOpenRecordFiles(Console& console, FileSystem& fs, Dat
 std::optional<RunOutcome> OpenRecordFilesOnceFree(Console& console, DataFolderNames& names,
                                                   HostRecordFiles& files,
                                                   RunEnvironment& environment) {
-  BoundedWait wait(environment);
+  BoundedWait wait(environment.clock, console);
   for (;;) {
     const RecordFilesOpening opening =
         CheckAndOpenRecordFiles(console, environment.files, names, files);
@@ -167,7 +167,8 @@ RunOutcome RunInDataFolder(std::int16_t prob, DataFolderNames& names, RunEnviron
           OpenRecordFilesOnceFree(console, names, files, environment)) {
     return ExplainStop(console, *ended, names);
   }
-  const FolderLock lock = LockFilesTheNamesName(files, names, environment);
+  const FolderLock lock =
+      LockFilesTheNamesName(files, names, environment.files, environment.clock, console);
   if (lock.outcome == FolderLock::Outcome::kFailed) {
     return ExplainStop(console, RunOutcome::StoppedBy(lock.failure), names);
   }

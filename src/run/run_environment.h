@@ -6,9 +6,9 @@
 #include <string>
 
 #include "console/console.h"
-#include "startup/data_path.h"
 #include "system/clock.h"
 #include "system/file_system.h"
+#include "system/path_form.h"
 #include "system/process_identity.h"
 #include "system/program_file.h"
 #include "system/random_source.h"

@@ -2,8 +2,8 @@
 
 #include <string_view>
 
+#include "selfcheck/program_check.h"
 #include "startup/version.h"
-#include "system/program_file.h"
 
 namespace glimrax {
 namespace {

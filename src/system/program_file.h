@@ -3,10 +3,11 @@
 // and never written. Where the file is and how it is read are the system's.
 #pragma once
 
+#include <cstdint>
+#include <functional>
+#include <span>
 #include <string>
 #include <utility>
-
-#include "selfcheck/integrity_stamp.h"
 
 namespace glimrax {
 
@@ -27,9 +28,12 @@ struct ProgramFile {
 // its path then.
 ProgramFile OpenRunningProgramFile();
 
-// Checks the stamp of the program file, seen whole in memory at once: only
-// the pages the check touches are read, and they count towards no buffer of
-// the program's own.
-IntegrityVerdict CheckProgramFile(const ProgramFile& file);
+// Shows `look` the whole of the program file at once, mapped into memory:
+// only the pages that `look` touches are read, and they count towards no
+// buffer of the program's own; the file is closed after. False, without a
+// look, when the file cannot be opened, is no plain file or cannot be
+// mapped.
+bool ViewProgramFile(const ProgramFile& file,
+                     const std::function<void(std::span<const std::uint8_t>)>& look);
 
 }  // namespace glimrax
