@@ -137,6 +137,11 @@ OpenResult DryRunFileSystem::CreateNew(FolderHandle folder, const std::string& n
   return OpenCreated(identity);
 }
 
+SystemError DryRunFileSystem::MayCreate(FolderHandle folder, const std::string& name) {
+  if (created_.contains(CreatedKey(folder, name))) return NameTaken();
+  return target().MayCreate(folder, name);
+}
+
 TransferResult DryRunFileSystem::ReadAt(FileHandle handle, std::uint64_t offset,
                                         std::span<std::uint8_t> buffer) {
   const OpenFile* const file = Find(handle);

@@ -234,7 +234,9 @@ class FileSystem {
   // kWouldBlock when another open of the file holds it in a way that
   // excludes this `kind`, or kNoLocks or kNotSupported where the file system
   // keeps no locks, or another error of the system. The lock belongs to this
-  // open of the file and goes with its close, or with the process.
+  // open of the file and goes with its close, or with the process. An open
+  // takes its lock once: one that holds a lock may be refused another
+  // (Windows does not turn a shared lock into an exclusive one).
   virtual SystemError TryLock(FileHandle handle, LockKind kind) = 0;
 };
 

@@ -49,7 +49,7 @@ bool MemoryFileSystem::HoldsLock(const std::string& name) const {
   const auto named = entries_.find(name);
   if (named == entries_.end()) return false;
   for (const auto& [handle, open] : handles_) {
-    if (open.locked && open.entry == named->second) return true;
+    if (open.lock && open.entry == named->second) return true;
   }
   return false;
 }
@@ -98,6 +98,11 @@ FolderResult MemoryFileSystem::OpenFolder(const std::string& path) {
     return FolderResult{.error = fault->error};
   }
   if (!folder_.error.ok()) return folder_;
+  const std::string without_separator = AsFolderPath(path).substr(0, AsFolderPath(path).size() - 1);
+  if (const auto named = entries_.find(without_separator);
+      named != entries_.end() && !named->second->is_directory) {
+    return FolderResult{.error = SystemErrorOf(ErrorKind::kNotAFolder)};
+  }
   FolderResult opened = folder_;
   opened.folder = FolderHandle{next_folder_++};
   opened.identity = FolderIdentityOf(path);
@@ -155,7 +160,7 @@ OpenResult MemoryFileSystem::OpenExisting(FolderHandle folder, const std::string
   const Entry& file = *found->second;
   if (file.is_directory) return OpenResult{-1, Refused()};
   if (!file.writable) return OpenResult{-1, Refused()};
-  handles_[next_handle_] = OpenFile{name, found->second};
+  handles_[next_handle_] = OpenFile{name, found->second, std::nullopt};
   return OpenResult{next_handle_++, {}, file.bytes.size(), file.permissions, IdentityOf(file)};
 }
 
@@ -176,7 +181,7 @@ OpenResult MemoryFileSystem::CreateNew(FolderHandle folder, const std::string& e
   if (entries_.count(name) != 0) return OpenResult{-1, Taken()};
   Place(name, Entry{{}, true, false, permissions});
   const std::shared_ptr<Entry>& created = entries_.at(name);
-  handles_[next_handle_] = OpenFile{name, created};
+  handles_[next_handle_] = OpenFile{name, created, std::nullopt};
   return OpenResult{next_handle_++, {}, 0, permissions, IdentityOf(*created)};
 }
 
@@ -255,15 +260,22 @@ SystemError MemoryFileSystem::TryLock(FileHandle handle, LockKind kind) {
   if (const auto fault = Record(CallKind::kLock, name)) return fault->error;
   const auto open = handles_.find(handle);
   if (open == handles_.end()) return BadHandle();
+  const auto excludes = [kind](LockKind held) {
+    return held == LockKind::kExclusive || kind == LockKind::kExclusive;
+  };
   const auto held = held_elsewhere_.find(name);
-  const bool excluded = held != held_elsewhere_.end() && held->second.tries > 0 &&
-                        (held->second.kind == LockKind::kExclusive || kind == LockKind::kExclusive);
-  if (excluded) {
+  if (held != held_elsewhere_.end() && held->second.tries > 0 && excludes(held->second.kind)) {
     --held->second.tries;
     return SystemErrorOf(ErrorKind::kWouldBlock);
   }
+  for (const auto& [other_handle, other] : handles_) {
+    if (other_handle != handle && other.entry == open->second.entry && other.lock &&
+        excludes(*other.lock)) {
+      return SystemErrorOf(ErrorKind::kWouldBlock);
+    }
+  }
   last_lock_taken_ = kind;
-  open->second.locked = true;
+  open->second.lock = kind;
   return {};
 }
 

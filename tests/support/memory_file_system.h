@@ -131,9 +131,16 @@ class MemoryFileSystem final : public FileSystem {
 
   const std::vector<FileCall>& calls() const { return calls_; }
   int open_handles() const { return static_cast<int>(handles_.size()); }
+  // What the end of a process does to its opens: every file and folder that
+  // it left open is let go, and so is every lock they held.
+  void EndProcess() {
+    handles_.clear();
+    folders_.clear();
+  }
 
-  // Any path opens as a folder; the entries in it are those whose names
-  // begin with the path and "/" and have no other "/" after it. A name in
+  // Any path opens as a folder but one that names a file, which is no
+  // folder; the entries in it are those whose names begin with the path and
+  // "/" and have no other "/" after it. A name in
   // an open folder stands for the folder's path, "/" and the name.
   FolderResult OpenFolder(const std::string& path) override;
   FolderResult OpenFolderStepByStep(const std::string& path, const PathStepRule& allowed) override;
@@ -161,7 +168,8 @@ class MemoryFileSystem final : public FileSystem {
   SystemError Sync(FileHandle handle) override;
   SystemError SyncFolder(FolderHandle folder) override;
   SystemError Close(FileHandle handle) override;
-  // Fails with kWouldBlock while another holder keeps the file locked in a
+  // Fails with kWouldBlock while another open of the file, or another
+  // holder (HoldLockElsewhere), keeps it locked in a
   // way that excludes `kind`.
   SystemError TryLock(FileHandle handle, LockKind kind) override;
 
@@ -187,7 +195,8 @@ class MemoryFileSystem final : public FileSystem {
   struct OpenFile {
     std::string name;  // the name it was opened by
     std::shared_ptr<Entry> entry;
-    bool locked = false;
+    // The lock this open holds of its file, if it holds one.
+    std::optional<LockKind> lock;
   };
 
   std::map<std::string, std::shared_ptr<Entry>> entries_;

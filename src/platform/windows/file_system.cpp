@@ -109,6 +109,21 @@ std::wstring AsFolderPath(const std::string& path) {
   return folder;
 }
 
+// Why the folder `path` (ended by a separator) did not open. A file's name
+// with a folder's final separator is no name to the system, which says so
+// (ERROR_INVALID_NAME, and its words stay); it is no folder all the same.
+SystemError FolderOpenError(const std::wstring& path) {
+  SystemError error = LastWindowsError();
+  if (error.native != ERROR_INVALID_NAME) return error;
+  std::wstring named = path;
+  while (!named.empty() && (named.back() == L'\\' || named.back() == L'/')) named.pop_back();
+  const DWORD attributes = ::GetFileAttributesW(named.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+    error.kind = ErrorKind::kNotAFolder;
+  }
+  return error;
+}
+
 // The error of a call on a folder that is not open.
 SystemError NoSuchFolder() { return WindowsError(ERROR_INVALID_HANDLE); }
 
@@ -135,7 +150,7 @@ FolderResult WindowsFileSystem::OpenFolder(const std::string& path) {
   HANDLE folder = ::CreateFileW(folder_path.c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
                                 FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                                 FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (folder == INVALID_HANDLE_VALUE) return FolderResult{.error = LastWindowsError()};
+  if (folder == INVALID_HANDLE_VALUE) return FolderResult{.error = FolderOpenError(folder_path)};
   BY_HANDLE_FILE_INFORMATION info{};
   SystemError error;
   if (::GetFileInformationByHandle(folder, &info) == 0) {

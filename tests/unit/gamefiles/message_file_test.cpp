@@ -16,7 +16,6 @@
 #include "gamefiles/message_record.h"
 #include "host_files.h"
 #include "memory_file_system.h"
-#include "platform/posix/file_system.h"
 #include "program_run.h"
 #include "system/start_up.h"
 

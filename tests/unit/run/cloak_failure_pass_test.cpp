@@ -664,6 +664,8 @@ TEST(CloakFailurePassWithAnUnwritableLog, StopsBeforeTheFirstMessageHavingChange
       ASSERT_TRUE(run.outcome.failure().has_value());
       EXPECT_EQ(*run.outcome.failure(), c.stop);
       EXPECT_EQ(run.console_text.find("Player #5"), std::string::npos);
+      // A stopped run leaves its files open to the end of its process.
+      files.EndProcess();
     }
     const auto messages_posted =
         static_cast<int>(MessagesAfter(files.Contents(MessagesName()), 3).size());

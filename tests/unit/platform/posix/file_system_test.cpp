@@ -1,12 +1,17 @@
 // The POSIX file system's own answers, on real folders: who owns a folder
-// and whether others may write it, as the folder's owner and mode tell them.
+// and whether others may write it, as the folder's owner and mode tell them;
+// the check of a create against the create; the syncs of a file and of a
+// folder.
 #include "platform/posix/file_system.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "program_run.h"
 #include "system_errors.h"
@@ -67,6 +72,78 @@ TEST(PosixFolderOwner, TellsTheSuperusersFolderFromAnotherUsers) {
   EXPECT_EQ(given.owner.account.user, 65534u);
   EXPECT_EQ(given.owner.account.group, 65533u);
   EXPECT_TRUE(files.CloseFolder(given.folder).ok());
+}
+
+// The folder `path` opened in `files`; it stays open to the test's end.
+FolderHandle FolderOf(FileSystem& files, const std::string& path) {
+  const FolderResult opened = files.OpenFolder(path);
+  EXPECT_TRUE(opened.error.ok()) << path;
+  return opened.folder;
+}
+
+// The check of a create on disk answers as the create then does, and leaves
+// no entry behind. A folder of mode 0555 stops a user but not root, and the
+// check must follow the create in both.
+TEST(PosixMayCreate, AnswersAsTheCreateWould) {
+  TemporaryFolder folder;
+  const std::string base = folder.path();
+  ASSERT_EQ(::mkdir((base + "/locked").c_str(), 0555), 0);
+  ASSERT_EQ(::mkdir((base + "/removed").c_str(), 0755), 0);
+  WriteFileBytes(base + "/file", {1});
+  ASSERT_EQ(::symlink((base + "/nowhere").c_str(), (base + "/dangling").c_str()), 0);
+  PosixFileSystem files;
+  const FolderHandle top = FolderOf(files, base);
+  const FolderHandle locked = FolderOf(files, base + "/locked");
+  // Removed while it is open: nothing can be made in it any more.
+  const FolderHandle removed = FolderOf(files, base + "/removed");
+  ASSERT_EQ(::rmdir((base + "/removed").c_str()), 0);
+  const struct {
+    FolderHandle folder;
+    std::string folder_path;
+    std::string name;
+    std::optional<ErrorKind> error;  // none: as the create decides for this user
+  } cases[] = {
+      {top, base, "new", ErrorKind::kNone},
+      {top, base, "file", ErrorKind::kExists},
+      {top, base, "dangling", ErrorKind::kExists},
+      {removed, base + "/removed", "new", ErrorKind::kNotFound},
+      {locked, base + "/locked", "new", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    const std::string path = c.folder_path + "/" + c.name;
+    const SystemError checked = files.MayCreate(c.folder, c.name);
+    struct stat info {};
+    const bool left_alone = ::lstat(path.c_str(), &info) == 0;
+    if (c.error) {
+      EXPECT_EQ(checked.kind, *c.error) << path;
+    }
+    const OpenResult created = files.CreateNew(c.folder, c.name, FilePermissions{0644});
+    EXPECT_EQ(checked, created.error) << path;
+    if (created.error.ok()) {
+      EXPECT_FALSE(left_alone) << path;
+      EXPECT_TRUE(files.Close(created.handle).ok());
+      ::unlink(path.c_str());
+    }
+  }
+  for (const FolderHandle open : {top, locked, removed}) EXPECT_TRUE(files.CloseFolder(open).ok());
+}
+
+// A sync on disk: a file's by its descriptor, a folder's through an open of
+// its own (the folder's descriptor is O_PATH, which no sync takes), and the
+// system's error for a descriptor that is not open.
+TEST(PosixSync, SyncsAFileAndTheFolderItIsIn) {
+  TemporaryFolder folder;
+  WriteFileBytes(folder.path() + "/twsmf.dat", {1, 2, 3});
+  PosixFileSystem files;
+  const FolderHandle top = FolderOf(files, folder.path());
+  const OpenResult opened = files.OpenExisting(top, "twsmf.dat");
+  ASSERT_TRUE(opened.error.ok());
+  EXPECT_EQ(files.WriteAt(opened.handle, 3, std::vector<std::uint8_t>{4}).count, 1u);
+  EXPECT_TRUE(files.Sync(opened.handle).ok());
+  EXPECT_TRUE(files.SyncFolder(top).ok());
+  EXPECT_TRUE(files.Close(opened.handle).ok());
+  EXPECT_EQ(files.Sync(opened.handle).kind, ErrorKind::kInvalidHandle);
+  EXPECT_TRUE(files.CloseFolder(top).ok());
 }
 
 }  // namespace
