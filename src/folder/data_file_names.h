@@ -100,6 +100,9 @@ class DataFolderNames {
   std::optional<HostFileLookup> lookup_;
 };
 
+// `names` joined by ", ".
+std::string JoinedNames(std::span<const std::string> names);
+
 // "Error: several files match `wanted`: " and the first few of `variants`,
 // with the count of the rest: one line, however many there are.
 std::string AmbiguityMessage(std::string_view wanted, const std::vector<std::string>& variants);

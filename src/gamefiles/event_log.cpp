@@ -193,7 +193,7 @@ IoStatus SettleBeforeTheLine(FileSystem& files, FolderHandle folder, const OpenL
 // first, a line that names nobody and no run could take for its own.
 IoStatus AppendLine(FileSystem& files, OpenLog& log, std::string_view line) {
   const std::vector<std::uint8_t> bytes = LoggedBytes(line);
-  const std::uint64_t boundary = (log.end_of_text / kPageSize + 1) * kPageSize;
+  const std::uint64_t boundary = NextPageBoundary(log.end_of_text);
   const std::size_t first_part = boundary < log.end_of_text + bytes.size()
                                      ? static_cast<std::size_t>(boundary - log.end_of_text)
                                      : bytes.size();

@@ -21,7 +21,7 @@ PostResult FailedBy(const IoFailure& failure) {
 // The first page boundary after `offset`, if one falls inside the record
 // that starts there: only such a record's write can be cut by a kill.
 std::optional<std::uint64_t> PageBoundaryInside(std::uint64_t offset) {
-  const std::uint64_t boundary = (offset / kPageSize + 1) * kPageSize;
+  const std::uint64_t boundary = NextPageBoundary(offset);
   if (boundary < offset + kMessageRecordSize) return boundary;
   return std::nullopt;
 }

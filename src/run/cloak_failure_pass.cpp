@@ -13,8 +13,9 @@ namespace glimrax {
 namespace {
 
 // A log with several case variants and no exact name has no name: its line
-// cannot be written, as for a log that does not open.
-constexpr IoFailure kUnchosenLog{5, HostFile::kEventLog, FileOperation::kOpen};
+// cannot be written, as for a log that does not open, and the run stops as
+// one whose access to the log is denied.
+constexpr IoFailure kUnchosenLog{kAccessDeniedCode, HostFile::kEventLog, FileOperation::kOpen};
 
 // The pass's state from player to player: the open files, where this run's
 // last message went, the log and where this run's first line went, and the

@@ -1,5 +1,6 @@
 #include "run/explanations.h"
 
+#include "folder/data_file_names.h"
 #include "gamefiles/host_files.h"
 #include "gamefiles/message_record.h"
 #include "startup/data_path.h"
@@ -57,15 +58,6 @@ std::string Reason(const IoFailure& failure) {
   return "error code " + std::to_string(failure.code);
 }
 
-std::string VariantList(const std::vector<std::string>& variants) {
-  std::string list;
-  for (const std::string& variant : variants) {
-    if (!list.empty()) list += ", ";
-    list += variant;
-  }
-  return list;
-}
-
 }  // namespace
 
 std::string RandomSourceMessage(const SystemError& error) {
@@ -106,7 +98,7 @@ std::string StopExplanation(const IoFailure& failure, const std::string& name) {
 std::string UnchosenLogExplanation(std::string_view wanted, const std::string& data_path,
                                    const std::vector<std::string>& variants) {
   return "Could not open the log in " + data_path + ": several files match " + std::string(wanted) +
-         " (" + VariantList(variants) + "); rename the one to use to " + std::string(wanted) + ".";
+         " (" + JoinedNames(variants) + "); rename the one to use to " + std::string(wanted) + ".";
 }
 
 std::string UnstoredMessageExplanation(const PostResult& post, std::int16_t player,

@@ -39,14 +39,14 @@ inline constexpr std::string_view kRandomSourceExplanation =
 // system of `form` counts it.
 std::string DataPathTooLongExplanation(std::string_view data_path, PathForm form);
 
-// After a record file's "not found" message. `open_error` is why `name`
-// does not open (OpenRefusal); `listing_error` why the data folder
-// `data_path` could not be listed. A folder that is missing or no folder is
-// named itself; otherwise the file, with the system's reason.
 // Why the data folder itself cannot be used (missing, not a folder, not to
 // be looked at), with the system's words for `error`.
 std::string UnusableFolderExplanation(const std::string& data_path, const SystemError& error);
 
+// After a record file's "not found" message. `open_error` is why `name`
+// does not open (OpenRefusal); `listing_error` why the data folder
+// `data_path` could not be listed. A folder that is missing or no folder is
+// named itself; otherwise the file, with the system's reason.
 std::string MissingFileExplanation(const std::string& name, const SystemError& open_error,
                                    const std::string& data_path, const SystemError& listing_error);
 

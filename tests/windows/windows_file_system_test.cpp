@@ -6,8 +6,6 @@
 // errors of the usual failures.
 #include <gtest/gtest.h>
 #include <windows.h>
-// aclapi.h needs the types of windows.h first.
-#include <aclapi.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -317,33 +315,6 @@ TEST_F(WindowsFileSystemTest, TheUsualFailuresGiveTheirWin32Codes) {
   const FolderResult closed = files_.OpenFolder(Folder());
   EXPECT_TRUE(files_.CloseFolder(closed.folder).ok());
   EXPECT_FALSE(files_.OpenExisting(closed.folder, "twdata.dat").error.ok());
-}
-
-// Gives everyone the right to add files to `folder`, as an administrator
-// does for a folder that several users share.
-bool LetEveryoneAddFiles(const std::filesystem::path& folder) {
-  EXPLICIT_ACCESSW granted{};
-  granted.grfAccessPermissions = FILE_ADD_FILE;
-  granted.grfAccessMode = GRANT_ACCESS;
-  granted.grfInheritance = NO_INHERITANCE;
-  granted.Trustee.TrusteeForm = TRUSTEE_IS_NAME;
-  wchar_t everyone[] = L"EVERYONE";
-  granted.Trustee.ptstrName = everyone;
-  PSECURITY_DESCRIPTOR security = nullptr;
-  PACL list = nullptr;
-  std::wstring path = folder.wstring();
-  if (::GetNamedSecurityInfoW(path.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr,
-                              nullptr, &list, nullptr, &security) != ERROR_SUCCESS) {
-    return false;
-  }
-  PACL widened = nullptr;
-  const bool made = ::SetEntriesInAclW(1, &granted, list, &widened) == ERROR_SUCCESS;
-  ::LocalFree(security);
-  if (!made) return false;
-  const DWORD set = ::SetNamedSecurityInfoW(path.data(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION,
-                                            nullptr, nullptr, widened, nullptr);
-  ::LocalFree(widened);
-  return set == ERROR_SUCCESS;
 }
 
 // Who owns the folder and who else may write it come from the folder's
