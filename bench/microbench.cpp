@@ -17,6 +17,8 @@ namespace {
 class FixedClock final : public glimrax::Clock {
  public:
   glimrax::LocalDateTime Now() override { return {2026, 12, 22, 13, 45, 7, 31}; }
+  std::uint64_t ElapsedMicros() override { return 0; }
+  void SleepForMicros(std::uint64_t /*micros*/) override {}
 };
 
 void SeedFromClockOnSystemClock(benchmark::State& state) {

@@ -60,8 +60,9 @@ enum class ErrorKind : std::uint8_t {
 
 struct SystemError {
   ErrorKind kind = ErrorKind::kNone;
-  // The system's own number for the condition (errno on POSIX, a Win32 code
-  // on Windows): what its words are found by; 0 with kNone.
+  // The system's own number for the condition (the C library's error number
+  // on POSIX, a Win32 code on Windows): what its words are found by; 0 with
+  // kNone.
   int native = 0;
 
   constexpr bool ok() const { return kind == ErrorKind::kNone; }
