@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string>
 
 #include "gamefiles/io_failure.h"
 #include "system_errors.h"
@@ -69,7 +70,9 @@ TEST(PosixError, NamesTheKindAndNumbersErrorsAsOperatorsScriptsExpect) {
     EXPECT_EQ(error.kind, c.kind);
     EXPECT_EQ(error.native, c.error_number);
     EXPECT_EQ(CodeForSystemError(error), c.code);
-    EXPECT_EQ(SystemErrorText(error), std::strerror(c.error_number));
+    // Copied at once: the C library may reuse its text for the next call.
+    const std::string words = std::strerror(c.error_number);
+    EXPECT_EQ(SystemErrorText(error), words);
   }
   EXPECT_TRUE(PosixError(0).ok());
 }
