@@ -2,63 +2,65 @@
 
 #include <cerrno>
 #include <cstring>
+#include <span>
 
 namespace glimrax {
+namespace {
 
-SystemError PosixError(int error_number) {
-  const auto kind = [error_number] {
-    switch (error_number) {
-      case 0:
-        return ErrorKind::kNone;
-      case ENOENT:
-        return ErrorKind::kNotFound;
-      case ENOTDIR:
-        return ErrorKind::kNotAFolder;
-      case ENAMETOOLONG:
-        return ErrorKind::kBadName;
-      case ELOOP:
-        return ErrorKind::kLoop;
-      case EMFILE:
-      case ENFILE:
-        return ErrorKind::kTooManyOpenFiles;
-      case EACCES:
-      case EPERM:
-      case EISDIR:
-      case ETXTBSY:
-        return ErrorKind::kDenied;
-      case ENOSPC:
+struct NamedError {
+  int error_number;
+  ErrorKind kind;
+};
+
+// The errno numbers of the kinds that the program acts on or names.
+constexpr NamedError kKindsOfErrors[] = {
+    {ENOENT, ErrorKind::kNotFound},
+    {ENOTDIR, ErrorKind::kNotAFolder},
+    {ENAMETOOLONG, ErrorKind::kBadName},
+    {ELOOP, ErrorKind::kLoop},
+    {EMFILE, ErrorKind::kTooManyOpenFiles},
+    {ENFILE, ErrorKind::kTooManyOpenFiles},
+    {EACCES, ErrorKind::kDenied},
+    {EPERM, ErrorKind::kDenied},
+    {EISDIR, ErrorKind::kDenied},
+    {ETXTBSY, ErrorKind::kDenied},
+    {ENOSPC, ErrorKind::kNoRoom},
 // Not every C library knows a full quota or a missing medium.
 #ifdef EDQUOT
-      case EDQUOT:
+    {EDQUOT, ErrorKind::kNoRoom},
 #endif
-      case EFBIG:
-        return ErrorKind::kNoRoom;
-      case EROFS:
-        return ErrorKind::kWriteProtected;
-      case ENXIO:
-      case ENODEV:
+    {EFBIG, ErrorKind::kNoRoom},
+    {EROFS, ErrorKind::kWriteProtected},
+    {ENXIO, ErrorKind::kNotReady},
+    {ENODEV, ErrorKind::kNotReady},
 #ifdef ENOMEDIUM
-      case ENOMEDIUM:
+    {ENOMEDIUM, ErrorKind::kNotReady},
 #endif
-        return ErrorKind::kNotReady;
-      case EIO:
-        return ErrorKind::kDeviceFailure;
-      case EEXIST:
-        return ErrorKind::kExists;
-      case EWOULDBLOCK:
-        return ErrorKind::kWouldBlock;
-      case ENOLCK:
-        return ErrorKind::kNoLocks;
-      case ENOSYS:
-      case EOPNOTSUPP:
-        return ErrorKind::kNotSupported;
-      case EBADF:
-        return ErrorKind::kInvalidHandle;
-      default:
-        return ErrorKind::kOther;
-    }
-  }();
-  return SystemError{kind, error_number};
+    {EIO, ErrorKind::kDeviceFailure},
+    {EEXIST, ErrorKind::kExists},
+    {EWOULDBLOCK, ErrorKind::kWouldBlock},
+    {ENOLCK, ErrorKind::kNoLocks},
+    {EOPNOTSUPP, ErrorKind::kNotSupported},
+    {ENOSYS, ErrorKind::kNotSupported},
+    {EBADF, ErrorKind::kInvalidHandle},
+};
+
+// The errors that a kind stands for where POSIX has no number of its own
+// for it: the nearest words.
+constexpr NamedError kStandIns[] = {
+    {ENOENT, ErrorKind::kPathNotFound},
+    {ETXTBSY, ErrorKind::kSharingViolation},
+    {EAGAIN, ErrorKind::kLockViolation},
+};
+
+}  // namespace
+
+SystemError PosixError(int error_number) {
+  if (error_number == 0) return {};
+  for (const NamedError& named : kKindsOfErrors) {
+    if (named.error_number == error_number) return SystemError{named.kind, error_number};
+  }
+  return SystemError{ErrorKind::kOther, error_number};
 }
 
 SystemError LastPosixError() { return PosixError(errno); }
@@ -67,51 +69,15 @@ std::string SystemErrorText(const SystemError& error) { return std::strerror(err
 
 int CodeOfUnnamedError(int native) { return IsOwnStatus(native) ? kGeneralFailureCode : native; }
 
+// The first number of the kind, in the order of the table above.
 SystemError SystemErrorOf(ErrorKind kind) {
-  const int error_number = [kind] {
-    switch (kind) {
-      case ErrorKind::kNotFound:
-      case ErrorKind::kPathNotFound:
-        return ENOENT;
-      case ErrorKind::kNotAFolder:
-        return ENOTDIR;
-      case ErrorKind::kBadName:
-        return ENAMETOOLONG;
-      case ErrorKind::kLoop:
-        return ELOOP;
-      case ErrorKind::kTooManyOpenFiles:
-        return EMFILE;
-      case ErrorKind::kDenied:
-        return EACCES;
-      // POSIX knows neither condition; the nearest words are these.
-      case ErrorKind::kSharingViolation:
-        return ETXTBSY;
-      case ErrorKind::kLockViolation:
-        return EAGAIN;
-      case ErrorKind::kNoRoom:
-        return ENOSPC;
-      case ErrorKind::kWriteProtected:
-        return EROFS;
-      case ErrorKind::kNotReady:
-        return ENXIO;
-      case ErrorKind::kDeviceFailure:
-        return EIO;
-      case ErrorKind::kExists:
-        return EEXIST;
-      case ErrorKind::kWouldBlock:
-        return EWOULDBLOCK;
-      case ErrorKind::kNoLocks:
-        return ENOLCK;
-      case ErrorKind::kNotSupported:
-        return EOPNOTSUPP;
-      case ErrorKind::kInvalidHandle:
-      case ErrorKind::kNone:
-      case ErrorKind::kOther:
-        break;
+  for (const auto& table :
+       {std::span<const NamedError>(kKindsOfErrors), std::span<const NamedError>(kStandIns)}) {
+    for (const NamedError& named : table) {
+      if (named.kind == kind) return SystemError{kind, named.error_number};
     }
-    return EBADF;
-  }();
-  return SystemError{kind, error_number};
+  }
+  return SystemError{kind, EBADF};
 }
 
 }  // namespace glimrax

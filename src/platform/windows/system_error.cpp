@@ -13,6 +13,7 @@
 #include <windows.h>
 
 #include <optional>
+#include <span>
 #include <string>
 
 #include "gamefiles/io_failure.h"
@@ -33,49 +34,43 @@ constexpr int kHighestStatus = 255;
 // ERROR_DISK_QUOTA_EXCEEDED, which mingw-w64's headers do not name.
 constexpr DWORD kDiskQuotaExceeded = 1295;
 
-ErrorKind KindOf(DWORD code) {
-  switch (code) {
-    case ERROR_SUCCESS:
-      return ErrorKind::kNone;
-    case ERROR_FILE_NOT_FOUND:
-      return ErrorKind::kNotFound;
-    case ERROR_PATH_NOT_FOUND:
-      return ErrorKind::kPathNotFound;
-    case ERROR_DIRECTORY:
-      return ErrorKind::kNotAFolder;
-    case ERROR_INVALID_NAME:
-    case ERROR_FILENAME_EXCED_RANGE:
-      return ErrorKind::kBadName;
-    case ERROR_TOO_MANY_OPEN_FILES:
-      return ErrorKind::kTooManyOpenFiles;
-    case ERROR_ACCESS_DENIED:
-      return ErrorKind::kDenied;
-    case ERROR_SHARING_VIOLATION:
-      return ErrorKind::kSharingViolation;
-    case ERROR_LOCK_VIOLATION:
-      return ErrorKind::kLockViolation;
-    case ERROR_HANDLE_DISK_FULL:
-    case ERROR_DISK_FULL:
-    case ERROR_FILE_TOO_LARGE:
-    case kDiskQuotaExceeded:
-      return ErrorKind::kNoRoom;
-    case ERROR_WRITE_PROTECT:
-      return ErrorKind::kWriteProtected;
-    case ERROR_NOT_READY:
-      return ErrorKind::kNotReady;
-    case ERROR_GEN_FAILURE:
-      return ErrorKind::kDeviceFailure;
-    case ERROR_FILE_EXISTS:
-      return ErrorKind::kExists;
-    case ERROR_NOT_SUPPORTED:
-    case ERROR_INVALID_FUNCTION:
-      return ErrorKind::kNotSupported;
-    case ERROR_INVALID_HANDLE:
-      return ErrorKind::kInvalidHandle;
-    default:
-      return ErrorKind::kOther;
-  }
-}
+struct NamedCode {
+  DWORD code;
+  ErrorKind kind;
+};
+
+// The Win32 codes of the kinds that the program acts on or names.
+constexpr NamedCode kKindsOfCodes[] = {
+    {ERROR_FILE_NOT_FOUND, ErrorKind::kNotFound},
+    {ERROR_PATH_NOT_FOUND, ErrorKind::kPathNotFound},
+    {ERROR_DIRECTORY, ErrorKind::kNotAFolder},
+    {ERROR_INVALID_NAME, ErrorKind::kBadName},
+    {ERROR_FILENAME_EXCED_RANGE, ErrorKind::kBadName},
+    {ERROR_TOO_MANY_OPEN_FILES, ErrorKind::kTooManyOpenFiles},
+    {ERROR_ACCESS_DENIED, ErrorKind::kDenied},
+    {ERROR_SHARING_VIOLATION, ErrorKind::kSharingViolation},
+    {ERROR_LOCK_VIOLATION, ErrorKind::kLockViolation},
+    {ERROR_DISK_FULL, ErrorKind::kNoRoom},
+    {ERROR_HANDLE_DISK_FULL, ErrorKind::kNoRoom},
+    {ERROR_FILE_TOO_LARGE, ErrorKind::kNoRoom},
+    {kDiskQuotaExceeded, ErrorKind::kNoRoom},
+    {ERROR_WRITE_PROTECT, ErrorKind::kWriteProtected},
+    {ERROR_NOT_READY, ErrorKind::kNotReady},
+    {ERROR_GEN_FAILURE, ErrorKind::kDeviceFailure},
+    {ERROR_FILE_EXISTS, ErrorKind::kExists},
+    {ERROR_NOT_SUPPORTED, ErrorKind::kNotSupported},
+    {ERROR_INVALID_FUNCTION, ErrorKind::kNotSupported},
+    {ERROR_INVALID_HANDLE, ErrorKind::kInvalidHandle},
+};
+
+// The codes that a kind stands for where Windows has none of its own for
+// it, or where only the call knows the kind (another's lock, in TryLock):
+// the nearest words.
+constexpr NamedCode kStandIns[] = {
+    {ERROR_CANT_RESOLVE_FILENAME, ErrorKind::kLoop},
+    {ERROR_LOCK_VIOLATION, ErrorKind::kWouldBlock},
+    {ERROR_NOT_SUPPORTED, ErrorKind::kNoLocks},
+};
 
 std::optional<std::string> Win32Words(DWORD code) {
   wchar_t* words = nullptr;
@@ -100,7 +95,11 @@ SystemError WindowsError(std::uint32_t code) {
   // The two codes of a name that is taken are one condition, with the words
   // and the status of the first.
   if (code == ERROR_ALREADY_EXISTS) code = ERROR_FILE_EXISTS;
-  return SystemError{KindOf(code), static_cast<int>(code)};
+  if (code == ERROR_SUCCESS) return {};
+  for (const NamedCode& named : kKindsOfCodes) {
+    if (named.code == code) return SystemError{named.kind, static_cast<int>(code)};
+  }
+  return SystemError{ErrorKind::kOther, static_cast<int>(code)};
 }
 
 SystemError LastWindowsError() { return WindowsError(::GetLastError()); }
@@ -122,51 +121,15 @@ int CodeOfUnnamedError(int native) {
              : kGeneralFailureCode;
 }
 
+// The first code of the kind, in the order of the tables above.
 SystemError SystemErrorOf(ErrorKind kind) {
-  const DWORD code = [kind]() -> DWORD {
-    switch (kind) {
-      case ErrorKind::kNotFound:
-        return ERROR_FILE_NOT_FOUND;
-      case ErrorKind::kPathNotFound:
-        return ERROR_PATH_NOT_FOUND;
-      case ErrorKind::kNotAFolder:
-        return ERROR_DIRECTORY;
-      case ErrorKind::kBadName:
-        return ERROR_INVALID_NAME;
-      // Windows has no code of its own for a link that the run does not
-      // follow; these are the nearest words.
-      case ErrorKind::kLoop:
-        return ERROR_CANT_RESOLVE_FILENAME;
-      case ErrorKind::kTooManyOpenFiles:
-        return ERROR_TOO_MANY_OPEN_FILES;
-      case ErrorKind::kDenied:
-        return ERROR_ACCESS_DENIED;
-      case ErrorKind::kSharingViolation:
-        return ERROR_SHARING_VIOLATION;
-      case ErrorKind::kLockViolation:
-      case ErrorKind::kWouldBlock:
-        return ERROR_LOCK_VIOLATION;
-      case ErrorKind::kNoRoom:
-        return ERROR_DISK_FULL;
-      case ErrorKind::kWriteProtected:
-        return ERROR_WRITE_PROTECT;
-      case ErrorKind::kNotReady:
-        return ERROR_NOT_READY;
-      case ErrorKind::kDeviceFailure:
-        return ERROR_GEN_FAILURE;
-      case ErrorKind::kExists:
-        return ERROR_FILE_EXISTS;
-      case ErrorKind::kNoLocks:
-      case ErrorKind::kNotSupported:
-        return ERROR_NOT_SUPPORTED;
-      case ErrorKind::kInvalidHandle:
-      case ErrorKind::kNone:
-      case ErrorKind::kOther:
-        break;
+  for (const auto& table :
+       {std::span<const NamedCode>(kKindsOfCodes), std::span<const NamedCode>(kStandIns)}) {
+    for (const NamedCode& named : table) {
+      if (named.kind == kind) return SystemError{kind, static_cast<int>(named.code)};
     }
-    return ERROR_INVALID_HANDLE;
-  }();
-  return SystemError{kind, static_cast<int>(code)};
+  }
+  return SystemError{kind, ERROR_INVALID_HANDLE};
 }
 
 }  // namespace glimrax
