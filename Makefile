@@ -67,12 +67,10 @@ test-windows: windows build
 	     $(WINDOWS_BUILD)/wine-prefix'
 
 # The builds for other machines need their cross compilers and qemu-user,
-# installed for the targets that use them (package=a file it installs).
-CROSS_LINUX_PACKAGES := g++-aarch64-linux-gnu=/usr/bin/aarch64-linux-gnu-g++ \
-  g++-arm-linux-gnueabihf=/usr/bin/arm-linux-gnueabihf-g++ qemu-user=/usr/bin/qemu-aarch64
-BIG_ENDIAN_PACKAGES := g++-s390x-linux-gnu=/usr/bin/s390x-linux-gnu-g++ \
-  qemu-user=/usr/bin/qemu-s390x
-WINDOWS_X86_PACKAGES := g++-mingw-w64-i686-posix=/usr/bin/i686-w64-mingw32-g++-posix
+# installed for the targets that use them.
+CROSS_LINUX_PACKAGES := g++-aarch64-linux-gnu g++-arm-linux-gnueabihf qemu-user
+BIG_ENDIAN_PACKAGES := g++-s390x-linux-gnu qemu-user
+WINDOWS_X86_PACKAGES := g++-mingw-w64-i686-posix
 
 # The big-endian check: every field of the host files is read and written
 # little-endian on a machine that is not. The s390x build's unit tests run
@@ -80,7 +78,7 @@ WINDOWS_X86_PACKAGES := g++-mingw-w64-i686-posix=/usr/bin/i686-w64-mingw32-g++-p
 # leave the same bytes.
 BIG_ENDIAN_BUILD := build-s390x
 test-big-endian: build
-	@GLIMRAX_SETUP_EXTRA="$(BIG_ENDIAN_PACKAGES)" tools/setup.sh
+	@GLIMRAX_SETUP_EXTRA="$(BIG_ENDIAN_PACKAGES)" tools/setup.sh test
 	cmake -S . -B $(BIG_ENDIAN_BUILD) $(CONFIGURE) -DCMAKE_TOOLCHAIN_FILE=cmake/linux-s390x.cmake
 	cmake --build $(BIG_ENDIAN_BUILD) -j $(JOBS) --target glimrax glimrax_unit_tests
 	ctest --test-dir $(BIG_ENDIAN_BUILD) --output-on-failure -j $(JOBS) -L unit
@@ -101,7 +99,7 @@ test-big-endian: build
 EMULATION_BREAKS := ^(RealFaults\.AFolderOfAHundredThousandOtherEntriesFitsInFourMegabytes|ClosedConsole\.StandardStreamsClosedWhere(NeitherDevNullNorTheRootOpensRefuseTheRun|DevNullCannotBeOpenedNeverLeadToADataFile))$$
 test-cross: test-cross-arm64 test-cross-armhf test-cross-windows-x86
 test-cross-arm64 test-cross-armhf: test-cross-%:
-	@GLIMRAX_SETUP_EXTRA="$(CROSS_LINUX_PACKAGES)" tools/setup.sh
+	@GLIMRAX_SETUP_EXTRA="$(CROSS_LINUX_PACKAGES)" tools/setup.sh test
 	cmake -S . -B build-$* $(CONFIGURE) -DCMAKE_TOOLCHAIN_FILE=cmake/linux-$*.cmake
 	cmake --build build-$* -j $(JOBS)
 	tools/qemu_session.py cmake/linux-$*.cmake build-$*/glimrax \
@@ -114,7 +112,7 @@ test-cross-arm64 test-cross-armhf: test-cross-%:
 # the root. Last, the program beside the Linux build on one game.
 WINDOWS_X86_BUILD := build-windows-x86
 test-cross-windows-x86: build
-	@GLIMRAX_SETUP_EXTRA="$(WINDOWS_X86_PACKAGES) debootstrap=/usr/sbin/debootstrap" tools/setup.sh
+	@GLIMRAX_SETUP_EXTRA="$(WINDOWS_X86_PACKAGES) debootstrap" tools/setup.sh test
 	cmake -S . -B $(WINDOWS_X86_BUILD) $(CONFIGURE) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-i686.cmake \
 	  -DCMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE=PRE_TEST
 	cmake --build $(WINDOWS_X86_BUILD) -j $(JOBS)
@@ -131,7 +129,7 @@ test-cross-windows-x86: build
 RELEASE_BUILDS := build-release
 MAINTAINER := $(shell git config user.name 2> /dev/null) <$(shell git config user.email 2> /dev/null)>
 release:
-	@GLIMRAX_SETUP_EXTRA="$(CROSS_LINUX_PACKAGES) $(WINDOWS_X86_PACKAGES)" tools/setup.sh
+	@GLIMRAX_SETUP_EXTRA="$(CROSS_LINUX_PACKAGES) $(WINDOWS_X86_PACKAGES)" tools/setup.sh test
 	GLIMRAX_CONFIGURE="$(CONFIGURE)" tools/make_release.sh $(RELEASE_BUILDS) dist "$(MAINTAINER)" $(JOBS)
 
 lint: build
