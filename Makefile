@@ -81,7 +81,7 @@ test-big-endian: build
 	@GLIMRAX_SETUP_EXTRA="$(BIG_ENDIAN_PACKAGES)" tools/setup.sh test
 	cmake -S . -B $(BIG_ENDIAN_BUILD) $(CONFIGURE) -DCMAKE_TOOLCHAIN_FILE=cmake/linux-s390x.cmake
 	cmake --build $(BIG_ENDIAN_BUILD) -j $(JOBS) --target glimrax glimrax_unit_tests
-	ctest --test-dir $(BIG_ENDIAN_BUILD) --output-on-failure -j $(JOBS) -L unit
+	ctest --test-dir $(BIG_ENDIAN_BUILD) --output-on-failure -j $(JOBS) -L unit -E '$(EMULATION_BREAKS)'
 	tools/machines_match.py cmake/linux-s390x.cmake $(BUILD)/glimrax $(BIG_ENDIAN_BUILD)/glimrax
 
 # The small boards' machines, arm64 and armhf: their unit and program tests
@@ -91,12 +91,21 @@ test-big-endian: build
 # - RealFaults.AFolderOfAHundredThousandOtherEntriesFitsInFourMegabytes: the
 #   4 MB address-space limit holds for qemu too, which needs more itself;
 # - ClosedConsole.StandardStreamsClosedWhereNeitherDevNullNorTheRootOpensRefuseTheRun:
-#   the root that it makes needs a proc mount, which the namespace's user
+#   the root that it makes needs a proc mount, which the namespace's root
 #   may not make;
 # - ClosedConsole.StandardStreamsClosedWhereDevNullCannotBeOpenedNeverLeadToADataFile:
-#   it makes a device node, which the namespace's user may not (it would
-#   skip itself).
-EMULATION_BREAKS := ^(RealFaults\.AFolderOfAHundredThousandOtherEntriesFitsInFourMegabytes|ClosedConsole\.StandardStreamsClosedWhere(NeitherDevNullNorTheRootOpensRefuseTheRun|DevNullCannotBeOpenedNeverLeadToADataFile))$$
+#   it makes a device node, which the namespace's root may not (it would
+#   skip itself);
+# - SystemRandomSource.GivesUpWithTheSystemsErrorWhenRefillsKeepFailing: it
+#   refuses getrandom through a system-call filter, which qemu does not set
+#   for the program it runs (it would skip itself);
+# - ConsoleOnAPipe.ARunWaitingForItsReaderEndsByTheFirstEndingSignalThatCame:
+#   it sees the program wait in write(2) in /proc/PID/syscall, which shows
+#   the emulator's own system calls, numbered for this machine;
+# - ConsoleOnAFile.ARunEndedBySigtermOrSighupAtAnyMomentEndsBetweenPlayers:
+#   a signal that comes while the emulated program is already ending is
+#   taken by qemu and never handed to the program (about one run in 160).
+EMULATION_BREAKS := ^(RealFaults\.AFolderOfAHundredThousandOtherEntriesFitsInFourMegabytes|ClosedConsole\.StandardStreamsClosedWhere(NeitherDevNullNorTheRootOpensRefuseTheRun|DevNullCannotBeOpenedNeverLeadToADataFile)|SystemRandomSource\.GivesUpWithTheSystemsErrorWhenRefillsKeepFailing|ConsoleOnAPipe\.ARunWaitingForItsReaderEndsByTheFirstEndingSignalThatCame|ConsoleOnAFile\.ARunEndedBySigtermOrSighupAtAnyMomentEndsBetweenPlayers)$$
 test-cross: test-cross-arm64 test-cross-armhf test-cross-windows-x86
 test-cross-arm64 test-cross-armhf: test-cross-%:
 	@GLIMRAX_SETUP_EXTRA="$(CROSS_LINUX_PACKAGES)" tools/setup.sh test
