@@ -104,7 +104,7 @@ test-big-endian: build
 #   the emulator's own system calls, numbered for this machine;
 # - ConsoleOnAFile.ARunEndedBySigtermOrSighupAtAnyMomentEndsBetweenPlayers:
 #   a signal that comes while the emulated program is already ending is
-#   taken by qemu and never handed to the program (about one run in 160).
+#   taken by qemu and never handed to the program (seen once in 800 runs).
 EMULATION_BREAKS := ^(RealFaults\.AFolderOfAHundredThousandOtherEntriesFitsInFourMegabytes|ClosedConsole\.StandardStreamsClosedWhere(NeitherDevNullNorTheRootOpensRefuseTheRun|DevNullCannotBeOpenedNeverLeadToADataFile)|SystemRandomSource\.GivesUpWithTheSystemsErrorWhenRefillsKeepFailing|ConsoleOnAPipe\.ARunWaitingForItsReaderEndsByTheFirstEndingSignalThatCame|ConsoleOnAFile\.ARunEndedBySigtermOrSighupAtAnyMomentEndsBetweenPlayers)$$
 test-cross: test-cross-arm64 test-cross-armhf test-cross-windows-x86
 test-cross-arm64 test-cross-armhf: test-cross-%:
