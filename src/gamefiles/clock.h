@@ -25,6 +25,11 @@ class Clock {
   // The time of day alone, in hundredths of a second since midnight: what
   // the random generator is seeded from, up to a thousand times per player.
   virtual std::uint32_t HundredthsOfDay();
+  // The system's error number of the first reading of the date or the time
+  // of day that failed, 0 while every one has succeeded. A failed reading
+  // gives a moment of no meaning, so nothing may follow from a reading
+  // before this has said 0.
+  virtual int ReadingError() const;
 
   // Microseconds on a clock that never goes back, and a pause: what a wait
   // bounded in time (for the data folder's lock) counts with. Both are the

@@ -3,18 +3,13 @@
 #include "platform/posix/system_clock.h"
 
 #include <algorithm>
+#include <cerrno>
 
 namespace glimrax {
 namespace {
 
 constexpr int kLastSecondOfMinute = 59;
 constexpr long kNanosecondsPerHundredth = 10'000'000;
-
-timespec ReadSystemClock() {
-  timespec now{};
-  ::clock_gettime(CLOCK_REALTIME, &now);
-  return now;
-}
 
 }  // namespace
 
@@ -65,10 +60,23 @@ std::uint32_t LocalTimeConverter::HundredthsOfDayAt(const timespec& instant) {
          static_cast<std::uint32_t>(instant.tv_nsec / kNanosecondsPerHundredth);
 }
 
-LocalDateTime SystemClock::Now() { return converter_.At(ReadSystemClock()); }
+// A program whose time is 32 bits wide gets EOVERFLOW from January 2038 on;
+// a system may also refuse the real-time clock altogether.
+std::optional<timespec> SystemClock::Read() {
+  timespec now{};
+  if (::clock_gettime(CLOCK_REALTIME, &now) == 0) return now;
+  if (reading_error_ == 0) reading_error_ = errno;
+  return std::nullopt;
+}
+
+LocalDateTime SystemClock::Now() {
+  const std::optional<timespec> now = Read();
+  return now ? converter_.At(*now) : LocalDateTime{};
+}
 
 std::uint32_t SystemClock::HundredthsOfDay() {
-  return converter_.HundredthsOfDayAt(ReadSystemClock());
+  const std::optional<timespec> now = Read();
+  return now ? converter_.HundredthsOfDayAt(*now) : 0;
 }
 
 }  // namespace glimrax

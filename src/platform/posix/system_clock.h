@@ -32,14 +32,19 @@ class LocalTimeConverter {
   std::uint32_t hundredths_of_day_ = 0;  // at the start of the converted second
 };
 
-// The system's clock: the real-time clock in local time.
+// The system's clock: the real-time clock in local time. A reading that the
+// system refuses is noted, and gives a moment of all zeros.
 class SystemClock final : public Clock {
  public:
   LocalDateTime Now() override;
   std::uint32_t HundredthsOfDay() override;
+  int ReadingError() const override { return reading_error_; }
 
  private:
+  std::optional<timespec> Read();
+
   LocalTimeConverter converter_;
+  int reading_error_ = 0;
 };
 
 }  // namespace glimrax
