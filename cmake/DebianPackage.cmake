@@ -23,9 +23,35 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Glimrax developers")
 # games for packages that install a game under /usr/games.
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+# The package is for the machine its program runs on: the compiler's target
+# (aarch64-linux-gnu in a cross build) in Debian's name for it (arm64), not
+# the machine that packs it.
+execute_process(COMMAND ${CMAKE_CXX_COMPILER} -dumpmachine
+  OUTPUT_VARIABLE GLIMRAX_TARGET_TRIPLET OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+find_program(GLIMRAX_DPKG_ARCHITECTURE dpkg-architecture)
+if(GLIMRAX_DPKG_ARCHITECTURE)
+  # It warns when the build machine's C compiler is of another target.
+  execute_process(COMMAND ${GLIMRAX_DPKG_ARCHITECTURE} --host-type ${GLIMRAX_TARGET_TRIPLET}
+                          --query DEB_HOST_ARCH
+    OUTPUT_VARIABLE CPACK_DEBIAN_PACKAGE_ARCHITECTURE OUTPUT_STRIP_TRAILING_WHITESPACE
+    ERROR_QUIET COMMAND_ERROR_IS_FATAL ANY)
+endif()
 # Depends from the libraries the program is linked against, if any: a static
-# program needs none.
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# program needs none. In a cross build they are the C library of the
+# program's machine, from Debian's cross package of it
+# (cmake/DebianCrossDepends.cmake, when packing).
+if(CMAKE_CROSSCOMPILING)
+  find_program(GLIMRAX_DPKG_SHLIBDEPS dpkg-shlibdeps REQUIRED)
+  execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libc.so.6
+    OUTPUT_VARIABLE GLIMRAX_TARGET_LIBC OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+  get_filename_component(GLIMRAX_TARGET_LIBRARIES ${GLIMRAX_TARGET_LIBC} DIRECTORY)
+  get_filename_component(CPACK_GLIMRAX_TARGET_LIBRARIES ${GLIMRAX_TARGET_LIBRARIES} REALPATH)
+  set(CPACK_GLIMRAX_DPKG_SHLIBDEPS ${GLIMRAX_DPKG_SHLIBDEPS})
+  set(CPACK_GLIMRAX_PROGRAM ${PROJECT_BINARY_DIR}/glimrax)
+  set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/DebianCrossDepends.cmake)
+else()
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+endif()
 # Stripping would change the program file and so fail its integrity check.
 set(CPACK_STRIP_FILES OFF)
 

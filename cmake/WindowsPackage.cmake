@@ -1,11 +1,17 @@
-# The Windows download, glimrax-<version>-windows-x86_64.zip: the stamped
-# program, the README for Windows (docs/windows.txt) and the licence as text
-# files in CR LF, and the manual's Windows page as a web page, all at the top
-# of the archive, so that unpacking gives a folder that runs as it is.
+# The Windows download, glimrax-<version>-windows-<machine>.zip, x86_64 for
+# 64-bit Windows and x86 for 32-bit Windows: the stamped program, the README
+# for Windows (docs/windows.txt) and the licence as text files in CR LF, and
+# the manual's Windows page as a web page, all at the top of the archive, so
+# that unpacking gives a folder that runs as it is.
 find_program(GLIMRAX_MANDOC mandoc REQUIRED)
 find_program(GLIMRAX_ZIP zip REQUIRED)
 set(GLIMRAX_WINDOWS_DOCUMENTS ${CMAKE_CURRENT_LIST_DIR}/WindowsDocuments.cmake)
-set(GLIMRAX_ZIP_NAME glimrax-${PROJECT_VERSION}-windows-x86_64)
+if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+  set(GLIMRAX_WINDOWS_MACHINE x86)
+else()
+  set(GLIMRAX_WINDOWS_MACHINE x86_64)
+endif()
+set(GLIMRAX_ZIP_NAME glimrax-${PROJECT_VERSION}-windows-${GLIMRAX_WINDOWS_MACHINE})
 set(GLIMRAX_ZIP_STAGE ${PROJECT_BINARY_DIR}/${GLIMRAX_ZIP_NAME})
 set(GLIMRAX_ZIP_FILE ${PROJECT_BINARY_DIR}/${GLIMRAX_ZIP_NAME}.zip)
 add_custom_command(OUTPUT ${GLIMRAX_ZIP_FILE}

@@ -51,24 +51,8 @@ commit=$(git -C "$repository" rev-parse --verify "$revision^{commit}")
 cache=${GLIMRAX_BARE_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/glimrax}
 bare_root_tarball=$cache/bookworm-minbase.tar.gz
 
-# The first URI of a bookworm source in apt's one-line and deb822 lists.
-apt_mirror() {
-  local list
-  for list in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
-    [ -f "$list" ] || continue
-    awk '$1 == "deb" && $3 == "bookworm" { print $2; exit }' "$list"
-  done
-  for list in /etc/apt/sources.list.d/*.sources; do
-    [ -f "$list" ] || continue
-    awk 'BEGIN { RS = ""; FS = "\n" }
-         /(^|\n)Suites:([^\n]* )?bookworm( |\n|$)/ {
-           for (i = 1; i <= NF; i++) if ($i ~ /^URIs:/) { split($i, w, " "); print w[2]; exit }
-         }' "$list"
-  done
-}
-
 if [ ! -f "$bare_root_tarball" ]; then
-  mirror=${GLIMRAX_MIRROR:-$(apt_mirror | head -n 1)}
+  mirror=$("$(dirname "$0")/debian_mirror.sh") || mirror=
   if [ -z "$mirror" ]; then
     echo "$0: no bookworm mirror in /etc/apt/sources*; give one in GLIMRAX_MIRROR" >&2
     exit 1

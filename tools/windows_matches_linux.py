@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/env -S python3 -B
 """Runs the Linux build and the Windows build (under wine) on two copies of
 one demo game at prob 0, the Windows copy named as a bare drive (Q:), and
 compares what they leave: the record files and the log byte for byte, the
@@ -14,28 +14,9 @@ import subprocess
 import sys
 import tempfile
 
+from program_comparison import differences, run, summary
+
 TOOLS = pathlib.Path(__file__).resolve().parent
-MESSAGE_RECORD_SIZE = 186
-# The time (a length byte and 11 characters) and the date (one and 8) end
-# each message record.
-STAMP_START = 165
-
-
-def run(command, data):
-    finished = subprocess.run(command, stdin=subprocess.DEVNULL, capture_output=True,
-                              start_new_session=True, timeout=120, check=False)
-    # Each build names the data folder in its own form.
-    def plain(stream):
-        return stream.replace(b"\r\n", b"\n").replace(os.fsencode(data), b"DATA")
-    return finished.returncode, plain(finished.stdout), plain(finished.stderr)
-
-
-def without_stamps(messages):
-    kept = bytearray(messages)
-    for start in range(0, len(kept) - MESSAGE_RECORD_SIZE + 1, MESSAGE_RECORD_SIZE):
-        kept[start + STAMP_START:start + MESSAGE_RECORD_SIZE] = bytes(
-            MESSAGE_RECORD_SIZE - STAMP_START)
-    return bytes(kept)
 
 
 def main():
@@ -58,29 +39,12 @@ def main():
                           "Q:\\")
         finally:
             drive.unlink()
-        faults = []
-        for name, what in zip(("exit status", "standard output", "console text"),
-                              zip(linux, windows)):
-            if what[0] != what[1]:
-                faults.append(f"{name} differs:\n--- Linux\n{what[0]!r}\n--- Windows\n{what[1]!r}")
-        names = sorted(p.name for p in linux_data.iterdir())
-        if names != sorted(p.name for p in windows_data.iterdir()):
-            faults.append(f"the files differ: {names} and "
-                          f"{sorted(p.name for p in windows_data.iterdir())}")
-        for name in names:
-            left = (linux_data / name).read_bytes()
-            right_path = windows_data / name
-            right = right_path.read_bytes() if right_path.exists() else b""
-            if name.lower() == "twsmf.dat":
-                left, right = without_stamps(left), without_stamps(right)
-            if left != right:
-                faults.append(f"{name} differs")
+        faults = differences(("Linux", "Windows"), (linux, windows), (linux_data, windows_data))
         for fault in faults:
             print(fault)
         if faults:
             return 1
-        print(f"the same files ({', '.join(names)}), messages but for their stamps, "
-              f"and console text ({len(linux[2].splitlines())} lines)")
+        print(summary(linux_data, linux[2]))
         return 0
 
 

@@ -56,6 +56,7 @@ std::optional<std::uint64_t> EndOfMessages(RecordFile& file, std::uint64_t size)
 PostResult PostMessage(RecordFile& message_file, Clock& clock, std::string_view text,
                        std::int16_t to_player, std::int16_t sender, PostRun& run) {
   const MessageRecord record = MakeMessageRecord(text, to_player, sender, clock.Now());
+  if (!clock.ReadingError().ok()) return NotStored(PostResult::Outcome::kNoTime);
 
   // The end follows from the file's size and, at a run's first post, its
   // last record, so a post costs the same however many messages are waiting.

@@ -21,6 +21,8 @@ struct [[nodiscard]] PostResult {
     kNotWholeRecords,
     // The file holds fewer than the 3 records that belong to the host game.
     kTooFewRecords,
+    // The clock could not be read, so there is no time to stamp.
+    kNoTime,
     // A file operation failed; `failure` says which.
     kFailed,
   };
@@ -43,7 +45,8 @@ struct PostRun {
 
 // Stores a message for `to_player` from `sender`, stamped with the clock's
 // time, after the last record of `message_file`. A file that is not made of
-// at least 3 whole records is left unchanged. A write that fails part of the
+// at least 3 whole records is left unchanged, and so is every file while the
+// clock has a failed reading. A write that fails part of the
 // way is cut off again, so the file always holds whole records. What a
 // killed run left at the end is cut off, and the cut made durable, before
 // the new record is written.

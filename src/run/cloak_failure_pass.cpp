@@ -44,6 +44,9 @@ class Pass {
     SystemError random_source_error;
   };
   Verdict DrawVerdict(std::uint32_t bound);
+  // Whether the clock has failed a reading, which then decides nothing.
+  bool ClockFailed() const { return !environment_.clock.ReadingError().ok(); }
+  RunOutcome StopForTheClock();
   void LoadRecordRanges();
   IoStatus ReadAgainFromTheFiles(std::uint16_t number);
   void ForgetRangesThatTheLogReaches();
@@ -144,6 +147,8 @@ IoStatus Pass::FailCloak(std::uint16_t number) {
   const PostResult post =
       PostMessage(messages, environment_.clock, outcome.message, static_cast<std::int16_t>(number),
                   kCloakFailureSender, post_run_);
+  // A message with no time is not stored, and the failure goes no further.
+  if (ClockFailed()) return {};
   if (!post.stored()) {
     environment_.console.ConsoleWriteLine(
         UnstoredMessageExplanation(post, static_cast<std::int16_t>(number), messages.name));
@@ -169,6 +174,16 @@ IoStatus Pass::FailCloak(std::uint16_t number) {
   return ship_.bytes != old_ship.bytes ? SyncRecordFile(files_[HostFile::kShips]) : IoStatus{};
 }
 
+// Refused as at start-up, with the same status, before the player whose
+// draws or message the failed reading was for: that player and those after
+// it are left as they are, those before it are done, and no message carries
+// a time of no meaning.
+RunOutcome Pass::StopForTheClock() {
+  environment_.console.ConsoleWriteLine(ClockMessage(environment_.clock.ReadingError()));
+  environment_.console.ConsoleWriteLine(kClockExplanation);
+  return RunOutcome::Refused();
+}
+
 RunOutcome Pass::VisitPlayers(std::int16_t prob) {
   // A keyboard break ends the run between players, never between a player's
   // message and line and that player's records.
@@ -176,6 +191,7 @@ RunOutcome Pass::VisitPlayers(std::int16_t prob) {
   console.HoldKeyboardBreak();
   LoadRecordRanges();
   if (environment_.independent_draws == nullptr) generator_.StirGenerator();
+  if (ClockFailed()) return StopForTheClock();
   const auto bound = static_cast<std::uint32_t>(prob);
   for (std::uint16_t number = kFirstPlayer; number <= kLastPlayer; ++number) {
     console.ActOnKeyboardBreak();
@@ -187,6 +203,7 @@ RunOutcome Pass::VisitPlayers(std::int16_t prob) {
     if (!status.ok()) return RunOutcome::StoppedBy(status.failure());
     if (!IsCloaked(player_)) continue;
     const Verdict verdict = DrawVerdict(bound);
+    if (ClockFailed()) return StopForTheClock();
     // Refused as at start-up, with the same status: this player and those
     // after it are left as they are, those before it are done.
     if (!verdict.random_source_error.ok()) {
@@ -197,6 +214,7 @@ RunOutcome Pass::VisitPlayers(std::int16_t prob) {
     if (!verdict.cloak_fails) continue;
     status = FailCloak(number);
     if (!status.ok()) return RunOutcome::StoppedBy(status.failure());
+    if (ClockFailed()) return StopForTheClock();
   }
   console.ActOnKeyboardBreak();
   return RunOutcome::Completed();

@@ -64,6 +64,10 @@ std::string RandomSourceMessage(const SystemError& error) {
   return "Error: the system's random source cannot be read (" + SystemErrorText(error) + ").";
 }
 
+std::string ClockMessage(const SystemError& error) {
+  return "Error: the system clock cannot be read (" + SystemErrorText(error) + ").";
+}
+
 std::string DataPathTooLongExplanation(std::string_view data_path, PathForm form) {
   return "The data folder may have at most " +
          std::to_string(kMaxFileNameLength - LongestHostFileName()) +
@@ -111,6 +115,9 @@ std::string UnstoredMessageExplanation(const PostResult& post, std::int16_t play
       break;
     case PostResult::Outcome::kTooFewRecords:
       why = "it holds fewer than 3 records";
+      break;
+    case PostResult::Outcome::kNoTime:
+      why = "the system clock could not be read for its time";
       break;
     case PostResult::Outcome::kFailed:
     case PostResult::Outcome::kStored:

@@ -34,6 +34,16 @@ inline constexpr std::string_view kRandomSourceExplanation =
     "--independent takes each cloaked player's draws from the system's getrandom(2); without "
     "it they come from the clock, as they always did.";
 
+// A system clock that cannot be read, with the system's reason: at start-up,
+// or in the pass before the player whose draws or message the reading was
+// for.
+std::string ClockMessage(const SystemError& error);
+
+// After that message.
+inline constexpr std::string_view kClockExplanation =
+    "Each message carries the clock's date and time, and the draws come from its time of day: "
+    "without a clock the run changes nothing more.";
+
 // After "Error: the data path is too long.": the limit, and the length of
 // `data_path` (with its final separator, which the line names) as the
 // system of `form` counts it.

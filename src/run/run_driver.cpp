@@ -221,6 +221,12 @@ RunOutcome RunGlimrax(const std::vector<std::string>& arguments, RunEnvironment&
       return RefuseRun(console, RandomSourceMessage(error), kRandomSourceExplanation);
     }
   }
+  // The clock, read once before the data folder is opened: a clock that
+  // cannot be read refuses the run before it can change anything.
+  static_cast<void>(environment.clock.Now());
+  if (const SystemError error = environment.clock.ReadingError(); !error.ok()) {
+    return RefuseRun(console, ClockMessage(error), kClockExplanation);
+  }
   // Before the folder is listed: the listing would already be root's.
   FolderResult folder;
   if (const std::optional<RunOutcome> ended =

@@ -9,4 +9,6 @@ std::uint32_t HundredthsOfDay(const LocalDateTime& moment) {
 
 std::uint32_t Clock::HundredthsOfDay() { return glimrax::HundredthsOfDay(Now()); }
 
+SystemError Clock::ReadingError() const { return {}; }
+
 }  // namespace glimrax

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "system/system_error.h"
+
 namespace glimrax {
 
 struct LocalDateTime {
@@ -25,6 +27,11 @@ class Clock {
   // The time of day alone, in hundredths of a second since midnight: what
   // the random generator is seeded from, up to a thousand times per player.
   virtual std::uint32_t HundredthsOfDay();
+  // The system's error of the first reading of the date or the time of day
+  // that failed, none while every one has succeeded (a clock that cannot
+  // fail keeps this). A failed reading gives a moment of no meaning, so
+  // nothing may follow from a reading before this has said none.
+  virtual SystemError ReadingError() const;
 
   // Microseconds on a clock that never goes back, and a pause: what a wait
   // bounded in time (for the data folder's lock) counts with.

@@ -125,7 +125,7 @@ TEST_F(CrashConsistencyTest, AKillAtAnyMomentLeavesWholeRecordsMessagesAndLines)
       std::chrono::duration_cast<std::chrono::microseconds>(whole_runs[2] * 5 / 4);
 
   std::mt19937 random(20231103);
-  std::uniform_int_distribution<long> delay(0, longest_delay.count());
+  std::uniform_int_distribution<std::chrono::microseconds::rep> delay(0, longest_delay.count());
   constexpr int kKills = 300;
   int killed_before_any_change = 0;
   int killed_mid_run = 0;
@@ -137,7 +137,7 @@ TEST_F(CrashConsistencyTest, AKillAtAnyMomentLeavesWholeRecordsMessagesAndLines)
   const auto started = Clock::now();
   for (int kill = 0; kill < kKills; ++kill) {
     PutData();
-    const long wait = delay(random);
+    const auto wait = delay(random);
     const pid_t process = StartProgram(GLIMRAX_PROGRAM, {"0", Data()});
     std::this_thread::sleep_for(std::chrono::microseconds(wait));
     ::kill(process, SIGKILL);
@@ -186,12 +186,12 @@ TEST_F(CrashConsistencyTest, AKeyboardBreakEndsTheRunBetweenPlayers) {
   const auto longest_delay =
       std::chrono::duration_cast<std::chrono::microseconds>(TimeWholeRun() * 5 / 4);
   std::mt19937 random(20261223);
-  std::uniform_int_distribution<long> delay(0, longest_delay.count());
+  std::uniform_int_distribution<std::chrono::microseconds::rep> delay(0, longest_delay.count());
   int broken_mid_run = 0;
   constexpr int kBreaks = 100;
   for (int attempt = 0; attempt < kBreaks; ++attempt) {
     PutData();
-    const long wait = delay(random);
+    const auto wait = delay(random);
     const pid_t process = StartProgram(GLIMRAX_PROGRAM, {"0", Data()});
     std::this_thread::sleep_for(std::chrono::microseconds(wait));
     ::kill(process, SIGINT);

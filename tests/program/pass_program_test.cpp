@@ -5,6 +5,7 @@
 
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 
@@ -159,6 +160,29 @@ TEST_F(PassProgramTest, LeavesRecordsOutsideTwoTo150AndLongFilesAsTheyWere) {
   ExpectRecordFiles(expected.players, expected.ships);
   ExpectMessages(expected.messages);
   EXPECT_EQ(run.standard_error, ConsoleWithLines(expected.log_lines, "1"));
+}
+
+// A log past 4 GiB, as years of nightly lines can make it (sparse here, its
+// text at its end): the run finds its end mark there and appends after the
+// text, on 32-bit machines too, where such a file needs 64-bit offsets.
+TEST_F(PassProgramTest, ALogPast4GiBTakesItsLinesAtItsEnd) {
+  Write(MakeHostData(151, {{2, {"Ann", 2001, 0}}}));
+  const std::string log = Path("twopeng.dat");
+  const std::string old_text = "old\r\n";
+  constexpr std::uintmax_t kGap = std::uintmax_t{5} << 30;
+  std::ofstream(log, std::ios::binary).flush();
+  std::filesystem::resize_file(log, kGap);
+  std::ofstream(log, std::ios::binary | std::ios::app) << old_text << '\x1A';
+
+  const ProgramRun run = Run();
+  EXPECT_EQ(run.exit_status, 0) << run.standard_error;
+  const std::string end = old_text + "Player #2 (Ann) had cloaking failer\r\n";
+  ASSERT_EQ(std::filesystem::file_size(log), kGap + end.size());
+  std::ifstream written(log, std::ios::binary);
+  written.seekg(static_cast<std::streamoff>(kGap));
+  std::string tail(end.size(), '\0');
+  written.read(tail.data(), static_cast<std::streamsize>(tail.size()));
+  EXPECT_EQ(tail, end);
 }
 
 TEST_F(PassProgramTest, WithNoCloakedPlayerChangesNothing) {

@@ -193,15 +193,18 @@ FileSet Timeline::Build(std::size_t crash_point, const std::vector<bool>& kept,
         case UnitKind::kCreate:
           exists = true;
           break;
+        // The files of a recorded run are in memory, so every offset in them
+        // fits the memory's sizes.
         case UnitKind::kCut:
-          content.resize(unit.offset);
+          content.resize(static_cast<std::size_t>(unit.offset));
           size = unit.offset;
           break;
         case UnitKind::kData: {
           const Bytes& bytes = changes_[unit.change].bytes;
-          if (content.size() < unit.offset + unit.length) content.resize(unit.offset + unit.length);
-          std::copy_n(bytes.begin() + static_cast<long>(unit.from), unit.length,
-                      content.begin() + static_cast<long>(unit.offset));
+          const auto end = static_cast<std::size_t>(unit.offset + unit.length);
+          if (content.size() < end) content.resize(end);
+          std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(unit.from), unit.length,
+                      content.begin() + static_cast<std::ptrdiff_t>(unit.offset));
           if (unit.ordered) size = std::max(size, unit.offset + unit.length);
           break;
         }
@@ -211,7 +214,7 @@ FileSet Timeline::Build(std::size_t crash_point, const std::vector<bool>& kept,
       files.erase(name);
       continue;
     }
-    content.resize(sizes[file].value_or(size));
+    content.resize(static_cast<std::size_t>(sizes[file].value_or(size)));
     files[name] = std::move(content);
   }
   return files;

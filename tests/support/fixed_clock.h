@@ -1,5 +1,6 @@
-// A clock that tells the moment a test sets, and whose elapsed time moves on
-// only by the pauses taken.
+// A clock that tells the moment a test sets, whose elapsed time moves on
+// only by the pauses taken, and whose readings fail from one that a test
+// chooses on.
 #pragma once
 
 #include "system/clock.h"
@@ -12,9 +13,18 @@ class FixedClock final : public Clock {
 
   LocalDateTime Now() override {
     ++readings_;
-    return moment_;
+    if (first_failing_ == 0 || readings_ < first_failing_) return moment_;
+    if (reading_error_.ok()) reading_error_ = failure_;
+    return {};
   }
+  SystemError ReadingError() const override { return reading_error_; }
   void Set(const LocalDateTime& moment) { moment_ = moment; }
+  // Reading number `first` (from 1) and every one after it fail with the
+  // system error `error`.
+  void FailFrom(int first, const SystemError& error) {
+    first_failing_ = first;
+    failure_ = error;
+  }
   int readings() const { return readings_; }
 
   // Time passes only by the pauses that the program takes.
@@ -24,6 +34,9 @@ class FixedClock final : public Clock {
  private:
   LocalDateTime moment_;
   int readings_ = 0;
+  int first_failing_ = 0;
+  SystemError failure_;
+  SystemError reading_error_;
   std::uint64_t elapsed_micros_ = 0;
 };
 

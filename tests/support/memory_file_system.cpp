@@ -1,6 +1,8 @@
 #include "memory_file_system.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <limits>
 
 namespace glimrax::testing {
 namespace {
@@ -17,6 +19,13 @@ constexpr std::uint64_t kFolderDevice = 2;
 
 std::string AsFolderPath(const std::string& path) {
   return !path.empty() && path.back() == '/' ? path : path + '/';
+}
+
+// A file in memory can grow only as far as memory is counted: past that,
+// writes and growth fail as past the largest file that a file system holds.
+bool FitsInMemory(std::uint64_t offset, std::uint64_t count) {
+  constexpr std::uint64_t kLargest = std::numeric_limits<std::size_t>::max();
+  return count <= kLargest && offset <= kLargest - count;
 }
 
 }  // namespace
@@ -199,12 +208,15 @@ TransferResult MemoryFileSystem::ReadAt(FileHandle handle, std::uint64_t offset,
   if (file == nullptr) return TransferResult{0, BadHandle()};
   if (fault && !fault->short_transfer) return TransferResult{0, fault->error};
   const Bytes& bytes = file->bytes;
-  std::size_t count =
-      offset >= bytes.size() ? 0 : std::min<std::size_t>(buffer.size(), bytes.size() - offset);
+  if (offset >= bytes.size()) return TransferResult{0, fault ? fault->error : SystemError{}};
+  const auto start = static_cast<std::size_t>(offset);
+  std::size_t count = std::min(buffer.size(), bytes.size() - start);
   if (fault) count /= 2;
   // Past the end there is no position to copy from: an empty file has no
   // storage at all.
-  if (count > 0) std::copy_n(bytes.begin() + static_cast<long>(offset), count, buffer.begin());
+  if (count > 0) {
+    std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(start), count, buffer.begin());
+  }
   return TransferResult{count, fault ? fault->error : SystemError{}};
 }
 
@@ -217,8 +229,10 @@ TransferResult MemoryFileSystem::WriteAt(FileHandle handle, std::uint64_t offset
   const std::size_t count = fault ? bytes.size() / 2 : bytes.size();
   Bytes& contents = file->bytes;
   if (count == 0) return TransferResult{0, fault ? fault->error : SystemError{}};
-  if (contents.size() < offset + count) contents.resize(offset + count);
-  std::copy_n(bytes.begin(), count, contents.begin() + static_cast<long>(offset));
+  if (!FitsInMemory(offset, count)) return TransferResult{0, SystemErrorOf(ErrorKind::kNoRoom)};
+  const auto start = static_cast<std::size_t>(offset);
+  if (contents.size() < start + count) contents.resize(start + count);
+  std::copy_n(bytes.begin(), count, contents.begin() + static_cast<std::ptrdiff_t>(start));
   return TransferResult{count, fault ? fault->error : SystemError{}};
 }
 
@@ -235,7 +249,8 @@ SystemError MemoryFileSystem::Truncate(FileHandle handle, std::uint64_t size) {
   if (const auto fault = Record(CallKind::kTruncate, NameOf(handle))) return fault->error;
   Entry* const file = FileOf(handle);
   if (file == nullptr) return BadHandle();
-  file->bytes.resize(size);
+  if (!FitsInMemory(size, 0)) return SystemErrorOf(ErrorKind::kNoRoom);
+  file->bytes.resize(static_cast<std::size_t>(size));
   return {};
 }
 

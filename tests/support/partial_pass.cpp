@@ -212,7 +212,7 @@ std::string CheckPartialPass(const HostData& initial,
       // A post made the file whole-sized for its record, and the kill came
       // before the write, or cut it at a page boundary: zeros from there on.
       const bool last = at + kMessageRecordSize == now.messages.size();
-      const std::size_t boundary = (at / kPageSize + 1) * kPageSize;
+      const auto boundary = static_cast<std::size_t>((at / kPageSize + 1) * kPageSize);
       const bool zero_from_the_boundary =
           boundary < at + kMessageRecordSize &&
           std::all_of(record.begin() + static_cast<long>(boundary - at), record.end(),

@@ -209,6 +209,11 @@ TEST_F(WindowsConsoleTest, TheDeviceSetsCodePage437AndPutsTheConsoleBack) {
   EXPECT_EQ(after.wAttributes, before.wAttributes);
 }
 
+// The test's own handler of the Ctrl-C that it sends: it lets the test go
+// on. A function of Windows' calling convention (WINAPI), which on 32-bit
+// Windows no lambda has.
+BOOL WINAPI LetCtrlCPass(DWORD event) { return event == CTRL_C_EVENT ? TRUE : FALSE; }
+
 // A run that waits for the lock ends at a Ctrl-C that the console delivers
 // to every program on it, with "^C" and status 255.
 TEST_F(WindowsConsoleTest, ACtrlCEndsARunWaitingForTheLock) {
@@ -220,8 +225,8 @@ TEST_F(WindowsConsoleTest, ACtrlCEndsARunWaitingForTheLock) {
   HANDLE error_file = InheritableFile(error_path, CREATE_ALWAYS);
   PROCESS_INFORMATION process = StartOnThisConsole(data, error_file, error_file);
   ASSERT_NE(process.hProcess, nullptr);
-  // The break reaches this test too, which lets it pass.
-  ::SetConsoleCtrlHandler([](DWORD event) -> BOOL { return event == CTRL_C_EVENT; }, TRUE);
+  // The break reaches this test too.
+  ::SetConsoleCtrlHandler(LetCtrlCPass, TRUE);
   // Only once the run says it waits, not after a guessed time: under load a
   // break may else come at any moment of the run's start-up, where wine's
   // thread for the event can break wine's own heap (seen: a few runs in a

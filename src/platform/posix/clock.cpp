@@ -4,17 +4,13 @@
 
 #include <algorithm>
 
+#include "platform/posix/system_error.h"
+
 namespace glimrax {
 namespace {
 
 constexpr int kLastSecondOfMinute = 59;
 constexpr long kNanosecondsPerHundredth = 10'000'000;
-
-timespec ReadSystemClock() {
-  timespec now{};
-  ::clock_gettime(CLOCK_REALTIME, &now);
-  return now;
-}
 
 }  // namespace
 
@@ -65,10 +61,23 @@ std::uint32_t LocalTimeConverter::HundredthsOfDayAt(const timespec& instant) {
          static_cast<std::uint32_t>(instant.tv_nsec / kNanosecondsPerHundredth);
 }
 
-LocalDateTime PosixClock::Now() { return converter_.At(ReadSystemClock()); }
+// A program whose time is 32 bits wide gets EOVERFLOW from January 2038 on;
+// a system may also refuse the real-time clock altogether.
+std::optional<timespec> PosixClock::Read() {
+  timespec now{};
+  if (::clock_gettime(CLOCK_REALTIME, &now) == 0) return now;
+  if (reading_error_.ok()) reading_error_ = LastPosixError();
+  return std::nullopt;
+}
+
+LocalDateTime PosixClock::Now() {
+  const std::optional<timespec> now = Read();
+  return now ? converter_.At(*now) : LocalDateTime{};
+}
 
 std::uint32_t PosixClock::HundredthsOfDay() {
-  return converter_.HundredthsOfDayAt(ReadSystemClock());
+  const std::optional<timespec> now = Read();
+  return now ? converter_.HundredthsOfDayAt(*now) : 0;
 }
 
 }  // namespace glimrax

@@ -33,16 +33,21 @@ class LocalTimeConverter {
 };
 
 // The system's clock: the real-time clock in local time, the monotonic
-// clock and the pause.
+// clock and the pause. A reading that the system refuses is noted, and
+// gives a moment of all zeros.
 class PosixClock final : public Clock {
  public:
   LocalDateTime Now() override;
   std::uint32_t HundredthsOfDay() override;
+  SystemError ReadingError() const override { return reading_error_; }
   std::uint64_t ElapsedMicros() override;
   void SleepForMicros(std::uint64_t micros) override;
 
  private:
+  std::optional<timespec> Read();
+
   LocalTimeConverter converter_;
+  SystemError reading_error_;
 };
 
 }  // namespace glimrax

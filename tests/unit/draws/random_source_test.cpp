@@ -117,8 +117,9 @@ TEST_F(IndependentDrawsTest, EachPlayersTwoDrawsComeFromTheSource) {
   EXPECT_EQ(source.taken(), 8);
   EXPECT_EQ(LogLines(), (std::vector<std::string>{"Player #3 (P3) had cloaking failer",
                                                   "Player #5 (P5) had cloaking failer"}));
-  // The clock is read for the two messages' stamps alone, never to seed.
-  EXPECT_EQ(clock_.readings(), 2);
+  // The clock is read once at start-up, to see that it can be, and for the
+  // two messages' stamps, never to seed.
+  EXPECT_EQ(clock_.readings(), 3);
 }
 
 TEST_F(IndependentDrawsTest, OddsOfZeroAndOneStillFailEveryCloak) {

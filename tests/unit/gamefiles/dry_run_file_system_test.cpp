@@ -32,7 +32,7 @@ FolderHandle FolderOf(FileSystem& files, const std::string& path) {
 Bytes ContentsThrough(FileSystem& files, FolderHandle folder, const std::string& name) {
   const OpenResult opened = files.OpenExisting(folder, name);
   EXPECT_TRUE(opened.error.ok()) << name;
-  Bytes bytes(opened.size);
+  Bytes bytes(static_cast<std::size_t>(opened.size));
   const TransferResult read = files.ReadAt(opened.handle, 0, bytes);
   EXPECT_EQ(read.count, bytes.size());
   EXPECT_TRUE(files.Close(opened.handle).ok());
@@ -72,6 +72,9 @@ TEST(DryRunFileSystem, ShowsTheRunItsOwnChangesAndKeepsThemFromTheFiles) {
     const auto below = [&random](std::uint64_t n) {
       return std::uniform_int_distribution<std::uint64_t>(0, n - 1)(random);
     };
+    const auto length_below = [&random](std::size_t n) {
+      return std::uniform_int_distribution<std::size_t>(0, n - 1)(random);
+    };
     std::map<std::string, std::pair<FileHandle, FileHandle>> open;  // truth's, the layer's
     const auto reopen = [&](const std::string& name) {
       if (const auto found = open.find(name); found != open.end()) {
@@ -97,7 +100,7 @@ TEST(DryRunFileSystem, ShowsTheRunItsOwnChangesAndKeepsThemFromTheFiles) {
       ASSERT_EQ(layer.Size(in_layer).size, size) << "seed " << seed << " step " << step;
       switch (below(4)) {
         case 0: {
-          Bytes bytes(below(40) + 1);
+          Bytes bytes(length_below(40) + 1);
           for (auto& byte : bytes) byte = static_cast<std::uint8_t>(below(256));
           const std::uint64_t at = below(size + 50);
           ASSERT_EQ(layer.WriteAt(in_layer, at, bytes).count, bytes.size());
@@ -115,7 +118,7 @@ TEST(DryRunFileSystem, ShowsTheRunItsOwnChangesAndKeepsThemFromTheFiles) {
           break;
         default: {
           const std::uint64_t at = below(size + 20);
-          Bytes expected(below(120));
+          Bytes expected(length_below(120));
           Bytes seen(expected.size());
           const TransferResult from_truth = truth.ReadAt(in_truth, at, expected);
           const TransferResult from_layer = layer.ReadAt(in_layer, at, seen);

@@ -13,6 +13,8 @@
 
 #include "expected_pass.h"
 #include "in_process_run.h"
+#include "partial_pass.h"
+#include "run/explanations.h"
 #include "system/file_system_wrapper.h"
 
 namespace glimrax::testing {
@@ -689,6 +691,84 @@ TEST(CloakFailurePassWithAnUnwritableLog, ARunWithoutAMessageNeverTouchesTheLog)
     FixedClock clock;
     EXPECT_EQ(RunInProcess({"0", "data"}, files, clock).outcome.exit_status(), 0);
     for (const FileCall& call : files.calls()) EXPECT_NE(call.name, LogName());
+  }
+}
+
+// Every reading of the clock made to fail in turn, at a moment of the day
+// that asks for few readings, so that each one can. A run is refused, with
+// the clock's line, before the player whose draws or stamp the failed
+// reading was for: every player before it done, it and every player after
+// it as they were, and no message with a time other than the clock's. So
+// each later first failure leaves as many players done or one more, the
+// failure of the very last reading (the last player's stamp) all but that
+// player; a failure at the first reading, at start-up, changes nothing at
+// all; past the last reading the pass is whole.
+TEST(CloakFailurePassWithAFailingClock, EveryReadingThatFailsStopsTheRunBeforeItsPlayer) {
+  // A system that refuses the clock.
+  const SystemError kClockFailure = SystemErrorOf(ErrorKind::kNotSupported);
+  const HostData data = TwoCloaked();
+  const std::vector<CloakFailureEffect> effects = EffectsAtProbZero(data);
+  const int failures = static_cast<int>(effects.size());
+  const auto readings_at = [&data](const LocalDateTime& moment) {
+    MemoryFileSystem files;
+    PutHostData(files, data);
+    FixedClock clock(moment);
+    static_cast<void>(RunInProcess({"0", "data"}, files, clock));
+    return clock.readings();
+  };
+  LocalDateTime moment{2023, 5, 3, 13, 7, 0, 0};
+  int readings = readings_at(moment);
+  for (int second = 1; second < 60; ++second) {
+    const LocalDateTime candidate{2023, 5, 3, 13, 7, second, 0};
+    if (const int fewer = readings_at(candidate); fewer < readings) {
+      readings = fewer;
+      moment = candidate;
+    }
+  }
+  const std::string refused =
+      ClockMessage(kClockFailure) + "\r\n" + std::string(kClockExplanation) + "\r\n";
+  const std::string time_text =
+      "01:07:" + std::string(moment.second < 10 ? "0" : "") + std::to_string(moment.second) + " PM";
+  int done_before = 0;
+  for (int first_failing = 1; first_failing <= readings + 1; ++first_failing) {
+    SCOPED_TRACE("readings from " + std::to_string(first_failing) + " of " +
+                 std::to_string(readings) + " fail");
+    MemoryFileSystem files;
+    PutHostData(files, data);
+    files.Put(LogName(), MarkedLog());
+    FixedClock clock(moment);
+    clock.FailFrom(first_failing, kClockFailure);
+    const InProcessRun run = RunInProcess({"0", "data"}, files, clock);
+    const HostFolderFiles now{files.Contents(PlayersName()), files.Contents(ShipsName()),
+                              files.Contents(MessagesName()), true, files.Contents(LogName())};
+    PassProgress progress;
+    EXPECT_EQ(
+        CheckPartialPass(data, effects, true, MarkedLog(), OldLogText(), now, false, progress), "");
+    for (const MessageRecord& posted :
+         MessagesAfter(now.messages, data.messages.size() / kMessageRecordSize)) {
+      EXPECT_EQ(StoredTimeText(posted), time_text);
+      EXPECT_EQ(StoredDateText(posted), "05/03/35");
+    }
+    EXPECT_EQ(progress.posts, progress.records);
+    EXPECT_EQ(progress.lines, progress.records);
+    EXPECT_GE(progress.records, done_before);
+    EXPECT_LE(progress.records, done_before + 1);
+    done_before = progress.records;
+    if (first_failing > readings) {
+      EXPECT_EQ(run.outcome.exit_status(), 0);
+      EXPECT_EQ(progress.records, failures);
+      continue;
+    }
+    EXPECT_EQ(run.outcome.exit_status(), kExitRefused);
+    EXPECT_FALSE(run.outcome.failure().has_value());
+    EXPECT_NE(run.console_text.find(refused), std::string::npos) << run.console_text;
+    if (first_failing == 1) {
+      EXPECT_TRUE(files.Contents(MessagesName()) == data.messages);
+      EXPECT_TRUE(files.Contents(LogName()) == MarkedLog());
+    }
+    if (first_failing == readings) {
+      EXPECT_EQ(progress.records, failures - 1);
+    }
   }
 }
 

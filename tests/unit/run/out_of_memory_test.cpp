@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <limits>
 #include <new>
 
 #include "system/exit_statuses.h"
@@ -19,8 +20,9 @@ TEST(OutOfMemoryDeathTest, AFailedAllocationEndsTheRunWithItsStatusAndLine) {
   EXPECT_EXIT(
       {
         EndRunWhenMemoryRunsOut();
-        // More than any machine has: the allocation fails at once.
-        static_cast<void>(::operator new (std::size_t{1} << 62));
+        // The whole address space, on 32-bit machines too: the program
+        // itself takes some of it, so the allocation fails at once.
+        static_cast<void>(::operator new(std::numeric_limits<std::size_t>::max()));
       },
       ::testing::ExitedWithCode(kExitOutOfMemory), "Error: out of memory; the run ends here");
 }
