@@ -1,4 +1,4 @@
-// The flag through which a keyboard break or an ending signal reaches the
+// The flag through which a keyboard break or an ending event reaches the
 // run: set by a signal handler on POSIX, by a console event's thread of the
 // system's own on Windows, and read by the console between its writes. A
 // lock-free atomic serves both: its operations are safe in a signal handler,
