@@ -96,7 +96,7 @@ test-big-endian: build
 # - ClosedConsole.StandardStreamsClosedWhereDevNullCannotBeOpenedNeverLeadToADataFile:
 #   it makes a device node, which the namespace's root may not (it would
 #   skip itself);
-# - SystemRandomSource.GivesUpWithTheSystemsErrorWhenRefillsKeepFailing: it
+# - PosixRandomSource.GivesUpWithTheSystemsErrorWhenRefillsKeepFailing: it
 #   refuses getrandom through a system-call filter, which qemu does not set
 #   for the program it runs (it would skip itself);
 # - ConsoleOnAPipe.ARunWaitingForItsReaderEndsByTheFirstEndingSignalThatCame:
@@ -105,7 +105,7 @@ test-big-endian: build
 # - ConsoleOnAFile.ARunEndedBySigtermOrSighupAtAnyMomentEndsBetweenPlayers:
 #   a signal that comes while the emulated program is already ending is
 #   taken by qemu and never handed to the program (seen once in 800 runs).
-EMULATION_BREAKS := ^(RealFaults\.AFolderOfAHundredThousandOtherEntriesFitsInFourMegabytes|ClosedConsole\.StandardStreamsClosedWhere(NeitherDevNullNorTheRootOpensRefuseTheRun|DevNullCannotBeOpenedNeverLeadToADataFile)|SystemRandomSource\.GivesUpWithTheSystemsErrorWhenRefillsKeepFailing|ConsoleOnAPipe\.ARunWaitingForItsReaderEndsByTheFirstEndingSignalThatCame|ConsoleOnAFile\.ARunEndedBySigtermOrSighupAtAnyMomentEndsBetweenPlayers)$$
+EMULATION_BREAKS := ^(RealFaults\.AFolderOfAHundredThousandOtherEntriesFitsInFourMegabytes|ClosedConsole\.StandardStreamsClosedWhere(NeitherDevNullNorTheRootOpensRefuseTheRun|DevNullCannotBeOpenedNeverLeadToADataFile)|PosixRandomSource\.GivesUpWithTheSystemsErrorWhenRefillsKeepFailing|ConsoleOnAPipe\.ARunWaitingForItsReaderEndsByTheFirstEndingSignalThatCame|ConsoleOnAFile\.ARunEndedBySigtermOrSighupAtAnyMomentEndsBetweenPlayers)$$
 test-cross: test-cross-arm64 test-cross-armhf test-cross-windows-x86
 test-cross-arm64 test-cross-armhf: test-cross-%:
 	@GLIMRAX_SETUP_EXTRA="$(CROSS_LINUX_PACKAGES)" tools/setup.sh test

@@ -10,17 +10,19 @@
 
 #include "draws/random_generator.h"
 #include "gamefiles/event_log.h"
-#include "platform/posix/system_clock.h"
+#include "platform/posix/clock.h"
 
 namespace {
 
 class FixedClock final : public glimrax::Clock {
  public:
   glimrax::LocalDateTime Now() override { return {2026, 12, 22, 13, 45, 7, 31}; }
+  std::uint64_t ElapsedMicros() override { return 0; }
+  void SleepForMicros(std::uint64_t /*micros*/) override {}
 };
 
 void SeedFromClockOnSystemClock(benchmark::State& state) {
-  glimrax::SystemClock clock;
+  glimrax::PosixClock clock;
   glimrax::RandomGenerator generator(clock);
   for (auto _ : state) {
     generator.SeedFromClock();

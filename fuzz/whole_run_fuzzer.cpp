@@ -334,10 +334,10 @@ class TeeScreen final : public glimrax::TextScreen {
 std::optional<Bytes> ContentsThrough(glimrax::FileSystem& files, const std::string& path) {
   const glimrax::testing::FileInFolder file = glimrax::testing::OpenFolderOf(files, path);
   const glimrax::OpenResult opened = files.OpenExisting(file.folder, file.name);
-  if (opened.error != 0) return std::nullopt;
+  if (!opened.error.ok()) return std::nullopt;
   Bytes bytes(opened.size);
   Require(files.ReadAt(opened.handle, 0, bytes).count == bytes.size());
-  Require(files.Close(opened.handle) == 0);
+  Require(files.Close(opened.handle).ok());
   return bytes;
 }
 

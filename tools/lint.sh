@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Static checks of the program's code in src/: clang-tidy with the checks of
-# .clang-tidy, on the compile commands of the build folder given (default
-# build/), and cppcheck with the suppressions of tools/cppcheck-suppressions.txt;
-# and the layout of every C++ file against .clang-format. Any of them
+# Static checks of the program's code in src/: the includes of its rooms
+# against their order in docs/ARCHITECTURE.md (tools/check_includes.py),
+# clang-tidy with the checks of .clang-tidy, on the compile commands of the
+# build folder given (default build/), and cppcheck with the suppressions of
+# tools/cppcheck-suppressions.txt; and the layout of every C++ file against
+# .clang-format. Any of them
 # reporting anything fails the run, and so does a missing tool. The files are
 # found in the source folders, so that a source archive is checked as a clone
 # is.
@@ -14,7 +16,7 @@ log=$build/lint
 mkdir -p "$log"
 
 missing=()
-for tool in clang-tidy run-clang-tidy cppcheck clang-format; do
+for tool in python3 clang-tidy run-clang-tidy cppcheck clang-format; do
   command -v "$tool" > /dev/null || missing+=("$tool")
 done
 if [ ${#missing[@]} -ne 0 ]; then
@@ -25,6 +27,7 @@ mapfile -d '' cpp_files < <(find src tests fuzz tools bench -type f \( -name '*.
                              -print0 | sort -z)
 
 failed=0
+python3 tools/check_includes.py docs/ARCHITECTURE.md src || failed=1
 run-clang-tidy -p "$build" -quiet -j "$jobs" "$PWD/src/" > "$log/clang-tidy.log" 2>&1
 tidy_status=$?
 # Diagnostics only, without the per-file commands and the counts of

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <string_view>
 
-#include "console/event_flag.h"
-#include "console/text_attribute.h"
-#include "console/text_screen.h"
+#include "system/event_flag.h"
+#include "system/text_attribute.h"
+#include "system/text_screen.h"
 
 namespace glimrax {
 
@@ -23,7 +23,7 @@ class Console {
   // `break_requested` is set from outside (the keyboard break's handler) to
   // ask for a break; `on_break` is called once the break is on the screen.
   // Likewise `ending_signal` is set to a signal that ends the run (see
-  // ending_signals.h), and `on_ending_signal` is called with it once the
+  // system/ending_events.h), and `on_ending_signal` is called with it once the
   // console's text is out; the console acts on it where it acts on a break.
   Console(TextScreen& screen, const EventFlag* break_requested, BreakAction on_break,
           const EventFlag* ending_signal = nullptr, EndingSignalAction on_ending_signal = nullptr);

@@ -4,8 +4,8 @@
 #include <atomic>
 #include <string_view>
 
-#include "console/ending_signals.h"
-#include "console/write_all.h"
+#include "system/ending_events.h"
+#include "system/standard_streams.h"
 
 namespace glimrax {
 namespace {
@@ -29,7 +29,7 @@ void HeldText::Add(std::string_view bytes) {
 }
 
 void HeldText::WriteOut() {
-  WriteAll(fd_, text(), EndingSignalFlag());
+  WriteAll(fd_, text(), EndingEventFlag());
   size_ = 0;
 }
 

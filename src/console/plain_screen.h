@@ -6,7 +6,7 @@
 #pragma once
 
 #include "console/held_text.h"
-#include "console/text_screen.h"
+#include "system/text_screen.h"
 
 namespace glimrax {
 

@@ -3,9 +3,9 @@
 #include <array>
 
 #include "console/code_page_437.h"
-#include "console/ending_signals.h"
-#include "console/terminal_session.h"
-#include "console/write_all.h"
+#include "system/console_device.h"
+#include "system/ending_events.h"
+#include "system/standard_streams.h"
 
 namespace glimrax {
 namespace {
@@ -71,10 +71,10 @@ void TerminalScreen::Beep() { pending_ += '\a'; }
 void TerminalScreen::Present() {
   // A terminal whose output is stopped (Ctrl-S) holds a write off for as
   // long as it stays stopped, but not the end of a run that a signal ends.
-  WriteAll(fd_, pending_, EndingSignalFlag());
+  WriteAll(fd_, pending_, EndingEventFlag());
   pending_.clear();
 }
 
-void TerminalScreen::DiscardTypedAhead() { DiscardKeysTypedAhead(fd_); }
+void TerminalScreen::DiscardTypedAhead() { DiscardKeysTypedAhead(); }
 
 }  // namespace glimrax

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "console/text_screen.h"
+#include "system/text_screen.h"
 
 namespace glimrax {
 

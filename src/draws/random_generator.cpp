@@ -1,5 +1,7 @@
 #include "draws/random_generator.h"
 
+#include "draws/uniform_draw.h"
+
 namespace glimrax {
 namespace {
 
@@ -32,15 +34,7 @@ std::uint32_t RandomGenerator::DrawBelow(std::uint32_t bound) {
     Next();
     return 0;
   }
-  // Values at and above the largest multiple of `bound` are drawn again, so
-  // that no result is more likely than another.
-  const std::uint64_t span = std::uint64_t{1} << 32;
-  const std::uint64_t limit = span - span % bound;
-  std::uint64_t value;
-  do {
-    value = Next();
-  } while (value >= limit);
-  return static_cast<std::uint32_t>(value % bound);
+  return *UniformBelow(bound, [this]() -> std::optional<std::uint32_t> { return Next(); });
 }
 
 }  // namespace glimrax

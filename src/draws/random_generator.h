@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "gamefiles/clock.h"
+#include "system/clock.h"
 
 namespace glimrax {
 

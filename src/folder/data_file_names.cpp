@@ -23,13 +23,19 @@ bool SameButForCase(std::string_view a, std::string_view b) {
 
 }  // namespace
 
-std::string AmbiguityMessage(std::string_view wanted, const std::vector<std::string>& variants) {
-  std::string message = "Error: several files match " + std::string(wanted) + ": ";
-  const std::size_t named = std::min(variants.size(), kVariantsNamed);
-  for (std::size_t i = 0; i < named; ++i) {
-    if (i > 0) message += ", ";
-    message += variants[i];
+std::string JoinedNames(std::span<const std::string> names) {
+  std::string joined;
+  for (const std::string& name : names) {
+    if (!joined.empty()) joined += ", ";
+    joined += name;
   }
+  return joined;
+}
+
+std::string AmbiguityMessage(std::string_view wanted, const std::vector<std::string>& variants) {
+  const std::size_t named = std::min(variants.size(), kVariantsNamed);
+  std::string message = "Error: several files match " + std::string(wanted) + ": " +
+                        JoinedNames(std::span(variants).first(named));
   if (variants.size() > named) {
     message += " and " + std::to_string(variants.size() - named) + " more";
   }
@@ -55,7 +61,7 @@ HostFileLookup FindHostFileNames(FileSystem& files, FolderHandle folder) {
       return SameButForCase(name, facts.name);
     });
   });
-  if (listed.error != 0) listed.names.clear();
+  if (!listed.error.ok()) listed.names.clear();
 
   HostFileLookup lookup;
   lookup.listing_error = listed.error;

@@ -12,8 +12,8 @@
 #include <utility>
 #include <vector>
 
-#include "gamefiles/file_system.h"
 #include "gamefiles/host_files.h"
+#include "system/file_system.h"
 
 namespace glimrax {
 
@@ -51,9 +51,10 @@ struct HostFileLookup {
   // several and is not there under its exact name; else empty. Each file's
   // ambiguity counts only where the run would open that file.
   std::array<std::vector<std::string>, kHostFileCount> ambiguous;
-  // Why the directory could not be listed (0 when it could): a directory that
-  // is missing or no directory at all explains a file not found in it.
-  int listing_error = 0;
+  // Why the directory could not be listed (no error when it could): a
+  // directory that is missing or no directory at all explains a file not
+  // found in it.
+  SystemError listing_error;
 
   const std::vector<std::string>& AmbiguousVariants(HostFile file) const {
     return ambiguous[IndexOf(file)];
@@ -98,6 +99,9 @@ class DataFolderNames {
   std::string data_path_;
   std::optional<HostFileLookup> lookup_;
 };
+
+// `names` joined by ", ".
+std::string JoinedNames(std::span<const std::string> names);
 
 // "Error: several files match `wanted`: " and the first few of `variants`,
 // with the count of the rest: one line, however many there are.

@@ -3,37 +3,27 @@
 namespace glimrax {
 namespace {
 
-// The write bits of group and others in a folder's mode, as POSIX fixes them.
-constexpr std::uint32_t kGroupMayWrite = 0020;
-constexpr std::uint32_t kOthersMayWrite = 0002;
-
-bool GroupOrOthersMayWrite(const FolderResult& folder) {
-  return (folder.mode & (kGroupMayWrite | kOthersMayWrite)) != 0;
-}
-
-// The sticky bit does not count: it keeps others from replacing an entry,
-// but not from taking a name that is not there yet, such as the log's before
-// its first line.
-bool OthersMayWrite(std::uint32_t user, const FolderResult& folder) {
-  const bool owned_by_another = folder.owner != user && folder.owner != kRootUser;
-  return owned_by_another || GroupOrOthersMayWrite(folder);
+// A folder of another user's is as open to others as one that a group or
+// everyone may write: the owner is one of those others.
+bool OthersMayWrite(const FolderResult& folder) {
+  return folder.owner.IsAnotherUser() || folder.others_may_write;
 }
 
 }  // namespace
 
-FolderJudgement JudgeDataFolder(std::uint32_t running_user, const FolderResult& folder) {
-  if (running_user != kRootUser) {
-    return FolderJudgement{FolderVerdict::kRunAsIs, !OthersMayWrite(running_user, folder)};
+FolderJudgement JudgeDataFolder(bool superuser_run, const FolderResult& folder) {
+  if (!superuser_run) return FolderJudgement{FolderVerdict::kRunAsIs, !OthersMayWrite(folder)};
+  // Acting as the owner, the run is that user: only a group or everyone
+  // counts as the others then.
+  if (!folder.owner.superuser) {
+    return FolderJudgement{FolderVerdict::kActAsOwner, !folder.others_may_write};
   }
-  if (folder.owner != kRootUser) {
-    return FolderJudgement{FolderVerdict::kActAsOwner, !OthersMayWrite(folder.owner, folder)};
-  }
-  if (GroupOrOthersMayWrite(folder)) return FolderJudgement{FolderVerdict::kRefuse, false};
+  if (folder.others_may_write) return FolderJudgement{FolderVerdict::kRefuse, false};
   return FolderJudgement{FolderVerdict::kRunAsIs, true};
 }
 
 bool IsSafePathStep(const PathStep& step) {
-  return step.from.owner == kRootUser || step.from.owner == step.to.owner;
+  return step.from.owner.superuser || step.from.owner.IsSameUser(step.to.owner);
 }
 
 }  // namespace glimrax

@@ -5,13 +5,9 @@
 // those users could not change themselves.
 #pragma once
 
-#include <cstdint>
-
-#include "gamefiles/file_system.h"
+#include "system/file_system.h"
 
 namespace glimrax {
-
-inline constexpr std::uint32_t kRootUser = 0;
 
 enum class FolderVerdict {
   // The run goes on as the user it is.
@@ -37,7 +33,9 @@ struct FolderJudgement {
   bool follow_links = true;
 };
 
-FolderJudgement JudgeDataFolder(std::uint32_t running_user, const FolderResult& folder);
+// `superuser_run`: whether the run has the superuser's power
+// (ProcessIdentity::RunsAsSuperuser).
+FolderJudgement JudgeDataFolder(bool superuser_run, const FolderResult& folder);
 
 // Whether root's run may take `step` on its way to the data folder. A step
 // from a folder or link of a user other than root into an entry of another

@@ -5,13 +5,13 @@ namespace glimrax {
 bool FileExists(FileSystem& files, FolderHandle folder, const std::string& name) {
   if (name.empty()) return false;
   const OpenResult opened = files.OpenExisting(folder, name);
-  if (opened.error != 0) return false;
-  return files.Close(opened.handle) == 0;
+  if (!opened.error.ok()) return false;
+  return files.Close(opened.handle).ok();
 }
 
-int OpenRefusal(FileSystem& files, FolderHandle folder, const std::string& name) {
+SystemError OpenRefusal(FileSystem& files, FolderHandle folder, const std::string& name) {
   const OpenResult opened = files.OpenExisting(folder, name);
-  if (opened.error != 0) return opened.error;
+  if (!opened.error.ok()) return opened.error;
   return files.Close(opened.handle);
 }
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "gamefiles/file_system.h"
+#include "system/file_system.h"
 
 namespace glimrax {
 
@@ -13,9 +13,9 @@ namespace glimrax {
 // nothing.
 bool FileExists(FileSystem& files, FolderHandle folder, const std::string& name);
 
-// Why FileExists said no to `name`, for the operator: the system's error
-// number of a fresh open, or of the close after it; 0 when both succeed now.
+// Why FileExists said no to `name`, for the operator: the system's error of
+// a fresh open, or of the close after it; none when both succeed now.
 // Leaves no file open.
-int OpenRefusal(FileSystem& files, FolderHandle folder, const std::string& name);
+SystemError OpenRefusal(FileSystem& files, FolderHandle folder, const std::string& name);
 
 }  // namespace glimrax

@@ -1,9 +1,8 @@
 #include "folder/folder_lock.h"
 
-#include <cerrno>
 #include <string>
 
-#include "gamefiles/system_error.h"
+#include "system/system_error.h"
 
 namespace glimrax {
 namespace {
@@ -11,40 +10,41 @@ namespace {
 constexpr std::uint64_t kMicrosPerSecond = 1'000'000;
 constexpr std::uint64_t kRetryMicros = 20'000;
 
-bool MeansNoLocks(int error) { return error == ENOLCK || error == EOPNOTSUPP || error == ENOSYS; }
+bool MeansNoLocks(const SystemError& error) {
+  return error.Is(ErrorKind::kNoLocks) || error.Is(ErrorKind::kNotSupported);
+}
 
 }  // namespace
 
 bool BoundedWait::PauseBeforeRetry(const std::string& notice) {
-  Clock& clock = environment_.clock;
-  const std::uint64_t now = clock.ElapsedMicros();
+  const std::uint64_t now = clock_.ElapsedMicros();
   if (!started_) started_ = now;
   const std::uint64_t so_far = now - *started_;
   if (so_far >= kLockWaitLimitSeconds * kMicrosPerSecond) return false;
   if (!said_ && so_far >= kLockWaitNoticeSeconds * kMicrosPerSecond) {
-    environment_.console.ConsoleWriteLine(notice);
+    console_.ConsoleWriteLine(notice);
     // Shown at once even in a cron log, not held back until the run ends.
-    environment_.console.Flush();
+    console_.Flush();
     said_ = true;
   }
-  clock.SleepForMicros(kRetryMicros);
+  clock_.SleepForMicros(kRetryMicros);
   // Nothing is written while the run waits, so a break would otherwise
   // wait for the end of the wait.
-  environment_.console.ActOnKeyboardBreak();
+  console_.ActOnKeyboardBreak();
   return true;
 }
 
-FolderLock LockDataFolder(RecordFile& file, RunEnvironment& environment, BoundedWait& wait) {
+FolderLock LockDataFolder(RecordFile& file, Console& console, BoundedWait& wait) {
   for (;;) {
-    const int error = file.files->TryLock(file.handle, LockKind::kExclusive);
-    if (error == 0) return FolderLock{FolderLock::Outcome::kHeld, {}};
+    const SystemError error = file.files->TryLock(file.handle, LockKind::kExclusive);
+    if (error.ok()) return FolderLock{FolderLock::Outcome::kHeld, {}};
     if (MeansNoLocks(error)) {
-      environment.console.ConsoleWriteLine(
+      console.ConsoleWriteLine(
           "Warning: " + file.name + " cannot be locked (" + SystemErrorText(error) +
           "); this run goes on without the lock, so runs that overlap may lose messages.");
       return FolderLock{FolderLock::Outcome::kUnsupported, {}};
     }
-    if (error != EWOULDBLOCK) {
+    if (!error.Is(ErrorKind::kWouldBlock)) {
       return FolderLock{FolderLock::Outcome::kFailed,
                         SystemFailure(error, file.which, FileOperation::kLock)};
     }

@@ -9,9 +9,10 @@
 #include <optional>
 #include <string>
 
+#include "console/console.h"
 #include "gamefiles/io_failure.h"
 #include "gamefiles/record_file.h"
-#include "run/run_environment.h"
+#include "system/clock.h"
 
 namespace glimrax {
 
@@ -28,7 +29,9 @@ inline constexpr std::uint64_t kLockWaitNoticeSeconds = 1;
 // that never waits never reads it.
 class BoundedWait {
  public:
-  explicit BoundedWait(RunEnvironment& environment) : environment_(environment) {}
+  // The wait's time and pauses come from `clock`; its notice goes to
+  // `console`, where a break is acted on.
+  BoundedWait(Clock& clock, Console& console) : clock_(clock), console_(console) {}
 
   // Pauses before the next try, and writes `notice` (shown at once) at the
   // first pause after the notice time; false, with no pause, once the wait
@@ -36,7 +39,8 @@ class BoundedWait {
   bool PauseBeforeRetry(const std::string& notice);
 
  private:
-  RunEnvironment& environment_;
+  Clock& clock_;
+  Console& console_;
   std::optional<std::uint64_t> started_;
   bool said_ = false;
 };
@@ -63,7 +67,8 @@ struct [[nodiscard]] FolderLock {
 
 // Takes the lock of `file`, waiting for it up to the limit of `wait`: a
 // run's wait for the lock has one limit and one notice for all of it,
-// however often the lock is taken anew on a replaced file.
-FolderLock LockDataFolder(RecordFile& file, RunEnvironment& environment, BoundedWait& wait);
+// however often the lock is taken anew on a replaced file. A file system
+// without locks gets its warning on `console`.
+FolderLock LockDataFolder(RecordFile& file, Console& console, BoundedWait& wait);
 
 }  // namespace glimrax

@@ -5,10 +5,10 @@
 #include <array>
 
 #include "folder/data_file_names.h"
-#include "gamefiles/file_system.h"
 #include "gamefiles/host_files.h"
 #include "gamefiles/io_failure.h"
 #include "gamefiles/record_file.h"
+#include "system/file_system.h"
 
 namespace glimrax {
 

@@ -1,6 +1,5 @@
 #include "folder/replaced_files.h"
 
-#include <cerrno>
 #include <string>
 #include <utility>
 
@@ -13,8 +12,8 @@ namespace {
 // checked; the run then keeps to the folder it opened, as it always does.
 bool PathStillNamesTheFolder(FileSystem& files, const DataFolderNames& names) {
   const IdentityResult now = files.FolderAt(names.data_path());
-  if (now.error == 0) return now.identity == names.folder_identity();
-  return now.error != ENOENT && now.error != ENOTDIR;
+  if (now.error.ok()) return now.identity == names.folder_identity();
+  return !LeadsNowhere(now.error);
 }
 
 // Keeps whichever open reaches the file that the entry of `open` names now;
@@ -26,7 +25,7 @@ IoStatus FollowName(RecordFile& open, const DataFolderNames& names, bool& replac
   // The file's name is the data path and its entry in the folder.
   const std::string entry = open.name.substr(names.data_path().size());
   const IdentityResult looked = open.files->FileAt(names.folder(), entry);
-  if (looked.error == 0 && looked.identity == open.identity) return {};
+  if (looked.error.ok() && looked.identity == open.identity) return {};
   RecordFile now;
   const IoStatus opened =
       OpenRecordFile(*open.files, open.which, names.folder(), entry, open.name, now);
@@ -41,11 +40,11 @@ IoStatus FollowName(RecordFile& open, const DataFolderNames& names, bool& replac
 }  // namespace
 
 FolderLock LockFilesTheNamesName(HostRecordFiles& files, const DataFolderNames& names,
-                                 RunEnvironment& environment) {
-  BoundedWait wait(environment);
-  FolderLock lock = LockDataFolder(files[FolderLockFile()], environment, wait);
+                                 FileSystem& file_system, Clock& clock, Console& console) {
+  BoundedWait wait(clock, console);
+  FolderLock lock = LockDataFolder(files[FolderLockFile()], console, wait);
   while (lock.outcome == FolderLock::Outcome::kHeld) {
-    if (!PathStillNamesTheFolder(environment.files, names)) {
+    if (!PathStillNamesTheFolder(file_system, names)) {
       return FolderLock{FolderLock::Outcome::kFolderReplaced, {}};
     }
     bool lock_file_replaced = false;
@@ -57,7 +56,7 @@ FolderLock LockFilesTheNamesName(HostRecordFiles& files, const DataFolderNames& 
       lock_file_replaced = lock_file_replaced || (replaced && file == FolderLockFile());
     }
     if (!lock_file_replaced) break;
-    lock = LockDataFolder(files[FolderLockFile()], environment, wait);
+    lock = LockDataFolder(files[FolderLockFile()], console, wait);
   }
   return lock;
 }

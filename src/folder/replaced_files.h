@@ -10,7 +10,8 @@
 #include "folder/data_file_names.h"
 #include "folder/folder_lock.h"
 #include "folder/host_record_files.h"
-#include "run/run_environment.h"
+#include "system/clock.h"
+#include "system/file_system.h"
 
 namespace glimrax {
 
@@ -24,7 +25,8 @@ namespace glimrax {
 // lock's file, the lock is taken anew on it and everything is looked at
 // again. A name that no longer opens stops the run at that open, nothing
 // changed.
+// The wait's time comes from `clock`, its words go to `console`.
 FolderLock LockFilesTheNamesName(HostRecordFiles& files, const DataFolderNames& names,
-                                 RunEnvironment& environment);
+                                 FileSystem& file_system, Clock& clock, Console& console);
 
 }  // namespace glimrax

@@ -1,10 +1,13 @@
 #include "gamefiles/dry_run_file_system.h"
 
 #include <algorithm>
-#include <cerrno>
 
 namespace glimrax {
 namespace {
+
+// The errors of conditions that the layer finds itself.
+SystemError NameTaken() { return SystemErrorOf(ErrorKind::kExists); }
+SystemError NotItsHandle() { return SystemErrorOf(ErrorKind::kInvalidHandle); }
 
 using Extents = std::map<std::uint64_t, std::vector<std::uint8_t>>;
 
@@ -64,18 +67,18 @@ DryRunFileSystem::OpenFile* DryRunFileSystem::Find(FileHandle handle) {
 OpenResult DryRunFileSystem::Open(const OpenResult& real) {
   const FileHandle handle = next_handle_++;
   open_[handle] = OpenFile{real.identity, real.handle};
-  return OpenResult{handle, 0, overlays_.at(real.identity).size, real.permissions, real.identity};
+  return OpenResult{handle, {}, overlays_.at(real.identity).size, real.permissions, real.identity};
 }
 
 OpenResult DryRunFileSystem::OpenCreated(const FileIdentity& identity) {
   const FileHandle handle = next_handle_++;
   open_[handle] = OpenFile{identity, std::nullopt};
   const Overlay& overlay = overlays_.at(identity);
-  return OpenResult{handle, 0, overlay.size, overlay.permissions, overlay.identity};
+  return OpenResult{handle, {}, overlay.size, overlay.permissions, overlay.identity};
 }
 
 FolderResult DryRunFileSystem::Opened(const FolderResult& folder, const std::string& path) {
-  if (folder.error == 0) folder_paths_[folder.folder] = path;
+  if (folder.error.ok()) folder_paths_[folder.folder] = path;
   return folder;
 }
 
@@ -101,7 +104,7 @@ OpenResult DryRunFileSystem::OpenExisting(FolderHandle folder, const std::string
     return OpenCreated(created->second);
   }
   const OpenResult opened = target().OpenExisting(folder, name);
-  if (opened.error != 0) return opened;
+  if (!opened.error.ok()) return opened;
   const auto [overlay, first_open] = overlays_.try_emplace(opened.identity);
   if (first_open) {
     overlay->second.size = opened.size;
@@ -114,16 +117,16 @@ OpenResult DryRunFileSystem::OpenExisting(FolderHandle folder, const std::string
 
 IdentityResult DryRunFileSystem::FileAt(FolderHandle folder, const std::string& name) {
   if (const auto created = created_.find(CreatedKey(folder, name)); created != created_.end()) {
-    return IdentityResult{created->second, 0};
+    return IdentityResult{created->second, {}};
   }
   return target().FileAt(folder, name);
 }
 
 OpenResult DryRunFileSystem::CreateNew(FolderHandle folder, const std::string& name,
-                                       std::uint32_t permissions) {
-  if (created_.contains(CreatedKey(folder, name))) return OpenResult{-1, EEXIST};
-  const int refused = target().MayCreate(folder, name);
-  if (refused != 0) return OpenResult{-1, refused};
+                                       FilePermissions permissions) {
+  if (created_.contains(CreatedKey(folder, name))) return OpenResult{-1, NameTaken()};
+  const SystemError refused = target().MayCreate(folder, name);
+  if (!refused.ok()) return OpenResult{-1, refused};
   // A file of its own, as a new file on disk would be: no device numbers
   // its files so.
   const FileIdentity identity{~std::uint64_t{0}, ++created_files_};
@@ -134,10 +137,15 @@ OpenResult DryRunFileSystem::CreateNew(FolderHandle folder, const std::string& n
   return OpenCreated(identity);
 }
 
+SystemError DryRunFileSystem::MayCreate(FolderHandle folder, const std::string& name) {
+  if (created_.contains(CreatedKey(folder, name))) return NameTaken();
+  return target().MayCreate(folder, name);
+}
+
 TransferResult DryRunFileSystem::ReadAt(FileHandle handle, std::uint64_t offset,
                                         std::span<std::uint8_t> buffer) {
   const OpenFile* const file = Find(handle);
-  if (file == nullptr) return TransferResult{0, EBADF};
+  if (file == nullptr) return TransferResult{0, NotItsHandle()};
   const Overlay& overlay = OverlayOf(*file);
   const std::size_t count =
       offset >= overlay.size
@@ -153,7 +161,7 @@ TransferResult DryRunFileSystem::ReadAt(FileHandle handle, std::uint64_t offset,
                                     : 0;
     const auto real_part = wanted.first(static_cast<std::size_t>(real_count));
     const TransferResult read = target().ReadAt(*file->real, offset, real_part);
-    if (read.error != 0) return read;
+    if (!read.error.ok()) return read;
     // The real file got shorter under the run: it ends where the read did.
     if (read.count < real_part.size()) return read;
   }
@@ -166,55 +174,57 @@ TransferResult DryRunFileSystem::ReadAt(FileHandle handle, std::uint64_t offset,
               it->second.begin() + static_cast<std::ptrdiff_t>(to - it->first),
               wanted.begin() + static_cast<std::ptrdiff_t>(from - offset));
   }
-  return TransferResult{count, 0};
+  return TransferResult{count, {}};
 }
 
 TransferResult DryRunFileSystem::WriteAt(FileHandle handle, std::uint64_t offset,
                                          std::span<const std::uint8_t> bytes) {
   const OpenFile* const file = Find(handle);
-  if (file == nullptr) return TransferResult{0, EBADF};
+  if (file == nullptr) return TransferResult{0, NotItsHandle()};
   Overlay& overlay = OverlayOf(*file);
   if (!bytes.empty()) PutExtent(overlay.extents, offset, bytes);
   overlay.size = std::max<std::uint64_t>(overlay.size, offset + bytes.size());
-  return TransferResult{bytes.size(), 0};
+  return TransferResult{bytes.size(), {}};
 }
 
 SizeResult DryRunFileSystem::Size(FileHandle handle) {
   const OpenFile* const file = Find(handle);
-  if (file == nullptr) return SizeResult{0, EBADF};
+  if (file == nullptr) return SizeResult{0, NotItsHandle()};
   if (file->real) {
     const SizeResult real = target().Size(*file->real);
-    if (real.error != 0) return real;
+    if (!real.error.ok()) return real;
     FollowCutOfTheRealFile(OverlayOf(*file), real.size);
   }
-  return SizeResult{OverlayOf(*file).size, 0};
+  return SizeResult{OverlayOf(*file).size, {}};
 }
 
-int DryRunFileSystem::Truncate(FileHandle handle, std::uint64_t size) {
+SystemError DryRunFileSystem::Truncate(FileHandle handle, std::uint64_t size) {
   const OpenFile* const file = Find(handle);
-  if (file == nullptr) return EBADF;
+  if (file == nullptr) return NotItsHandle();
   Overlay& overlay = OverlayOf(*file);
   CutExtents(overlay.extents, size);
   overlay.size = size;
   overlay.real_limit = std::min(overlay.real_limit, size);
-  return 0;
+  return {};
 }
 
-int DryRunFileSystem::Sync(FileHandle handle) { return Find(handle) == nullptr ? EBADF : 0; }
+SystemError DryRunFileSystem::Sync(FileHandle handle) {
+  return Find(handle) == nullptr ? NotItsHandle() : SystemError{};
+}
 
-int DryRunFileSystem::Close(FileHandle handle) {
+SystemError DryRunFileSystem::Close(FileHandle handle) {
   const auto found = open_.find(handle);
-  if (found == open_.end()) return EBADF;
+  if (found == open_.end()) return NotItsHandle();
   const std::optional<FileHandle> real = found->second.real;
   open_.erase(found);
-  return real ? target().Close(*real) : 0;
+  return real ? target().Close(*real) : SystemError{};
 }
 
-int DryRunFileSystem::TryLock(FileHandle handle, LockKind /*kind*/) {
+SystemError DryRunFileSystem::TryLock(FileHandle handle, LockKind /*kind*/) {
   const OpenFile* const file = Find(handle);
-  if (file == nullptr) return EBADF;
+  if (file == nullptr) return NotItsHandle();
   // The real lock keeps a real run from changing the files under the dry one.
-  return file->real ? target().TryLock(*file->real, LockKind::kShared) : 0;
+  return file->real ? target().TryLock(*file->real, LockKind::kShared) : SystemError{};
 }
 
 }  // namespace glimrax

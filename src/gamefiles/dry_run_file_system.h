@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "gamefiles/file_system_wrapper.h"
+#include "system/file_system_wrapper.h"
 
 namespace glimrax {
 
@@ -28,21 +28,23 @@ class DryRunFileSystem final : public FileSystemWrapper {
   OpenResult OpenExisting(FolderHandle folder, const std::string& name) override;
   IdentityResult FileAt(FolderHandle folder, const std::string& name) override;
   OpenResult CreateNew(FolderHandle folder, const std::string& name,
-                       std::uint32_t permissions) override;
+                       FilePermissions permissions) override;
+  // A name that the run has created is taken, as on disk.
+  SystemError MayCreate(FolderHandle folder, const std::string& name) override;
   TransferResult ReadAt(FileHandle handle, std::uint64_t offset,
                         std::span<std::uint8_t> buffer) override;
   TransferResult WriteAt(FileHandle handle, std::uint64_t offset,
                          std::span<const std::uint8_t> bytes) override;
   SizeResult Size(FileHandle handle) override;
-  int Truncate(FileHandle handle, std::uint64_t size) override;
+  SystemError Truncate(FileHandle handle, std::uint64_t size) override;
   // Nothing of the run is on the disk, so nothing is made durable: no sync
   // reaches the real files.
-  int Sync(FileHandle handle) override;
-  int SyncFolder(FolderHandle /*folder*/) override { return 0; }
-  int Close(FileHandle handle) override;
+  SystemError Sync(FileHandle handle) override;
+  SystemError SyncFolder(FolderHandle /*folder*/) override { return {}; }
+  SystemError Close(FileHandle handle) override;
   // Takes the real lock shared, whatever kind is asked for: the run writes
   // nothing, so other dry runs go on beside it, while a real run waits.
-  int TryLock(FileHandle handle, LockKind kind) override;
+  SystemError TryLock(FileHandle handle, LockKind kind) override;
 
  private:
   // A file as the run sees it: the real bytes below `real_limit` (the
@@ -50,7 +52,7 @@ class DryRunFileSystem final : public FileSystemWrapper {
   // elsewhere below `size`.
   struct Overlay {
     // What opens of a created file tell; a real file's opens tell its own.
-    std::uint32_t permissions = 0;
+    FilePermissions permissions{};
     FileIdentity identity{};
     std::uint64_t size = 0;
     std::uint64_t real_limit = 0;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <vector>
 
 #include "gamefiles/player_record.h"
@@ -18,8 +17,8 @@ bool WouldEndTextOrLine(std::uint8_t byte) {
   return byte == kEndOfFileMark || byte == '\r' || byte == '\n';
 }
 
-IoFailure LogFailure(int system_error, FileOperation operation) {
-  return SystemFailure(system_error, HostFile::kEventLog, operation);
+IoFailure LogFailure(const SystemError& error, FileOperation operation) {
+  return SystemFailure(error, HostFile::kEventLog, operation);
 }
 
 struct OpenLog {
@@ -144,8 +143,8 @@ IoStatus FindEndOfText(FileSystem& files, const OpenResult& opened, const LogRun
   }
   if (cut_at) {
     log.end_of_text = *cut_at;
-    const int cut = files.Truncate(log.handle, log.end_of_text);
-    if (cut != 0) return LogFailure(cut, FileOperation::kTruncate);
+    const SystemError cut = files.Truncate(log.handle, log.end_of_text);
+    if (!cut.ok()) return LogFailure(cut, FileOperation::kTruncate);
     log.cut = true;
   }
   return {};
@@ -158,14 +157,14 @@ IoStatus FindEndOfText(FileSystem& files, const OpenResult& opened, const LogRun
 IoStatus OpenOrCreate(FileSystem& files, FolderHandle folder, const std::string& name,
                       const LogRun& run, OpenLog& log) {
   const OpenResult opened = files.OpenExisting(folder, name);
-  if (opened.error == 0) return FindEndOfText(files, opened, run, log);
+  if (opened.error.ok()) return FindEndOfText(files, opened, run, log);
   const OpenResult created = files.CreateNew(folder, name, run.new_log_permissions);
-  if (created.error == EEXIST) {
+  if (created.error.Is(ErrorKind::kExists)) {
     const OpenResult reopened = files.OpenExisting(folder, name);
-    if (reopened.error != 0) return LogFailure(reopened.error, FileOperation::kOpen);
+    if (!reopened.error.ok()) return LogFailure(reopened.error, FileOperation::kOpen);
     return FindEndOfText(files, reopened, run, log);
   }
-  if (created.error != 0) return LogFailure(created.error, FileOperation::kCreate);
+  if (!created.error.ok()) return LogFailure(created.error, FileOperation::kCreate);
   log.handle = created.handle;
   log.identity = created.identity;
   log.created = true;
@@ -178,12 +177,12 @@ IoStatus OpenOrCreate(FileSystem& files, FolderHandle folder, const std::string&
 // line's blocks cannot reach the disk mixed with the bytes it removed.
 IoStatus SettleBeforeTheLine(FileSystem& files, FolderHandle folder, const OpenLog& log) {
   if (log.created) {
-    const int synced = files.SyncFolder(folder);
-    if (synced != 0) return LogFailure(synced, FileOperation::kSync);
+    const SystemError synced = files.SyncFolder(folder);
+    if (!synced.ok()) return LogFailure(synced, FileOperation::kSync);
   }
   if (log.cut) {
-    const int synced = files.Sync(log.handle);
-    if (synced != 0) return LogFailure(synced, FileOperation::kSync);
+    const SystemError synced = files.Sync(log.handle);
+    if (!synced.ok()) return LogFailure(synced, FileOperation::kSync);
   }
   return {};
 }
@@ -194,7 +193,7 @@ IoStatus SettleBeforeTheLine(FileSystem& files, FolderHandle folder, const OpenL
 // first, a line that names nobody and no run could take for its own.
 IoStatus AppendLine(FileSystem& files, OpenLog& log, std::string_view line) {
   const std::vector<std::uint8_t> bytes = LoggedBytes(line);
-  const std::uint64_t boundary = (log.end_of_text / kPageSize + 1) * kPageSize;
+  const std::uint64_t boundary = NextPageBoundary(log.end_of_text);
   const std::size_t first_part = boundary < log.end_of_text + bytes.size()
                                      ? static_cast<std::size_t>(boundary - log.end_of_text)
                                      : bytes.size();
@@ -210,8 +209,8 @@ IoStatus AppendLine(FileSystem& files, OpenLog& log, std::string_view line) {
       return written;
     }
     // The line is on the disk before the pass writes the records back.
-    const int synced = files.Sync(log.handle);
-    if (synced != 0) return LogFailure(synced, FileOperation::kSync);
+    const SystemError synced = files.Sync(log.handle);
+    if (!synced.ok()) return LogFailure(synced, FileOperation::kSync);
   }
   log.line_end = log.end_of_text + bytes.size();
   return {};
@@ -255,8 +254,8 @@ IoStatus LogEvent(FileSystem& files, Console& console, FolderHandle folder, cons
     return status;
   }
   console.ConsoleWriteLineOfGlyphs(line);
-  const int closed = files.Close(log.handle);
-  if (closed != 0) return LogFailure(closed, FileOperation::kClose);
+  const SystemError closed = files.Close(log.handle);
+  if (!closed.ok()) return LogFailure(closed, FileOperation::kClose);
   return {};
 }
 
@@ -264,15 +263,15 @@ IoStatus LogEvent(FileSystem& files, Console& console, FolderHandle folder, cons
 // so that the failure names the refused access.
 IoStatus CheckLogOpens(FileSystem& files, FolderHandle folder, const std::string& name) {
   OpenResult opened = files.OpenExisting(folder, name);
-  if (opened.error != 0) {
-    const int refused = files.MayCreate(folder, name);
-    if (refused == 0) return {};
-    if (refused != EEXIST) return LogFailure(refused, FileOperation::kCreate);
+  if (!opened.error.ok()) {
+    const SystemError refused = files.MayCreate(folder, name);
+    if (refused.ok()) return {};
+    if (!refused.Is(ErrorKind::kExists)) return LogFailure(refused, FileOperation::kCreate);
     opened = files.OpenExisting(folder, name);
-    if (opened.error != 0) return LogFailure(opened.error, FileOperation::kOpen);
+    if (!opened.error.ok()) return LogFailure(opened.error, FileOperation::kOpen);
   }
-  const int closed = files.Close(opened.handle);
-  if (closed != 0) return LogFailure(closed, FileOperation::kClose);
+  const SystemError closed = files.Close(opened.handle);
+  if (!closed.ok()) return LogFailure(closed, FileOperation::kClose);
   return {};
 }
 

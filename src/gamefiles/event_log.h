@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "console/console.h"
-#include "gamefiles/file_system.h"
 #include "gamefiles/io_failure.h"
 #include "gamefiles/record_file.h"
+#include "system/file_system.h"
 
 namespace glimrax {
 
@@ -22,15 +22,15 @@ inline constexpr std::size_t kEndMarkWindow = 128;
 inline constexpr std::size_t kLongestLogLine = 255;
 
 // What a run knows of the log from one of its lines to the next: the
-// permission bits that a log it creates gets (the message file's, so that
+// permissions that a log it creates gets (the message file's, so that
 // the game and later runs can write it whatever this run's umask), and where
 // its first line began. No later line of the run cuts the log below that
 // point, so a mark that the first cut brought into the last 128 bytes cannot
 // make a later line erase the run's own lines.
 struct LogRun {
-  explicit LogRun(std::uint32_t permissions) : new_log_permissions(permissions) {}
+  explicit LogRun(FilePermissions permissions) : new_log_permissions(permissions) {}
 
-  std::uint32_t new_log_permissions;
+  FilePermissions new_log_permissions;
   // That point belongs to the file the first line went to. A log that is
   // another file now (the game renamed the log away and started a new one),
   // or that is shorter than that point, holds none of the run's lines: it is
@@ -59,7 +59,7 @@ std::vector<std::uint8_t> LoggedBytes(std::string_view line);
 std::optional<std::size_t> FindEndMark(std::span<const std::uint8_t> tail);
 
 // Appends `line` and CR LF to the log file `name` of `folder`, creating the log when
-// it does not exist (with the run's permission bits), and echoes the line on
+// it does not exist (with the run's permissions), and echoes the line on
 // the console in the colours in force. The log is opened and closed anew for
 // each line. An existing log is never emptied or replaced, and a line that
 // cannot be written whole is cut off again. Last bytes that cannot be read

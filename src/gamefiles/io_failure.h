@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <optional>
 
-#include "gamefiles/exit_statuses.h"
-#include "gamefiles/file_system.h"
 #include "gamefiles/host_files.h"
+#include "system/exit_statuses.h"
+#include "system/file_system.h"
 
 namespace glimrax {
 
@@ -31,13 +31,13 @@ struct IoFailure {
   int code;
   HostFile file;
   FileOperation operation;
-  // The system's own error number behind `code`, for the words that explain
-  // the failure to the operator; 0 when the program found the failure itself
+  // The system's error behind `code`, for the words that explain the
+  // failure to the operator; none when the program found the failure itself
   // (a short read or write).
-  int system_error = 0;
+  SystemError error{};
 
   // The code and the place are what a run reports and a script sees; the
-  // system's number only explains them.
+  // system's error only explains them.
   friend bool operator==(const IoFailure& a, const IoFailure& b) {
     return a.code == b.code && a.file == b.file && a.operation == b.operation;
   }
@@ -57,16 +57,17 @@ class [[nodiscard]] IoStatus {
   std::optional<IoFailure> failure_;
 };
 
-// Maps a system error number to the code that operators' scripts test: the
-// numbering of the platform the host game comes from, where it has one. Any
-// other error keeps its own number, unless that number is a status of its
-// own (IsOwnStatus): a status must never say "short read" or "usage error"
-// for an error that was something else, so those errors show as 162, the
-// device's general failure.
-int CodeForSystemError(int system_error);
+// The code that operators' scripts test for a system error: the numbering
+// of the platform the host game comes from, by the error's kind, where it
+// has one (CodeOfKind). Any other error keeps the system's own number,
+// unless that number is a status of its own (IsOwnStatus): a status must
+// never say "short read" or "usage error" for an error that was something
+// else, so those errors show as 162, the device's general failure
+// (CodeOfUnnamedError, the system's rule).
+int CodeForSystemError(const SystemError& error);
 
 // The failure for a system error met by `operation` on `file`.
-IoFailure SystemFailure(int system_error, HostFile file, FileOperation operation);
+IoFailure SystemFailure(const SystemError& error, HostFile file, FileOperation operation);
 
 // The status of a read or write of `wanted` bytes: the system's error when it
 // reported one, else 100 for a read or 101 for a write that moved fewer

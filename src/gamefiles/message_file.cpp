@@ -21,7 +21,7 @@ PostResult FailedBy(const IoFailure& failure) {
 // The first page boundary after `offset`, if one falls inside the record
 // that starts there: only such a record's write can be cut by a kill.
 std::optional<std::uint64_t> PageBoundaryInside(std::uint64_t offset) {
-  const std::uint64_t boundary = (offset / kPageSize + 1) * kPageSize;
+  const std::uint64_t boundary = NextPageBoundary(offset);
   if (boundary < offset + kMessageRecordSize) return boundary;
   return std::nullopt;
 }
@@ -40,7 +40,7 @@ std::optional<std::uint64_t> EndOfMessages(RecordFile& file, std::uint64_t size)
     if (size % kPageSize != 0) return std::nullopt;
     const auto read = std::span(bytes).first(tail);
     const TransferResult got = file.files->ReadAt(file.handle, records * kMessageRecordSize, read);
-    if (got.error != 0 || got.count != tail || !IsStartOfPostedRecord(read)) return std::nullopt;
+    if (!got.error.ok() || got.count != tail || !IsStartOfPostedRecord(read)) return std::nullopt;
     return records * kMessageRecordSize;
   }
   if (records == kMinMessageRecords) return size;
@@ -56,13 +56,13 @@ std::optional<std::uint64_t> EndOfMessages(RecordFile& file, std::uint64_t size)
 PostResult PostMessage(RecordFile& message_file, Clock& clock, std::string_view text,
                        std::int16_t to_player, std::int16_t sender, PostRun& run) {
   const MessageRecord record = MakeMessageRecord(text, to_player, sender, clock.Now());
-  if (clock.ReadingError() != 0) return NotStored(PostResult::Outcome::kNoTime);
+  if (!clock.ReadingError().ok()) return NotStored(PostResult::Outcome::kNoTime);
 
   // The end follows from the file's size and, at a run's first post, its
   // last record, so a post costs the same however many messages are waiting.
   FileSystem& files = *message_file.files;
   const SizeResult size = files.Size(message_file.handle);
-  if (size.error != 0) {
+  if (!size.error.ok()) {
     return FailedBy(SystemFailure(size.error, message_file.which, FileOperation::kSize));
   }
   if (size.size / kMessageRecordSize < kMinMessageRecords) {
@@ -88,11 +88,12 @@ PostResult PostMessage(RecordFile& message_file, Clock& clock, std::string_view 
   // those of the remains, a record that nobody posted.
   std::uint64_t file_size = size.size;
   if (*end < file_size) {
-    const int cut = files.Truncate(message_file.handle, *end);
-    if (cut != 0) return failed(SystemFailure(cut, message_file.which, FileOperation::kTruncate));
+    const SystemError cut = files.Truncate(message_file.handle, *end);
+    if (!cut.ok()) return failed(SystemFailure(cut, message_file.which, FileOperation::kTruncate));
     result.changed_file = true;
-    const int synced = files.Sync(message_file.handle);
-    if (synced != 0) return failed(SystemFailure(synced, message_file.which, FileOperation::kSync));
+    const SystemError synced = files.Sync(message_file.handle);
+    if (!synced.ok())
+      return failed(SystemFailure(synced, message_file.which, FileOperation::kSync));
     file_size = *end;
   }
 
@@ -100,8 +101,8 @@ PostResult PostMessage(RecordFile& message_file, Clock& clock, std::string_view 
   // is made whole-sized for the record first, so that it never holds a
   // partial record, only one whose end is still zeros.
   if (PageBoundaryInside(*end) && file_size < *end + kMessageRecordSize) {
-    const int grown = files.Truncate(message_file.handle, *end + kMessageRecordSize);
-    if (grown != 0) {
+    const SystemError grown = files.Truncate(message_file.handle, *end + kMessageRecordSize);
+    if (!grown.ok()) {
       return failed(SystemFailure(grown, message_file.which, FileOperation::kTruncate));
     }
   }

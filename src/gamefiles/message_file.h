@@ -7,9 +7,9 @@
 #include <optional>
 #include <string_view>
 
-#include "gamefiles/clock.h"
 #include "gamefiles/io_failure.h"
 #include "gamefiles/record_file.h"
+#include "system/clock.h"
 
 namespace glimrax {
 

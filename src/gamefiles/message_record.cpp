@@ -12,11 +12,9 @@ struct TextField {
   std::size_t capacity;
 };
 
-constexpr TextField kTextField{0, kMaxMessageTextLength};
-constexpr std::size_t kToPlayerOffset = 161;
-constexpr std::size_t kSenderOffset = 163;
-constexpr TextField kTimeField{165, 11};
-constexpr TextField kDateField{177, 8};
+constexpr TextField kTextField{kTextOffset, kMaxMessageTextLength};
+constexpr TextField kTimeField{kTimeOffset, kTimeTextLength};
+constexpr TextField kDateField{kDateOffset, kDateTextLength};
 
 constexpr int kYearsAheadOfCalendar = 12;
 

@@ -9,13 +9,24 @@
 #include <string>
 #include <string_view>
 
-#include "gamefiles/clock.h"
 #include "gamefiles/host_files.h"
+#include "system/clock.h"
 
 namespace glimrax {
 
 inline constexpr std::size_t kMessageRecordSize = FactsOf(HostFile::kMessages).record_size;
 inline constexpr std::size_t kMaxMessageTextLength = 160;
+
+// The fields of a record at their offsets: each text is a length byte and
+// its characters; the player and the sender are 16-bit numbers.
+inline constexpr std::size_t kTextOffset = 0;
+inline constexpr std::size_t kToPlayerOffset = kTextOffset + 1 + kMaxMessageTextLength;
+inline constexpr std::size_t kSenderOffset = kToPlayerOffset + 2;
+inline constexpr std::size_t kTimeOffset = kSenderOffset + 2;
+inline constexpr std::size_t kTimeTextLength = 11;
+inline constexpr std::size_t kDateOffset = kTimeOffset + 1 + kTimeTextLength;
+inline constexpr std::size_t kDateTextLength = 8;
+static_assert(kDateOffset + 1 + kDateTextLength <= kMessageRecordSize);
 
 struct MessageRecord {
   std::array<std::uint8_t, kMessageRecordSize> bytes{};

@@ -12,7 +12,7 @@ std::uint64_t OffsetOf(const RecordFile& file, std::uint64_t number) {
 IoStatus OpenRecordFile(FileSystem& files, HostFile which, FolderHandle folder,
                         const std::string& entry, const std::string& name, RecordFile& file) {
   const OpenResult opened = files.OpenExisting(folder, entry);
-  if (opened.error != 0) return SystemFailure(opened.error, which, FileOperation::kOpen);
+  if (!opened.error.ok()) return SystemFailure(opened.error, which, FileOperation::kOpen);
   file = RecordFile{
       &files,         which, name, FactsOf(which).record_size, opened.handle, opened.permissions,
       opened.identity};
@@ -45,15 +45,15 @@ IoStatus RewriteRecord(RecordFile& file, std::uint64_t number, std::span<const s
 }
 
 IoStatus SyncRecordFile(RecordFile& file) {
-  const int error = file.files->Sync(file.handle);
-  if (error != 0) return SystemFailure(error, file.which, FileOperation::kSync);
+  const SystemError error = file.files->Sync(file.handle);
+  if (!error.ok()) return SystemFailure(error, file.which, FileOperation::kSync);
   return {};
 }
 
 IoStatus CloseRecordFile(RecordFile& file) {
-  const int error = file.files->Close(file.handle);
+  const SystemError error = file.files->Close(file.handle);
   file.handle = -1;
-  if (error != 0) return SystemFailure(error, file.which, FileOperation::kClose);
+  if (!error.ok()) return SystemFailure(error, file.which, FileOperation::kClose);
   return {};
 }
 

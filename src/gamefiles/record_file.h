@@ -9,8 +9,8 @@
 #include <span>
 #include <string>
 
-#include "gamefiles/file_system.h"
 #include "gamefiles/io_failure.h"
+#include "system/file_system.h"
 
 namespace glimrax {
 
@@ -20,7 +20,7 @@ struct RecordFile {
   std::string name;  // as the operator knows it: the data path and the entry
   std::size_t record_size = 0;
   FileHandle handle = -1;
-  std::uint32_t permissions = 0;  // as the file had them when it was opened
+  FilePermissions permissions{};  // as the file had them when it was opened
   FileIdentity identity{};
 };
 

@@ -11,7 +11,7 @@ void RecordRange::Load(RecordFile& file, std::uint64_t first, std::uint64_t last
   bytes_ = std::make_unique_for_overwrite<std::uint8_t[]>(size);
   const TransferResult read =
       file.files->ReadAt(file.handle, first * record_size_, std::span(bytes_.get(), size));
-  count_ = read.error != 0 ? 0 : read.count / record_size_;
+  count_ = !read.error.ok() ? 0 : read.count / record_size_;
 }
 
 IoStatus RecordRange::Read(RecordFile& file, std::uint64_t number,

@@ -12,12 +12,6 @@
 namespace glimrax {
 namespace {
 
-// The fields of a posted record after its text, as offsets.
-constexpr std::size_t kToPlayerOffset = 1 + kMaxMessageTextLength;
-constexpr std::size_t kSenderOffset = kToPlayerOffset + 2;
-constexpr std::size_t kTimeOffset = kSenderOffset + 2;
-constexpr std::size_t kDateOffset = kTimeOffset + 12;
-
 // The forms of the stamps: '9' stands for any digit, '5' for a digit up to
 // 5, '3' for one up to 3, '1' for 0 or 1, 'X' for A or P.
 constexpr std::string_view kTimeForm =
@@ -87,7 +81,7 @@ bool IsStartOfPostedRecord(std::span<const std::uint8_t> bytes) {
 
 bool IsRecordOfAnUnfinishedPost(std::span<const std::uint8_t> record, std::uint64_t offset) {
   if (record.size() != kMessageRecordSize || IsStartOfPostedRecord(record)) return false;
-  const std::uint64_t boundary = (offset / kPageSize + 1) * kPageSize;
+  const std::uint64_t boundary = NextPageBoundary(offset);
   const std::size_t split = boundary < offset + record.size()
                                 ? static_cast<std::size_t>(boundary - offset)
                                 : record.size();

@@ -21,6 +21,12 @@ namespace glimrax {
 // only be cut at a multiple of it from the start of the file.
 inline constexpr std::uint64_t kPageSize = 4096;
 
+// The first page boundary after `offset`: where a write that starts there
+// can be cut first.
+constexpr std::uint64_t NextPageBoundary(std::uint64_t offset) {
+  return (offset / kPageSize + 1) * kPageSize;
+}
+
 // True when `bytes` are the first bytes.size() bytes of a message record
 // that the program posts for a cloak failure: the length byte of one of the
 // two message texts and that text, zeros up to the end of the text field,

@@ -1,20 +1,21 @@
 #include "run/cloak_failure_pass.h"
 
+#include "draws/draw_below.h"
 #include "draws/random_generator.h"
-#include "draws/random_source.h"
 #include "gamefiles/event_log.h"
 #include "gamefiles/message_file.h"
 #include "gamefiles/player_record.h"
 #include "gamefiles/record_range.h"
 #include "gamefiles/ship_record.h"
-#include "startup/explanations.h"
+#include "run/explanations.h"
 
 namespace glimrax {
 namespace {
 
 // A log with several case variants and no exact name has no name: its line
-// cannot be written, as for a log that does not open.
-constexpr IoFailure kUnchosenLog{5, HostFile::kEventLog, FileOperation::kOpen};
+// cannot be written, as for a log that does not open, and the run stops as
+// one whose access to the log is denied.
+constexpr IoFailure kUnchosenLog{kAccessDeniedCode, HostFile::kEventLog, FileOperation::kOpen};
 
 // The pass's state from player to player: the open files, where this run's
 // last message went, the log and where this run's first line went, and the
@@ -40,11 +41,11 @@ class Pass {
   // could not give its draws.
   struct Verdict {
     bool cloak_fails = false;
-    int random_source_error = 0;
+    SystemError random_source_error;
   };
   Verdict DrawVerdict(std::uint32_t bound);
   // Whether the clock has failed a reading, which then decides nothing.
-  bool ClockFailed() const { return environment_.clock.ReadingError() != 0; }
+  bool ClockFailed() const { return !environment_.clock.ReadingError().ok(); }
   RunOutcome StopForTheClock();
   void LoadRecordRanges();
   IoStatus ReadAgainFromTheFiles(std::uint16_t number);
@@ -68,15 +69,15 @@ class Pass {
 Pass::Verdict Pass::DrawVerdict(std::uint32_t bound) {
   if (RandomSource* const source = environment_.independent_draws) {
     const RandomDraw first = DrawBelow(*source, bound);
-    if (first.error != 0) return Verdict{false, first.error};
+    if (!first.error.ok()) return Verdict{false, first.error};
     const RandomDraw second = DrawBelow(*source, bound);
-    if (second.error != 0) return Verdict{false, second.error};
-    return Verdict{first.value == second.value, 0};
+    if (!second.error.ok()) return Verdict{false, second.error};
+    return Verdict{first.value == second.value, {}};
   }
   generator_.StirGenerator();
   const std::uint32_t first = generator_.DrawBelow(bound);
   const std::uint32_t second = generator_.DrawBelow(bound);
-  return Verdict{first == second, 0};
+  return Verdict{first == second, {}};
 }
 
 // The records of players 2 to 150 are read with one read per file, unless
@@ -205,7 +206,7 @@ RunOutcome Pass::VisitPlayers(std::int16_t prob) {
     if (ClockFailed()) return StopForTheClock();
     // Refused as at start-up, with the same status: this player and those
     // after it are left as they are, those before it are done.
-    if (verdict.random_source_error != 0) {
+    if (!verdict.random_source_error.ok()) {
       console.ConsoleWriteLine(RandomSourceMessage(verdict.random_source_error));
       console.ConsoleWriteLine(kRandomSourceExplanation);
       return RunOutcome::Refused();

@@ -4,9 +4,9 @@
 #include <new>
 
 #include "console/held_text.h"
-#include "console/terminal_session.h"
-#include "console/write_all.h"
-#include "gamefiles/exit_statuses.h"
+#include "system/console_device.h"
+#include "system/exit_statuses.h"
+#include "system/standard_streams.h"
 
 namespace glimrax {
 namespace {

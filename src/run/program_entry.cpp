@@ -1,21 +1,23 @@
 #include "run/program_entry.h"
 
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <utility>
 
 #include "console/console.h"
-#include "console/ending_signals.h"
-#include "console/keyboard_break.h"
-#include "console/terminal_session.h"
-#include "console/write_all.h"
-#include "draws/system_random_source.h"
+#include "console/plain_screen.h"
+#include "console/plain_text.h"
 #include "gamefiles/dry_run_file_system.h"
 #include "run/out_of_memory.h"
 #include "run/run_driver.h"
 #include "run/run_environment.h"
 #include "run/run_outcome.h"
 #include "startup/help_and_version.h"
+#include "system/console_device.h"
+#include "system/ending_events.h"
+#include "system/keyboard_break.h"
+#include "system/standard_streams.h"
 
 namespace glimrax {
 namespace {
@@ -25,7 +27,30 @@ namespace {
   std::_Exit(kExitKeyboardBreak);
 }
 
+// A terminal gets the system's screen for it; a file or a pipe plain text,
+// which a run that ends all of a sudden still writes out.
+std::unique_ptr<TextScreen> MakeScreen(const ConsoleDevice& device) {
+  if (device.is_terminal) return MakeTerminalScreen(device);
+  auto plain = std::make_unique<PlainScreen>(kStandardError);
+  plain->KeepForSuddenEnd();
+  return plain;
+}
+
 }  // namespace
+
+int StartProgram(const std::vector<std::string>& arguments) {
+  ProgramFile program_file = OpenRunningProgramFile();
+  if (!HoldStandardStreams(program_file)) return kExitRefused;
+  LetWritesToAGoneReaderFail();
+  const CommandLine command_line = ReadCommandLine(arguments);
+  if (command_line.request != CommandLine::Request::kRun) return ShowInformation(command_line);
+  LetWritesPastTheSizeLimitFail();
+  InstallKeyboardBreak();
+  const std::unique_ptr<TextScreen> screen =
+      MakeScreen(OpenConsoleDevice(OperatorAsksForPlainText()));
+  SystemParts system = MakeSystemParts();
+  return RunProgram(command_line, *screen, system, std::move(program_file));
+}
 
 int ShowInformation(const CommandLine& command_line) {
   using Request = CommandLine::Request;
@@ -37,22 +62,23 @@ int ShowInformation(const CommandLine& command_line) {
   return WriteInformation(kStandardOutput, text) ? kExitSuccess : kExitRefused;
 }
 
-int RunProgram(const CommandLine& command_line, TextScreen& screen, FileSystem& real_files,
-               Clock& clock, ProcessIdentity& identity, ProgramFile program_file) {
+int RunProgram(const CommandLine& command_line, TextScreen& screen, SystemParts& system,
+               ProgramFile program_file) {
   // Once the terminal's settings and the console's held text are known.
-  InstallEndingSignals();
+  InstallEndingEvents();
   EndRunWhenMemoryRunsOut();
-  Console console(screen, KeyboardBreakFlag(), EndRunOnKeyboardBreak, EndingSignalFlag(),
+  Console console(screen, KeyboardBreakFlag(), EndRunOnKeyboardBreak, EndingEventFlag(),
                   EndBySignal);
+  FileSystem& real_files = *system.files;
   DryRunFileSystem dry_run_files(real_files);
-  SystemRandomSource system_random;
   const RunOptions& options = command_line.options;
   // A dry run reads the real files through the layer that keeps its changes.
   FileSystem* files = &real_files;
   if (options.dry_run) files = &dry_run_files;
-  RunEnvironment environment{*files,   clock,
-                             console,  std::move(program_file),
-                             identity, options.independent_draws ? &system_random : nullptr};
+  RunEnvironment environment{
+      *files,           *system.clock,
+      console,          std::move(program_file),
+      *system.identity, options.independent_draws ? system.random.get() : nullptr};
 
   const RunOutcome outcome = RunGlimrax(command_line.operands, environment);
   if (options.dry_run) console.ConsoleWriteLine(kDryRunClosingLine);
@@ -63,7 +89,7 @@ int RunProgram(const CommandLine& command_line, TextScreen& screen, FileSystem& 
   if (outcome.failure()) WriteAll(kStandardOutput, RuntimeErrorLine(*outcome.failure()));
   // An ending signal that came after the pass's last player, or that comes
   // from now on, ends the run too, now that all of it is written.
-  ActOnEndingSignalsAtOnce();
+  ActOnEndingEventsAtOnce();
   return outcome.exit_status();
 }
 

@@ -1,19 +1,17 @@
 #include "run/run_driver.h"
 
-#include <cerrno>
 #include <optional>
 #include <vector>
 
 #include "folder/data_file_names.h"
-#include "folder/data_folder_access.h"
 #include "folder/file_exists.h"
 #include "folder/folder_lock.h"
 #include "folder/host_record_files.h"
 #include "folder/replaced_files.h"
-#include "gamefiles/system_error.h"
 #include "run/cloak_failure_pass.h"
+#include "run/data_folder_access.h"
+#include "run/explanations.h"
 #include "startup/data_path.h"
-#include "startup/explanations.h"
 #include "startup/prob_argument.h"
 #include "startup/startup_screen.h"
 
@@ -56,8 +54,10 @@ RecordFilesOpening CheckRecordFiles(Console& console, FileSystem& files, DataFol
     }
     const std::string& name = lookup.names[file];
     if (!FileExists(files, names.folder(), name)) {
-      const int refusal = OpenRefusal(files, names.folder(), name);
-      if (IsSharingViolation(refusal)) return RecordFilesOpening{std::nullopt, names.PathOf(name)};
+      const SystemError refusal = OpenRefusal(files, names.folder(), name);
+      if (refusal.Is(ErrorKind::kSharingViolation)) {
+        return RecordFilesOpening{std::nullopt, names.PathOf(name)};
+      }
       return EndedBy(RefuseRun(
           console, facts.missing_message,
           MissingFileExplanation(names.PathOf(name), refusal, data_path, lookup.listing_error)));
@@ -85,7 +85,7 @@ RecordFilesOpening CheckAndOpenRecordFiles(Console& console, FileSystem& fs, Dat
     std::string name = DataFolderNames::ExactName(file);
     IoStatus opened =
         OpenRecordFile(fs, file, names.folder(), name, names.PathOf(name), files[file]);
-    if (!opened.ok() && opened.failure().system_error == ENOENT) {
+    if (!opened.ok() && opened.failure().error.Is(ErrorKind::kNotFound)) {
       const HostFileLookup& lookup = names.Lookup();
       const std::vector<std::string>& variants = lookup.AmbiguousVariants(file);
       if (!variants.empty()) {
@@ -100,9 +100,11 @@ RecordFilesOpening CheckAndOpenRecordFiles(Console& console, FileSystem& fs, Dat
     }
     if (!opened.ok()) {
       close_opened();
-      const int error = opened.failure().system_error;
-      if (IsSharingViolation(error)) return RecordFilesOpening{std::nullopt, names.PathOf(name)};
-      if ((error == EMFILE || error == ENFILE) && !opened_files.empty()) {
+      const SystemError& error = opened.failure().error;
+      if (error.Is(ErrorKind::kSharingViolation)) {
+        return RecordFilesOpening{std::nullopt, names.PathOf(name)};
+      }
+      if (error.Is(ErrorKind::kTooManyOpenFiles) && !opened_files.empty()) {
         RecordFilesOpening checked = CheckRecordFiles(console, fs, names);
         if (checked.ended || !checked.held.empty()) return checked;
         const IoStatus reopened = files.OpenAll(fs, names, names.Lookup().names);
@@ -125,7 +127,7 @@ RecordFilesOpening CheckAndOpenRecordFiles(Console& console, FileSystem& fs, Dat
 std::optional<RunOutcome> OpenRecordFilesOnceFree(Console& console, DataFolderNames& names,
                                                   HostRecordFiles& files,
                                                   RunEnvironment& environment) {
-  BoundedWait wait(environment);
+  BoundedWait wait(environment.clock, console);
   for (;;) {
     const RecordFilesOpening opening =
         CheckAndOpenRecordFiles(console, environment.files, names, files);
@@ -165,7 +167,8 @@ RunOutcome RunInDataFolder(std::int16_t prob, DataFolderNames& names, RunEnviron
           OpenRecordFilesOnceFree(console, names, files, environment)) {
     return ExplainStop(console, *ended, names);
   }
-  const FolderLock lock = LockFilesTheNamesName(files, names, environment);
+  const FolderLock lock =
+      LockFilesTheNamesName(files, names, environment.files, environment.clock, console);
   if (lock.outcome == FolderLock::Outcome::kFailed) {
     return ExplainStop(console, RunOutcome::StoppedBy(lock.failure), names);
   }
@@ -214,14 +217,14 @@ RunOutcome RunGlimrax(const std::vector<std::string>& arguments, RunEnvironment&
                                    environment.path_form));
   }
   if (environment.independent_draws != nullptr) {
-    if (const int error = environment.independent_draws->Prepare(); error != 0) {
+    if (const SystemError error = environment.independent_draws->Prepare(); !error.ok()) {
       return RefuseRun(console, RandomSourceMessage(error), kRandomSourceExplanation);
     }
   }
   // The clock, read once before the data folder is opened: a clock that
   // cannot be read refuses the run before it can change anything.
   static_cast<void>(environment.clock.Now());
-  if (const int error = environment.clock.ReadingError(); error != 0) {
+  if (const SystemError error = environment.clock.ReadingError(); !error.ok()) {
     return RefuseRun(console, ClockMessage(error), kClockExplanation);
   }
   // Before the folder is listed: the listing would already be root's.

@@ -6,12 +6,12 @@
 #include <string>
 
 #include "console/console.h"
-#include "draws/random_source.h"
-#include "folder/process_identity.h"
-#include "gamefiles/clock.h"
-#include "gamefiles/file_system.h"
-#include "selfcheck/program_file.h"
-#include "startup/data_path.h"
+#include "system/clock.h"
+#include "system/file_system.h"
+#include "system/path_form.h"
+#include "system/process_identity.h"
+#include "system/program_file.h"
+#include "system/random_source.h"
 
 namespace glimrax {
 

@@ -7,8 +7,8 @@
 #include <optional>
 #include <string>
 
-#include "gamefiles/exit_statuses.h"
 #include "gamefiles/io_failure.h"
+#include "system/exit_statuses.h"
 
 namespace glimrax {
 

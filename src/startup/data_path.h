@@ -7,19 +7,12 @@
 #include <string>
 #include <string_view>
 
+#include "system/path_form.h"
+
 namespace glimrax {
 
 // The longest name handed to the file system, as the host game's tools have it.
 inline constexpr std::size_t kMaxFileNameLength = 79;
-
-// How the system writes a folder's path. POSIX: "/" ends it. Windows: "\"
-// ends it, "/" is taken as a separator too, and a bare drive ("C:") names
-// the drive's root.
-enum class PathForm { kPosix, kWindows };
-
-// The form of the system the program was built for (in each platform's part
-// of the program).
-PathForm NativePathForm();
 
 // `argument` with the form's final separator appended when it does not end
 // in one.

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "gamefiles/exit_statuses.h"
+#include "system/system_help.h"
 
 namespace glimrax {
 
@@ -18,17 +18,5 @@ std::string VersionText();
 
 // "glimrax: " and `misuse`, then where the options are told.
 std::string MisuseText(std::string_view misuse);
-
-// What the help says that is the system's own, from the system's part of
-// the program (src/platform).
-struct SystemHelp {
-  // The statuses the help lists are those that occur on this family.
-  SystemFamily family;
-  // How the arguments are written there; lines, each ended by a line end.
-  std::string_view arguments;
-  // Where the full documentation is: one line.
-  std::string_view documents;
-};
-SystemHelp ThisSystemsHelp();
 
 }  // namespace glimrax

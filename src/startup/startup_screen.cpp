@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "selfcheck/program_file.h"
+#include "selfcheck/program_check.h"
 #include "startup/version.h"
 
 namespace glimrax {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "console/console.h"
-#include "selfcheck/program_file.h"
+#include "system/program_file.h"
 
 namespace glimrax {
 

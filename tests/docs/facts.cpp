@@ -5,9 +5,9 @@
 //   file <name>
 #include <iostream>
 
-#include "gamefiles/exit_statuses.h"
 #include "gamefiles/host_files.h"
 #include "startup/command_line.h"
+#include "system/exit_statuses.h"
 
 namespace {
 

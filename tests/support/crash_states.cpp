@@ -249,7 +249,7 @@ std::uint64_t HashOf(const FileSet& files) {
 
 FolderResult ChangeRecordingFileSystem::OpenFolder(const std::string& path) {
   const FolderResult opened = target().OpenFolder(path);
-  if (opened.error == 0) {
+  if (opened.error.ok()) {
     folders_[opened.folder.number] = !path.empty() && path.back() == '/' ? path : path + '/';
   }
   return opened;
@@ -262,14 +262,14 @@ std::string ChangeRecordingFileSystem::PathIn(FolderHandle folder, const std::st
 
 OpenResult ChangeRecordingFileSystem::OpenExisting(FolderHandle folder, const std::string& name) {
   const OpenResult opened = target().OpenExisting(folder, name);
-  if (opened.error == 0) open_[opened.handle] = PathIn(folder, name);
+  if (opened.error.ok()) open_[opened.handle] = PathIn(folder, name);
   return opened;
 }
 
 OpenResult ChangeRecordingFileSystem::CreateNew(FolderHandle folder, const std::string& name,
-                                                std::uint32_t permissions) {
+                                                FilePermissions permissions) {
   const OpenResult created = target().CreateNew(folder, name, permissions);
-  if (created.error == 0) {
+  if (created.error.ok()) {
     open_[created.handle] = PathIn(folder, name);
     changes_.push_back(FileChange{ChangeKind::kCreate, PathIn(folder, name), 0, {}});
   }
@@ -287,26 +287,26 @@ TransferResult ChangeRecordingFileSystem::WriteAt(FileHandle handle, std::uint64
   return written;
 }
 
-int ChangeRecordingFileSystem::Truncate(FileHandle handle, std::uint64_t size) {
-  const int error = target().Truncate(handle, size);
-  if (error == 0) changes_.push_back(FileChange{ChangeKind::kCut, open_[handle], size, {}});
+SystemError ChangeRecordingFileSystem::Truncate(FileHandle handle, std::uint64_t size) {
+  const SystemError error = target().Truncate(handle, size);
+  if (error.ok()) changes_.push_back(FileChange{ChangeKind::kCut, open_[handle], size, {}});
   return error;
 }
 
-int ChangeRecordingFileSystem::Sync(FileHandle handle) {
-  const int error = target().Sync(handle);
-  if (error == 0) changes_.push_back(FileChange{ChangeKind::kSync, open_[handle], 0, {}});
+SystemError ChangeRecordingFileSystem::Sync(FileHandle handle) {
+  const SystemError error = target().Sync(handle);
+  if (error.ok()) changes_.push_back(FileChange{ChangeKind::kSync, open_[handle], 0, {}});
   return error;
 }
 
-int ChangeRecordingFileSystem::SyncFolder(FolderHandle folder) {
-  const int error = target().SyncFolder(folder);
-  if (error == 0)
+SystemError ChangeRecordingFileSystem::SyncFolder(FolderHandle folder) {
+  const SystemError error = target().SyncFolder(folder);
+  if (error.ok())
     changes_.push_back(FileChange{ChangeKind::kSyncFolder, PathIn(folder, ""), 0, {}});
   return error;
 }
 
-int ChangeRecordingFileSystem::Close(FileHandle handle) {
+SystemError ChangeRecordingFileSystem::Close(FileHandle handle) {
   open_.erase(handle);
   return target().Close(handle);
 }

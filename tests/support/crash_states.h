@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "gamefiles/file_system_wrapper.h"
 #include "memory_file_system.h"
+#include "system/file_system_wrapper.h"
 
 namespace glimrax::testing {
 
@@ -42,13 +42,13 @@ class ChangeRecordingFileSystem final : public FileSystemWrapper {
   FolderResult OpenFolder(const std::string& path) override;
   OpenResult OpenExisting(FolderHandle folder, const std::string& name) override;
   OpenResult CreateNew(FolderHandle folder, const std::string& name,
-                       std::uint32_t permissions) override;
+                       FilePermissions permissions) override;
   TransferResult WriteAt(FileHandle handle, std::uint64_t offset,
                          std::span<const std::uint8_t> bytes) override;
-  int Truncate(FileHandle handle, std::uint64_t size) override;
-  int Sync(FileHandle handle) override;
-  int SyncFolder(FolderHandle folder) override;
-  int Close(FileHandle handle) override;
+  SystemError Truncate(FileHandle handle, std::uint64_t size) override;
+  SystemError Sync(FileHandle handle) override;
+  SystemError SyncFolder(FolderHandle folder) override;
+  SystemError Close(FileHandle handle) override;
 
  private:
   std::string PathIn(FolderHandle folder, const std::string& name) const;

@@ -7,16 +7,15 @@
 #include <utility>
 #include <vector>
 
-#include "folder/process_identity.h"
 #include "memory_file_system.h"
+#include "system/process_identity.h"
 
 namespace glimrax::testing {
 
 class FakeProcessIdentity final : public ProcessIdentity {
  public:
   struct Request {
-    std::uint32_t user;
-    std::uint32_t group_without_account;
+    UserAccount account;
     std::size_t file_calls_before;  // of `files`, when it was asked
   };
 
@@ -25,11 +24,12 @@ class FakeProcessIdentity final : public ProcessIdentity {
                                const MemoryFileSystem* files = nullptr)
       : user_(user), failure_(std::move(failure)), files_(files) {}
 
-  std::uint32_t EffectiveUser() override { return user_; }
-  IdentityChange BecomeUser(std::uint32_t user, std::uint32_t group_without_account) override {
-    requests_.push_back({user, group_without_account, files_ ? files_->calls().size() : 0});
+  // Root's power is user 0's.
+  bool RunsAsSuperuser() override { return user_ == 0; }
+  IdentityChange BecomeUser(const UserAccount& account) override {
+    requests_.push_back({account, files_ ? files_->calls().size() : 0});
     if (!failure_.empty()) return IdentityChange{failure_};
-    user_ = user;
+    user_ = account.user;
     return {};
   }
 

@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "gamefiles/file_system.h"
 #include "gamefiles/io_failure.h"
 #include "gamefiles/record_file.h"
+#include "system/file_system.h"
 
 namespace glimrax::testing {
 

@@ -3,7 +3,7 @@
 // chooses on.
 #pragma once
 
-#include "gamefiles/clock.h"
+#include "system/clock.h"
 
 namespace glimrax::testing {
 
@@ -14,14 +14,14 @@ class FixedClock final : public Clock {
   LocalDateTime Now() override {
     ++readings_;
     if (first_failing_ == 0 || readings_ < first_failing_) return moment_;
-    if (reading_error_ == 0) reading_error_ = failure_;
+    if (reading_error_.ok()) reading_error_ = failure_;
     return {};
   }
-  int ReadingError() const override { return reading_error_; }
+  SystemError ReadingError() const override { return reading_error_; }
   void Set(const LocalDateTime& moment) { moment_ = moment; }
   // Reading number `first` (from 1) and every one after it fail with the
   // system error `error`.
-  void FailFrom(int first, int error) {
+  void FailFrom(int first, const SystemError& error) {
     first_failing_ = first;
     failure_ = error;
   }
@@ -35,8 +35,8 @@ class FixedClock final : public Clock {
   LocalDateTime moment_;
   int readings_ = 0;
   int first_failing_ = 0;
-  int failure_ = 0;
-  int reading_error_ = 0;
+  SystemError failure_;
+  SystemError reading_error_;
   std::uint64_t elapsed_micros_ = 0;
 };
 

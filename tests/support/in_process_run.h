@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "draws/random_source.h"
 #include "fixed_clock.h"
-#include "folder/process_identity.h"
 #include "host_files.h"
 #include "memory_file_system.h"
 #include "recording_screen.h"
 #include "run/run_outcome.h"
+#include "system/process_identity.h"
+#include "system/random_source.h"
 
 namespace glimrax::testing {
 

@@ -1,7 +1,6 @@
 #include "memory_file_system.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstddef>
 #include <limits>
 
@@ -9,6 +8,11 @@ namespace glimrax::testing {
 namespace {
 
 const std::string kUnknownHandle = "<bad handle>";
+
+SystemError NotFound() { return SystemErrorOf(ErrorKind::kNotFound); }
+SystemError Taken() { return SystemErrorOf(ErrorKind::kExists); }
+SystemError BadHandle() { return SystemErrorOf(ErrorKind::kInvalidHandle); }
+SystemError Refused() { return SystemErrorOf(ErrorKind::kDenied); }
 const std::string kUnknownFolder = "<bad folder>/";
 // The device that folders are on; files are on device 1.
 constexpr std::uint64_t kFolderDevice = 2;
@@ -54,7 +58,7 @@ bool MemoryFileSystem::HoldsLock(const std::string& name) const {
   const auto named = entries_.find(name);
   if (named == entries_.end()) return false;
   for (const auto& [handle, open] : handles_) {
-    if (open.locked && open.entry == named->second) return true;
+    if (open.lock && open.entry == named->second) return true;
   }
   return false;
 }
@@ -100,9 +104,14 @@ void MemoryFileSystem::ReplaceFolder(const std::string& path) {
 
 FolderResult MemoryFileSystem::OpenFolder(const std::string& path) {
   if (const auto fault = Record(CallKind::kOpenFolder, path)) {
-    return FolderResult{0, 0, 0, fault->error};
+    return FolderResult{.error = fault->error};
   }
-  if (folder_.error != 0) return folder_;
+  if (!folder_.error.ok()) return folder_;
+  const std::string without_separator = AsFolderPath(path).substr(0, AsFolderPath(path).size() - 1);
+  if (const auto named = entries_.find(without_separator);
+      named != entries_.end() && !named->second->is_directory) {
+    return FolderResult{.error = SystemErrorOf(ErrorKind::kNotAFolder)};
+  }
   FolderResult opened = folder_;
   opened.folder = FolderHandle{next_folder_++};
   opened.identity = FolderIdentityOf(path);
@@ -116,9 +125,9 @@ FolderResult MemoryFileSystem::OpenFolderStepByStep(const std::string& path,
   for (const PathStep& step : path_steps_) {
     if (!allowed(step)) {
       if (const auto fault = Record(CallKind::kOpenFolder, path)) {
-        return FolderResult{0, 0, 0, fault->error};
+        return FolderResult{.error = fault->error};
       }
-      return FolderResult{0, 0, 0, EPERM};
+      return FolderResult{.error = Refused()};
     }
   }
   return OpenFolder(path);
@@ -127,21 +136,21 @@ FolderResult MemoryFileSystem::OpenFolderStepByStep(const std::string& path,
 IdentityResult MemoryFileSystem::FolderAt(const std::string& path) {
   if (const auto fault = Record(CallKind::kLookFolder, path))
     return IdentityResult{{}, fault->error};
-  if (folder_.error != 0) return IdentityResult{{}, folder_.error};
-  return IdentityResult{FolderIdentityOf(path), 0};
+  if (!folder_.error.ok()) return IdentityResult{{}, folder_.error};
+  return IdentityResult{FolderIdentityOf(path), {}};
 }
 
-int MemoryFileSystem::CloseFolder(FolderHandle folder) {
+SystemError MemoryFileSystem::CloseFolder(FolderHandle folder) {
   const auto fault = Record(CallKind::kCloseFolder, PathIn(folder, ""));
-  if (folders_.erase(folder.number) == 0) return EBADF;
-  return fault ? fault->error : 0;
+  if (folders_.erase(folder.number) == 0) return BadHandle();
+  return fault ? fault->error : SystemError{};
 }
 
 ListResult MemoryFileSystem::ListDirectory(FolderHandle folder_handle,
                                            const std::function<bool(std::string_view)>& wanted) {
   const std::string folder = PathIn(folder_handle, "");
   if (const auto fault = Record(CallKind::kList, folder)) return ListResult{{}, fault->error};
-  if (!folders_.contains(folder_handle.number)) return ListResult{{}, EBADF};
+  if (!folders_.contains(folder_handle.number)) return ListResult{{}, BadHandle()};
   ListResult listed;
   for (const auto& [name, entry] : entries_) {
     if (name.size() <= folder.size() || name.compare(0, folder.size(), folder) != 0) continue;
@@ -154,52 +163,52 @@ ListResult MemoryFileSystem::ListDirectory(FolderHandle folder_handle,
 OpenResult MemoryFileSystem::OpenExisting(FolderHandle folder, const std::string& entry) {
   const std::string name = PathIn(folder, entry);
   if (const auto fault = Record(CallKind::kOpen, name)) return OpenResult{-1, fault->error};
-  if (!folders_.contains(folder.number)) return OpenResult{-1, EBADF};
+  if (!folders_.contains(folder.number)) return OpenResult{-1, BadHandle()};
   const auto found = entries_.find(name);
-  if (found == entries_.end()) return OpenResult{-1, ENOENT};
+  if (found == entries_.end()) return OpenResult{-1, NotFound()};
   const Entry& file = *found->second;
-  if (file.is_directory) return OpenResult{-1, EISDIR};
-  if (!file.writable) return OpenResult{-1, EACCES};
-  handles_[next_handle_] = OpenFile{name, found->second};
-  return OpenResult{next_handle_++, 0, file.bytes.size(), file.permissions, IdentityOf(file)};
+  if (file.is_directory) return OpenResult{-1, Refused()};
+  if (!file.writable) return OpenResult{-1, Refused()};
+  handles_[next_handle_] = OpenFile{name, found->second, std::nullopt};
+  return OpenResult{next_handle_++, {}, file.bytes.size(), file.permissions, IdentityOf(file)};
 }
 
 IdentityResult MemoryFileSystem::FileAt(FolderHandle folder, const std::string& entry) {
   const std::string name = PathIn(folder, entry);
   if (const auto fault = Record(CallKind::kLook, name)) return IdentityResult{{}, fault->error};
-  if (!folders_.contains(folder.number)) return IdentityResult{{}, EBADF};
+  if (!folders_.contains(folder.number)) return IdentityResult{{}, BadHandle()};
   const auto found = entries_.find(name);
-  if (found == entries_.end()) return IdentityResult{{}, ENOENT};
-  return IdentityResult{IdentityOf(*found->second), 0};
+  if (found == entries_.end()) return IdentityResult{{}, NotFound()};
+  return IdentityResult{IdentityOf(*found->second), {}};
 }
 
 OpenResult MemoryFileSystem::CreateNew(FolderHandle folder, const std::string& entry,
-                                       std::uint32_t permissions) {
+                                       FilePermissions permissions) {
   const std::string name = PathIn(folder, entry);
   if (const auto fault = Record(CallKind::kCreate, name)) return OpenResult{-1, fault->error};
-  if (!folders_.contains(folder.number)) return OpenResult{-1, EBADF};
-  if (entries_.count(name) != 0) return OpenResult{-1, EEXIST};
+  if (!folders_.contains(folder.number)) return OpenResult{-1, BadHandle()};
+  if (entries_.count(name) != 0) return OpenResult{-1, Taken()};
   Place(name, Entry{{}, true, false, permissions});
   const std::shared_ptr<Entry>& created = entries_.at(name);
-  handles_[next_handle_] = OpenFile{name, created};
-  return OpenResult{next_handle_++, 0, 0, permissions, IdentityOf(*created)};
+  handles_[next_handle_] = OpenFile{name, created, std::nullopt};
+  return OpenResult{next_handle_++, {}, 0, permissions, IdentityOf(*created)};
 }
 
-int MemoryFileSystem::MayCreate(FolderHandle folder, const std::string& entry) {
+SystemError MemoryFileSystem::MayCreate(FolderHandle folder, const std::string& entry) {
   const std::string name = PathIn(folder, entry);
   if (const auto fault = Record(CallKind::kCreate, name)) return fault->error;
-  if (!folders_.contains(folder.number)) return EBADF;
-  return entries_.count(name) != 0 ? EEXIST : 0;
+  if (!folders_.contains(folder.number)) return BadHandle();
+  return entries_.count(name) != 0 ? Taken() : SystemError{};
 }
 
 TransferResult MemoryFileSystem::ReadAt(FileHandle handle, std::uint64_t offset,
                                         std::span<std::uint8_t> buffer) {
   const auto fault = Record(CallKind::kRead, NameOf(handle));
   const Entry* const file = FileOf(handle);
-  if (file == nullptr) return TransferResult{0, EBADF};
+  if (file == nullptr) return TransferResult{0, BadHandle()};
   if (fault && !fault->short_transfer) return TransferResult{0, fault->error};
   const Bytes& bytes = file->bytes;
-  if (offset >= bytes.size()) return TransferResult{0, fault ? fault->error : 0};
+  if (offset >= bytes.size()) return TransferResult{0, fault ? fault->error : SystemError{}};
   const auto start = static_cast<std::size_t>(offset);
   std::size_t count = std::min(buffer.size(), bytes.size() - start);
   if (fault) count /= 2;
@@ -208,23 +217,23 @@ TransferResult MemoryFileSystem::ReadAt(FileHandle handle, std::uint64_t offset,
   if (count > 0) {
     std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(start), count, buffer.begin());
   }
-  return TransferResult{count, fault ? fault->error : 0};
+  return TransferResult{count, fault ? fault->error : SystemError{}};
 }
 
 TransferResult MemoryFileSystem::WriteAt(FileHandle handle, std::uint64_t offset,
                                          std::span<const std::uint8_t> bytes) {
   const auto fault = Record(CallKind::kWrite, NameOf(handle));
   Entry* const file = FileOf(handle);
-  if (file == nullptr) return TransferResult{0, EBADF};
+  if (file == nullptr) return TransferResult{0, BadHandle()};
   if (fault && !fault->short_transfer) return TransferResult{0, fault->error};
   const std::size_t count = fault ? bytes.size() / 2 : bytes.size();
   Bytes& contents = file->bytes;
-  if (count == 0) return TransferResult{0, fault ? fault->error : 0};
-  if (!FitsInMemory(offset, count)) return TransferResult{0, EFBIG};
+  if (count == 0) return TransferResult{0, fault ? fault->error : SystemError{}};
+  if (!FitsInMemory(offset, count)) return TransferResult{0, SystemErrorOf(ErrorKind::kNoRoom)};
   const auto start = static_cast<std::size_t>(offset);
   if (contents.size() < start + count) contents.resize(start + count);
   std::copy_n(bytes.begin(), count, contents.begin() + static_cast<std::ptrdiff_t>(start));
-  return TransferResult{count, fault ? fault->error : 0};
+  return TransferResult{count, fault ? fault->error : SystemError{}};
 }
 
 SizeResult MemoryFileSystem::Size(FileHandle handle) {
@@ -232,50 +241,57 @@ SizeResult MemoryFileSystem::Size(FileHandle handle) {
     return SizeResult{0, fault->error};
   }
   const Entry* const file = FileOf(handle);
-  if (file == nullptr) return SizeResult{0, EBADF};
-  return SizeResult{file->bytes.size(), 0};
+  if (file == nullptr) return SizeResult{0, BadHandle()};
+  return SizeResult{file->bytes.size(), {}};
 }
 
-int MemoryFileSystem::Truncate(FileHandle handle, std::uint64_t size) {
+SystemError MemoryFileSystem::Truncate(FileHandle handle, std::uint64_t size) {
   if (const auto fault = Record(CallKind::kTruncate, NameOf(handle))) return fault->error;
   Entry* const file = FileOf(handle);
-  if (file == nullptr) return EBADF;
-  if (!FitsInMemory(size, 0)) return EFBIG;
+  if (file == nullptr) return BadHandle();
+  if (!FitsInMemory(size, 0)) return SystemErrorOf(ErrorKind::kNoRoom);
   file->bytes.resize(static_cast<std::size_t>(size));
-  return 0;
+  return {};
 }
 
-int MemoryFileSystem::Sync(FileHandle handle) {
+SystemError MemoryFileSystem::Sync(FileHandle handle) {
   if (const auto fault = Record(CallKind::kSync, NameOf(handle))) return fault->error;
-  return handles_.count(handle) == 0 ? EBADF : 0;
+  return handles_.count(handle) == 0 ? BadHandle() : SystemError{};
 }
 
-int MemoryFileSystem::SyncFolder(FolderHandle folder) {
+SystemError MemoryFileSystem::SyncFolder(FolderHandle folder) {
   if (const auto fault = Record(CallKind::kSyncFolder, PathIn(folder, ""))) return fault->error;
-  return folders_.contains(folder.number) ? 0 : EBADF;
+  return folders_.contains(folder.number) ? SystemError{} : BadHandle();
 }
 
-int MemoryFileSystem::Close(FileHandle handle) {
+SystemError MemoryFileSystem::Close(FileHandle handle) {
   const auto fault = Record(CallKind::kClose, NameOf(handle));
-  if (handles_.erase(handle) == 0) return EBADF;
-  return fault ? fault->error : 0;
+  if (handles_.erase(handle) == 0) return BadHandle();
+  return fault ? fault->error : SystemError{};
 }
 
-int MemoryFileSystem::TryLock(FileHandle handle, LockKind kind) {
+SystemError MemoryFileSystem::TryLock(FileHandle handle, LockKind kind) {
   const std::string& name = NameOf(handle);
   if (const auto fault = Record(CallKind::kLock, name)) return fault->error;
   const auto open = handles_.find(handle);
-  if (open == handles_.end()) return EBADF;
+  if (open == handles_.end()) return BadHandle();
+  const auto excludes = [kind](LockKind held) {
+    return held == LockKind::kExclusive || kind == LockKind::kExclusive;
+  };
   const auto held = held_elsewhere_.find(name);
-  const bool excluded = held != held_elsewhere_.end() && held->second.tries > 0 &&
-                        (held->second.kind == LockKind::kExclusive || kind == LockKind::kExclusive);
-  if (excluded) {
+  if (held != held_elsewhere_.end() && held->second.tries > 0 && excludes(held->second.kind)) {
     --held->second.tries;
-    return EWOULDBLOCK;
+    return SystemErrorOf(ErrorKind::kWouldBlock);
+  }
+  for (const auto& [other_handle, other] : handles_) {
+    if (other_handle != handle && other.entry == open->second.entry && other.lock &&
+        excludes(*other.lock)) {
+      return SystemErrorOf(ErrorKind::kWouldBlock);
+    }
   }
   last_lock_taken_ = kind;
-  open->second.locked = true;
-  return 0;
+  open->second.lock = kind;
+  return {};
 }
 
 }  // namespace glimrax::testing

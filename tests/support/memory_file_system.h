@@ -11,7 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "gamefiles/file_system.h"
+#include "system/file_system.h"
+#include "system_errors.h"
 
 namespace glimrax::testing {
 
@@ -47,9 +48,17 @@ struct FileCall {
 // only half of its bytes, with no error or, as a disk that fills up in the
 // middle of a write does, with the error after them.
 struct Fault {
-  int error = 0;
+  SystemError error;
   bool short_transfer = false;
 };
+
+// A fault of the system's own error for `kind` (SystemErrorOf).
+inline Fault FailWith(ErrorKind kind, bool short_transfer = false) {
+  return Fault{SystemErrorOf(kind), short_transfer};
+}
+
+// A read or write that moves half of its bytes and reports no error.
+inline Fault HalfWayWithoutError() { return Fault{{}, true}; }
 
 class MemoryFileSystem final : public FileSystem {
  public:
@@ -59,10 +68,10 @@ class MemoryFileSystem final : public FileSystem {
     Bytes bytes;
     bool writable = true;
     bool is_directory = false;
-    std::uint32_t permissions = kPutPermissions;
+    FilePermissions permissions = kPutPermissions;
     std::uint64_t number = 0;  // its identity's inode
   };
-  static constexpr std::uint32_t kPutPermissions = 0644;
+  static constexpr FilePermissions kPutPermissions{0644};
 
   // Puts `bytes` into the file of that name, as a write in place: opens of
   // it see them. A name not yet there gets a file of its own.
@@ -80,10 +89,10 @@ class MemoryFileSystem final : public FileSystem {
   // REQUIRES: Has(name)
   const Bytes& Contents(const std::string& name) const { return entries_.at(name)->bytes; }
   // REQUIRES: Has(name)
-  std::uint32_t Permissions(const std::string& name) const {
+  FilePermissions Permissions(const std::string& name) const {
     return entries_.at(name)->permissions;
   }
-  void SetPermissions(const std::string& name, std::uint32_t permissions) {
+  void SetPermissions(const std::string& name, FilePermissions permissions) {
     entries_.at(name)->permissions = permissions;
   }
   // Whether an open of the file that `name` reaches holds a lock taken by
@@ -95,9 +104,15 @@ class MemoryFileSystem final : public FileSystem {
   // tell.
   void ReplaceFolder(const std::string& path);
 
-  // What OpenFolder tells of any folder: by default a folder of user 1000's
-  // that only that user may write. With an error, no folder opens.
+  // What OpenFolder tells of any folder: by default a folder of the
+  // runner's, user 1000, that only that user may write. With an error, no
+  // folder opens.
   void SetFolder(const FolderResult& folder) { folder_ = folder; }
+  static FolderResult RunnersFolder() {
+    FolderResult folder;
+    folder.owner = Owner{false, true, UserAccount{1000, 1000}};
+    return folder;
+  }
   // The steps that a path taken one name at a time offers to the rule, in
   // their order, whatever the path; none by default.
   void SetPathSteps(std::vector<PathStep> steps) { path_steps_ = std::move(steps); }
@@ -116,39 +131,47 @@ class MemoryFileSystem final : public FileSystem {
 
   const std::vector<FileCall>& calls() const { return calls_; }
   int open_handles() const { return static_cast<int>(handles_.size()); }
+  // What the end of a process does to its opens: every file and folder that
+  // it left open is let go, and so is every lock they held.
+  void EndProcess() {
+    handles_.clear();
+    folders_.clear();
+  }
 
-  // Any path opens as a folder; the entries in it are those whose names
-  // begin with the path and "/" and have no other "/" after it. A name in
+  // Any path opens as a folder but one that names a file, which is no
+  // folder; the entries in it are those whose names begin with the path and
+  // "/" and have no other "/" after it. A name in
   // an open folder stands for the folder's path, "/" and the name.
   FolderResult OpenFolder(const std::string& path) override;
   FolderResult OpenFolderStepByStep(const std::string& path, const PathStepRule& allowed) override;
   IdentityResult FolderAt(const std::string& path) override;
-  int CloseFolder(FolderHandle folder) override;
+  SystemError CloseFolder(FolderHandle folder) override;
   void FollowNoLinks() override { follows_links_ = false; }
   ListResult ListDirectory(FolderHandle folder,
                            const std::function<bool(std::string_view)>& wanted) override;
   OpenResult OpenExisting(FolderHandle folder, const std::string& name) override;
   IdentityResult FileAt(FolderHandle folder, const std::string& name) override;
   OpenResult CreateNew(FolderHandle folder, const std::string& name,
-                       std::uint32_t permissions) override;
+                       FilePermissions permissions) override;
   // Logged as a create, so that a fault given to a create fails its check
-  // in a dry run as it fails the create in a real one. EEXIST for a name
+  // in a dry run as it fails the create in a real one. kExists for a name
   // that is there.
-  int MayCreate(FolderHandle folder, const std::string& name) override;
+  SystemError MayCreate(FolderHandle folder, const std::string& name) override;
   TransferResult ReadAt(FileHandle handle, std::uint64_t offset,
                         std::span<std::uint8_t> buffer) override;
   TransferResult WriteAt(FileHandle handle, std::uint64_t offset,
                          std::span<const std::uint8_t> bytes) override;
   SizeResult Size(FileHandle handle) override;
-  int Truncate(FileHandle handle, std::uint64_t size) override;
+  SystemError Truncate(FileHandle handle, std::uint64_t size) override;
   // Nothing here is lost, so a sync changes nothing; it is logged, and may
   // be made to fail.
-  int Sync(FileHandle handle) override;
-  int SyncFolder(FolderHandle folder) override;
-  int Close(FileHandle handle) override;
-  // Fails with EWOULDBLOCK while another holder keeps the file locked in a
+  SystemError Sync(FileHandle handle) override;
+  SystemError SyncFolder(FolderHandle folder) override;
+  SystemError Close(FileHandle handle) override;
+  // Fails with kWouldBlock while another open of the file, or another
+  // holder (HoldLockElsewhere), keeps it locked in a
   // way that excludes `kind`.
-  int TryLock(FileHandle handle, LockKind kind) override;
+  SystemError TryLock(FileHandle handle, LockKind kind) override;
 
   // Another program holds the lock of `name`, as `held`, for the next `tries`
   // tries that it excludes, then lets go.
@@ -172,7 +195,8 @@ class MemoryFileSystem final : public FileSystem {
   struct OpenFile {
     std::string name;  // the name it was opened by
     std::shared_ptr<Entry> entry;
-    bool locked = false;
+    // The lock this open holds of its file, if it holds one.
+    std::optional<LockKind> lock;
   };
 
   std::map<std::string, std::shared_ptr<Entry>> entries_;
@@ -194,7 +218,7 @@ class MemoryFileSystem final : public FileSystem {
   FileHandle next_handle_ = 3;
   std::vector<FileCall> calls_;
   std::function<std::optional<Fault>(const FileCall&)> rule_;
-  FolderResult folder_{1000, 1000, 0755, 0};
+  FolderResult folder_ = RunnersFolder();
   bool follows_links_ = true;
 };
 

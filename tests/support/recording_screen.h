@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/text_screen.h"
+#include "system/text_screen.h"
 
 namespace glimrax::testing {
 

@@ -6,8 +6,8 @@
 
 #include <string>
 
+#include "platform/windows/file_system.h"
 #include "platform/windows/utf16.h"
-#include "platform/windows/windows_file_system.h"
 
 namespace glimrax::testing {
 

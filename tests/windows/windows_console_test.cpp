@@ -13,17 +13,17 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/ending_signals.h"
-#include "console/keyboard_break.h"
-#include "console/terminal_session.h"
 #include "held_lock.h"
 #include "host_files.h"
 #include "platform/windows/console_events.h"
+#include "platform/windows/console_screen.h"
+#include "platform/windows/file_system.h"
 #include "platform/windows/utf16.h"
-#include "platform/windows/windows_console_screen.h"
-#include "platform/windows/windows_file_system.h"
 #include "program_run.h"
 #include "program_run_raw.h"
+#include "system/console_device.h"
+#include "system/ending_events.h"
+#include "system/keyboard_break.h"
 
 namespace glimrax::testing {
 namespace {
@@ -195,7 +195,7 @@ TEST_F(WindowsConsoleTest, TheDeviceSetsCodePage437AndPutsTheConsoleBack) {
     GTEST_SKIP() << "standard error is no console here";
   }
   ::SetConsoleOutputCP(850);
-  const ConsoleDevice device = OpenConsoleDevice();
+  const ConsoleDevice device = OpenConsoleDevice(false);
   EXPECT_TRUE(device.is_terminal);
   EXPECT_EQ(device.columns, before.dwSize.X);
   EXPECT_EQ(::GetConsoleOutputCP(), 437u);
@@ -258,45 +258,62 @@ TEST_F(WindowsConsoleTest, ACtrlCEndsARunWaitingForTheLock) {
 }
 
 // The run on the console itself: the banner in its colours, and the
-// console's code page and colours as they were once it has ended.
+// console's code page and colours as they were once it has ended. Asked for
+// plain text, by the same rule as on every system (NO_COLOR, or TERM=dumb),
+// the run leaves the console's own colours in every cell.
 TEST_F(WindowsConsoleTest, ARunOnTheConsoleShowsItsColoursAndPutsTheConsoleBack) {
   HANDLE screen = InheritableFile(L"CONOUT$", OPEN_EXISTING);
   ASSERT_NE(screen, INVALID_HANDLE_VALUE);
-  CONSOLE_SCREEN_BUFFER_INFO before{};
-  ASSERT_NE(::GetConsoleScreenBufferInfo(screen, &before), 0);
-  const UINT code_page_before = ::GetConsoleOutputCP();
-  const TemporaryFolder folder;
-  const std::string data = MakeGame(folder);
-  HANDLE error_line = InheritableFile(WideFromUtf8(folder.path() + "\\out"), CREATE_ALWAYS);
-  PROCESS_INFORMATION process = StartOnThisConsole(data, screen, error_line);
-  ASSERT_NE(process.hProcess, nullptr);
-  ::WaitForSingleObject(process.hProcess, 10000);
-  DWORD status = 1;
-  ::GetExitCodeProcess(process.hProcess, &status);
-  ::CloseHandle(process.hThread);
-  ::CloseHandle(process.hProcess);
-  ::CloseHandle(error_line);
-  EXPECT_EQ(status, 0u);
-  CONSOLE_SCREEN_BUFFER_INFO after{};
-  ::GetConsoleScreenBufferInfo(screen, &after);
-  EXPECT_EQ(::GetConsoleOutputCP(), code_page_before);
-  EXPECT_EQ(after.wAttributes, before.wAttributes);
-  // The attribute of the first cell of each row that starts with `text`.
-  const auto attribute_of = [&](std::wstring_view text) -> int {
-    for (SHORT row = 0; row <= after.dwCursorPosition.Y; ++row) {
-      std::wstring glyphs(text.size(), L'\0');
-      WORD attribute = 0;
-      DWORD got = 0;
-      ::ReadConsoleOutputCharacterW(screen, glyphs.data(), static_cast<DWORD>(glyphs.size()),
-                                    COORD{0, row}, &got);
-      ::ReadConsoleOutputAttribute(screen, &attribute, 1, COORD{0, row}, &got);
-      if (glyphs == text) return attribute;
-    }
-    return -1;
-  };
-  EXPECT_EQ(attribute_of(L"Glimrax v1.01"), 0x01);
-  EXPECT_EQ(attribute_of(L"Random cloak failures"), 0x09);
-  EXPECT_EQ(attribute_of(L"Probability of cloak failer"), 0x0C);
+  const struct {
+    const wchar_t* variable;
+    const wchar_t* value;
+    bool colours;
+  } cases[] = {{L"TERM", nullptr, true}, {L"TERM", L"dumb", false}, {L"NO_COLOR", L"1", false}};
+  // The machine that runs the tests may ask for plain text itself.
+  ::SetEnvironmentVariableW(L"NO_COLOR", nullptr);
+  ::SetEnvironmentVariableW(L"TERM", nullptr);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(Utf8FromWide(c.variable) + "=" + (c.value ? Utf8FromWide(c.value) : ""));
+    ::SetEnvironmentVariableW(c.variable, c.value);
+    CONSOLE_SCREEN_BUFFER_INFO before{};
+    ASSERT_NE(::GetConsoleScreenBufferInfo(screen, &before), 0);
+    const UINT code_page_before = ::GetConsoleOutputCP();
+    const TemporaryFolder folder;
+    const std::string data = MakeGame(folder);
+    HANDLE error_line = InheritableFile(WideFromUtf8(folder.path() + "\\out"), CREATE_ALWAYS);
+    PROCESS_INFORMATION process = StartOnThisConsole(data, screen, error_line);
+    ::SetEnvironmentVariableW(c.variable, nullptr);
+    ASSERT_NE(process.hProcess, nullptr);
+    ::WaitForSingleObject(process.hProcess, 10000);
+    DWORD status = 1;
+    ::GetExitCodeProcess(process.hProcess, &status);
+    ::CloseHandle(process.hThread);
+    ::CloseHandle(process.hProcess);
+    ::CloseHandle(error_line);
+    EXPECT_EQ(status, 0u);
+    CONSOLE_SCREEN_BUFFER_INFO after{};
+    ::GetConsoleScreenBufferInfo(screen, &after);
+    EXPECT_EQ(::GetConsoleOutputCP(), code_page_before);
+    EXPECT_EQ(after.wAttributes, before.wAttributes);
+    // The attribute of the first cell of the last row that starts with
+    // `text`: the runs before this one stand above it.
+    const auto attribute_of = [&](std::wstring_view text) -> int {
+      for (SHORT row = after.dwCursorPosition.Y; row >= 0; --row) {
+        std::wstring glyphs(text.size(), L'\0');
+        WORD attribute = 0;
+        DWORD got = 0;
+        ::ReadConsoleOutputCharacterW(screen, glyphs.data(), static_cast<DWORD>(glyphs.size()),
+                                      COORD{0, row}, &got);
+        ::ReadConsoleOutputAttribute(screen, &attribute, 1, COORD{0, row}, &got);
+        if (glyphs == text) return attribute;
+      }
+      return -1;
+    };
+    const int plain = before.wAttributes;
+    EXPECT_EQ(attribute_of(L"Glimrax v1.01"), c.colours ? 0x01 : plain);
+    EXPECT_EQ(attribute_of(L"Random cloak failures"), c.colours ? 0x09 : plain);
+    EXPECT_EQ(attribute_of(L"Probability of cloak failer"), c.colours ? 0x0C : plain);
+  }
   ::CloseHandle(screen);
 }
 
@@ -313,7 +330,7 @@ TEST(ConsoleEventsTest, EachHandlerNotesItsOwnEventsForTheRun) {
   EXPECT_FALSE(break_taken_as_ending);
   EXPECT_FALSE(close_taken_as_break);
   EXPECT_EQ(*KeyboardBreakFlag(), 0);
-  EXPECT_EQ(*EndingSignalFlag(), 0);
+  EXPECT_EQ(*EndingEventFlag(), 0);
 
   for (const DWORD event : {DWORD{CTRL_C_EVENT}, DWORD{CTRL_BREAK_EVENT}}) {
     std::thread handler([event] { EXPECT_TRUE(NoteKeyboardBreakEvent(event)); });
@@ -324,7 +341,7 @@ TEST(ConsoleEventsTest, EachHandlerNotesItsOwnEventsForTheRun) {
        {DWORD{CTRL_SHUTDOWN_EVENT}, DWORD{CTRL_CLOSE_EVENT}, DWORD{CTRL_LOGOFF_EVENT}}) {
     std::thread handler([event] { EXPECT_TRUE(NoteEndingEvent(event)); });
     handler.join();
-    EXPECT_EQ(*EndingSignalFlag(), SIGTERM);
+    EXPECT_EQ(*EndingEventFlag(), SIGTERM);
   }
 }
 

@@ -1,62 +1,87 @@
-// The statuses and the words of Win32 error codes.
+// The kinds, statuses and words of Win32 error codes.
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include <cerrno>
 #include <cstdint>
-#include <cstring>
 #include <map>
 #include <set>
 #include <string>
 #include <string_view>
 
 #include "gamefiles/io_failure.h"
-#include "gamefiles/system_error.h"
-#include "platform/windows/win32_error.h"
+#include "platform/windows/system_error.h"
 #include "run/run_outcome.h"
+#include "system_errors.h"
 
 namespace glimrax::testing {
 namespace {
 
-// The Win32 codes that the host game's platform names, or that the program
-// acts on by their errno number, and their statuses.
+// ERROR_DISK_QUOTA_EXCEEDED, which mingw-w64's headers do not name.
+constexpr int kDiskQuotaExceeded = 1295;
+
+// The Win32 codes of the kinds that the host game's platform names, or that
+// the program acts on, and their statuses.
 constexpr struct {
   int win32;
+  ErrorKind kind;
   int status;
 } kNamedCodes[] = {
-    {ERROR_FILE_NOT_FOUND, 2},  {ERROR_PATH_NOT_FOUND, 3},     {ERROR_TOO_MANY_OPEN_FILES, 4},
-    {ERROR_ACCESS_DENIED, 5},   {ERROR_SHARING_VIOLATION, 32}, {ERROR_LOCK_VIOLATION, 33},
-    {ERROR_FILE_EXISTS, 80},    {ERROR_ALREADY_EXISTS, 80},    {ERROR_HANDLE_DISK_FULL, 101},
-    {ERROR_DISK_FULL, 101},     {ERROR_FILE_TOO_LARGE, 101},   {kWin32DiskQuotaExceeded, 101},
-    {ERROR_WRITE_PROTECT, 150}, {ERROR_NOT_READY, 152},        {ERROR_GEN_FAILURE, 162},
-    {ERROR_DIRECTORY, 3},       {ERROR_INVALID_NAME, 3},       {ERROR_FILENAME_EXCED_RANGE, 3},
+    {ERROR_FILE_NOT_FOUND, ErrorKind::kNotFound, 2},
+    {ERROR_PATH_NOT_FOUND, ErrorKind::kPathNotFound, 3},
+    {ERROR_TOO_MANY_OPEN_FILES, ErrorKind::kTooManyOpenFiles, 4},
+    {ERROR_ACCESS_DENIED, ErrorKind::kDenied, 5},
+    {ERROR_SHARING_VIOLATION, ErrorKind::kSharingViolation, 32},
+    {ERROR_LOCK_VIOLATION, ErrorKind::kLockViolation, 33},
+    {ERROR_FILE_EXISTS, ErrorKind::kExists, 80},
+    // The two codes of a name that is taken are one condition, with the
+    // words and the status of the first.
+    {ERROR_ALREADY_EXISTS, ErrorKind::kExists, 80},
+    {ERROR_HANDLE_DISK_FULL, ErrorKind::kNoRoom, 101},
+    {ERROR_DISK_FULL, ErrorKind::kNoRoom, 101},
+    {ERROR_FILE_TOO_LARGE, ErrorKind::kNoRoom, 101},
+    {kDiskQuotaExceeded, ErrorKind::kNoRoom, 101},
+    {ERROR_WRITE_PROTECT, ErrorKind::kWriteProtected, 150},
+    {ERROR_NOT_READY, ErrorKind::kNotReady, 152},
+    {ERROR_GEN_FAILURE, ErrorKind::kDeviceFailure, 162},
+    {ERROR_DIRECTORY, ErrorKind::kNotAFolder, 3},
+    {ERROR_INVALID_NAME, ErrorKind::kBadName, 3},
+    {ERROR_FILENAME_EXCED_RANGE, ErrorKind::kBadName, 3},
 };
 
-int StatusOfWin32(std::uint32_t code) { return CodeForSystemError(SystemErrorFromWin32(code)); }
+int StatusOfWin32(std::uint32_t code) { return CodeForSystemError(WindowsError(code)); }
 
 TEST(WindowsErrorStatus, Win32CodesGiveTheStatusesOfTheHostGamesPlatform) {
   for (const auto& named : kNamedCodes) {
     SCOPED_TRACE(named.win32);
+    EXPECT_EQ(WindowsError(static_cast<std::uint32_t>(named.win32)).kind, named.kind);
     EXPECT_EQ(StatusOfWin32(static_cast<std::uint32_t>(named.win32)), named.status);
   }
   // Codes without a meaning there keep their number where it fits a status
   // and is none of the program's own; the others are the general failure.
   const struct {
     std::uint32_t win32;
+    ErrorKind kind;
     int status;
   } others[] = {
-      {ERROR_INVALID_PARAMETER, 87},
-      {ERROR_INVALID_FUNCTION, 162},
-      {75, 162},
+      // The other failures of the disk device: 150 + the device's number.
+      {ERROR_CRC, ErrorKind::kOther, 154},
+      {ERROR_READ_FAULT, ErrorKind::kOther, 161},
+      {ERROR_NOT_SUPPORTED, ErrorKind::kNotSupported, 50},
+      {ERROR_INVALID_HANDLE, ErrorKind::kInvalidHandle, 6},
+      {ERROR_INVALID_PARAMETER, ErrorKind::kOther, 87},
+      {ERROR_INVALID_FUNCTION, ErrorKind::kNotSupported, 162},
+      {75, ErrorKind::kOther, 162},
       // ERROR_SAME_DRIVE, whose number is the status of a run that the
       // console's closing ends.
-      {ERROR_SAME_DRIVE, 162},
-      {ERROR_SUCCESS, 162},
-      {ERROR_USER_MAPPED_FILE, 162},
-      {0xFFFF, 162},
+      {ERROR_SAME_DRIVE, ErrorKind::kOther, 162},
+      {ERROR_SUCCESS, ErrorKind::kNone, 162},
+      {ERROR_USER_MAPPED_FILE, ErrorKind::kOther, 162},
+      {ERROR_NO_SYSTEM_RESOURCES, ErrorKind::kOther, 162},
+      {0xFFFF, ErrorKind::kOther, 162},
   };
   for (const auto& other : others) {
     SCOPED_TRACE(other.win32);
+    EXPECT_EQ(WindowsError(other.win32).kind, other.kind);
     EXPECT_EQ(StatusOfWin32(other.win32), other.status);
   }
 }
@@ -99,34 +124,52 @@ TEST(WindowsErrorStatus, EveryWin32CodeGivesAThreeDigitStatusOfOneMeaning) {
   }
 }
 
-// The C runtime's errno numbers share their numbers with Win32 codes of
-// other meanings: they give the platform's code of their condition, or the
-// status of the Win32 code they stand for, else the general failure.
-TEST(WindowsErrorStatus, ErrnoNumbersGiveNoStatusOfAWin32CodeOfAnotherMeaning) {
-  EXPECT_EQ(CodeForSystemError(EIO), 162);
-  EXPECT_EQ(CodeForSystemError(ENOSPC), 101);
-  EXPECT_EQ(CodeForSystemError(EEXIST), 80);
-  for (const int error : {EWOULDBLOCK, EOPNOTSUPP, ENOLCK, ENOSYS, EOVERFLOW, EINTR, 0}) {
-    SCOPED_TRACE(error);
-    EXPECT_EQ(CodeForSystemError(error), 162);
+// The errors that the program's layers find themselves, as a test fails a
+// call with them, give the platform's code of their condition, or the
+// status of the Win32 code of their kind, never one of another meaning.
+TEST(WindowsErrorStatus, TheErrorsOfKindsGiveNoStatusOfAWin32CodeOfAnotherMeaning) {
+  const struct {
+    ErrorKind kind;
+    int status;
+  } cases[] = {
+      {ErrorKind::kDeviceFailure, 162},
+      {ErrorKind::kNoRoom, 101},
+      {ErrorKind::kExists, 80},
+      {ErrorKind::kNotFound, 2},
+      {ErrorKind::kTooManyOpenFiles, 4},
+      {ErrorKind::kLoop, 3},
+      // Another's lock (ERROR_LOCK_VIOLATION) has no status of its own: 33
+      // is the lock violation of a read or a write.
+      {ErrorKind::kWouldBlock, 162},
+      {ErrorKind::kNoLocks, 50},
+      {ErrorKind::kNotSupported, 50},
+      {ErrorKind::kInvalidHandle, 6},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kind);
+    EXPECT_EQ(SystemErrorOf(c.kind).kind, c.kind);
+    EXPECT_EQ(CodeForSystemError(SystemErrorOf(c.kind)), c.status);
   }
 }
 
-// A Win32 error that travels as an errno number keeps the system's words.
-TEST(WindowsErrorStatus, TranslatedErrorsKeepTheSystemsWords) {
+// An error of a kind is the Win32 code of that kind, with its words.
+TEST(WindowsErrorStatus, TheErrorOfAKindKeepsTheSystemsWords) {
   const struct {
-    int error;
+    ErrorKind kind;
     DWORD win32;
   } cases[] = {
-      {ENOENT, ERROR_FILE_NOT_FOUND},
-      {EMFILE, ERROR_TOO_MANY_OPEN_FILES},
-      {EEXIST, ERROR_FILE_EXISTS},
+      {ErrorKind::kNotFound, ERROR_FILE_NOT_FOUND},
+      {ErrorKind::kTooManyOpenFiles, ERROR_TOO_MANY_OPEN_FILES},
+      {ErrorKind::kExists, ERROR_FILE_EXISTS},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.error);
-    EXPECT_EQ(SystemErrorFromWin32(c.win32), c.error);
-    EXPECT_EQ(SystemErrorText(c.error),
-              SystemErrorText(kWin32ErrorMark | static_cast<int>(c.win32)));
+    SCOPED_TRACE(c.kind);
+    EXPECT_EQ(SystemErrorOf(c.kind), WindowsError(c.win32));
+    EXPECT_EQ(SystemErrorText(SystemErrorOf(c.kind)), SystemErrorText(WindowsError(c.win32)));
+  }
+  for (int kind = static_cast<int>(ErrorKind::kNotFound);
+       kind < static_cast<int>(ErrorKind::kOther); ++kind) {
+    EXPECT_EQ(SystemErrorOf(static_cast<ErrorKind>(kind)).kind, static_cast<ErrorKind>(kind));
   }
 }
 
@@ -145,7 +188,7 @@ TEST(WindowsErrorStatus, TheWordsNameTheWin32CodeThatTheStatusDoesNotCarry) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.win32);
-    const std::string words = SystemErrorText(SystemErrorFromWin32(c.win32));
+    const std::string words = SystemErrorText(WindowsError(c.win32));
     const std::string_view named(c.named);
     if (named.empty()) {
       EXPECT_EQ(words.find("Win32 error"), std::string::npos) << words;
@@ -155,14 +198,13 @@ TEST(WindowsErrorStatus, TheWordsNameTheWin32CodeThatTheStatusDoesNotCarry) {
     }
   }
   // A code that the system has no words for is named alone.
-  EXPECT_EQ(SystemErrorText(SystemErrorFromWin32(0xFFFF)), "Win32 error 65535");
+  EXPECT_EQ(SystemErrorText(WindowsError(0xFFFF)), "Win32 error 65535");
 }
 
 TEST(WindowsErrorStatus, TheWordsAreTheSystemsWithoutTheirStopOrLineEnd) {
   for (const int code : {ERROR_PATH_NOT_FOUND, ERROR_SHARING_VIOLATION, ERROR_DISK_FULL}) {
     SCOPED_TRACE(code);
-    const std::string words =
-        SystemErrorText(SystemErrorFromWin32(static_cast<std::uint32_t>(code)));
+    const std::string words = SystemErrorText(WindowsError(static_cast<std::uint32_t>(code)));
     ASSERT_FALSE(words.empty());
     EXPECT_NE(words.back(), '.');
     EXPECT_EQ(words.find('\n'), std::string::npos);

@@ -4,8 +4,6 @@
 // to follows it when the host game renames the log away), sharing with every other
 // opener, the lock one byte past any end, listing in UTF-8, and the Win32
 // errors of the usual failures.
-#include "platform/windows/windows_file_system.h"
-
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -19,8 +17,9 @@
 #include "folder_security.h"
 #include "gamefiles/event_log.h"
 #include "gamefiles/io_failure.h"
+#include "platform/windows/file_system.h"
+#include "platform/windows/system_error.h"
 #include "platform/windows/utf16.h"
-#include "platform/windows/win32_error.h"
 #include "recording_screen.h"
 
 namespace glimrax::testing {
@@ -37,21 +36,21 @@ class WindowsFileSystemTest : public ::testing::Test {
     std::filesystem::remove_all(folder_);
     std::filesystem::create_directories(folder_);
     const FolderResult opened = files_.OpenFolder(Folder());
-    ASSERT_EQ(opened.error, 0);
+    ASSERT_TRUE(opened.error.ok());
     game_ = opened.folder;
   }
   void TearDown() override {
-    EXPECT_EQ(files_.CloseFolder(game_), 0);
+    EXPECT_TRUE(files_.CloseFolder(game_).ok());
     std::filesystem::remove_all(folder_);
   }
 
   std::string Folder() const { return Utf8FromWide(folder_.wstring()); }
 
   FileHandle Create(const std::string& name, std::string_view contents = {}) {
-    const OpenResult created = files_.CreateNew(game_, name, 0644);
-    EXPECT_EQ(created.error, 0);
+    const OpenResult created = files_.CreateNew(game_, name, FilePermissions{0644});
+    EXPECT_TRUE(created.error.ok());
     const TransferResult put = files_.WriteAt(created.handle, 0, Bytes(contents));
-    EXPECT_EQ(put.error, 0);
+    EXPECT_TRUE(put.error.ok());
     return created.handle;
   }
 
@@ -69,7 +68,7 @@ TEST_F(WindowsFileSystemTest, ReadsAndWritesAtOffsetsInBinary) {
   EXPECT_EQ(patched.count, 3u);
   std::vector<std::uint8_t> whole(64);
   const TransferResult read = files_.ReadAt(file, 0, whole);
-  EXPECT_EQ(read.error, 0);
+  EXPECT_TRUE(read.error.ok());
   whole.resize(read.count);
   EXPECT_EQ(std::string(whole.begin(), whole.end()), "line ONE\nline two\x1A\nend\n");
   std::vector<std::uint8_t> tail(4);
@@ -78,52 +77,52 @@ TEST_F(WindowsFileSystemTest, ReadsAndWritesAtOffsetsInBinary) {
   // Past the end a read moves nothing and fails not.
   const TransferResult past = files_.ReadAt(file, 1000, tail);
   EXPECT_EQ(past.count, 0u);
-  EXPECT_EQ(past.error, 0);
-  EXPECT_EQ(files_.Close(file), 0);
+  EXPECT_TRUE(past.error.ok());
+  EXPECT_TRUE(files_.Close(file).ok());
   EXPECT_EQ(std::filesystem::file_size(folder_ / "twopeng.dat"), log.size());
 }
 
 TEST_F(WindowsFileSystemTest, SetsTheEndOfFileByHandle) {
   const FileHandle file = Create("twsmf.dat", std::string(100, 'm'));
-  EXPECT_EQ(files_.Truncate(file, 40), 0);
+  EXPECT_TRUE(files_.Truncate(file, 40).ok());
   EXPECT_EQ(files_.Size(file).size, 40u);
   // A write after the cut lands where it is asked, not at an old position.
   EXPECT_EQ(files_.WriteAt(file, 40, Bytes("tail")).count, 4u);
   EXPECT_EQ(files_.Size(file).size, 44u);
-  EXPECT_EQ(files_.Close(file), 0);
+  EXPECT_TRUE(files_.Close(file).ok());
 }
 
 // A sync is FlushFileBuffers on the handle; a handle that cannot be flushed
 // gives its Win32 code. Windows has no sync of a folder, and gives none.
 TEST_F(WindowsFileSystemTest, SyncsAFileByItsHandle) {
   const FileHandle file = Create("twsmf.dat", "record");
-  EXPECT_EQ(files_.Sync(file), 0);
-  EXPECT_EQ(files_.SyncFolder(game_), 0);
-  EXPECT_EQ(files_.Close(file), 0);
-  EXPECT_EQ(files_.Sync(file), SystemErrorFromWin32(ERROR_INVALID_HANDLE));
+  EXPECT_TRUE(files_.Sync(file).ok());
+  EXPECT_TRUE(files_.SyncFolder(game_).ok());
+  EXPECT_TRUE(files_.Close(file).ok());
+  EXPECT_EQ(files_.Sync(file), WindowsError(ERROR_INVALID_HANDLE));
 }
 
 TEST_F(WindowsFileSystemTest, AnOpenGivesTheSizePermissionsAndIdentity) {
-  EXPECT_EQ(files_.Close(Create("twdata.dat", "12345")), 0);
-  EXPECT_EQ(files_.Close(Create("ShipFile.dat", "1")), 0);
+  EXPECT_TRUE(files_.Close(Create("twdata.dat", "12345")).ok());
+  EXPECT_TRUE(files_.Close(Create("ShipFile.dat", "1")).ok());
   const OpenResult data = files_.OpenExisting(game_, "twdata.dat");
-  ASSERT_EQ(data.error, 0);
+  ASSERT_TRUE(data.error.ok());
   EXPECT_EQ(data.size, 5u);
-  EXPECT_EQ(data.permissions, 0644u);
+  EXPECT_EQ(data.permissions, FilePermissions{});
   // The same file by another name (its letters in another case, in the
   // folder opened by another path), and another file.
   const FolderResult again = files_.OpenFolder(Folder() + "/");
-  ASSERT_EQ(again.error, 0);
+  ASSERT_TRUE(again.error.ok());
   const OpenResult same = files_.OpenExisting(again.folder, "TWDATA.DAT");
-  ASSERT_EQ(same.error, 0);
+  ASSERT_TRUE(same.error.ok());
   EXPECT_EQ(same.identity, data.identity);
   const OpenResult ships = files_.OpenExisting(game_, "ShipFile.dat");
-  ASSERT_EQ(ships.error, 0);
+  ASSERT_TRUE(ships.error.ok());
   EXPECT_NE(ships.identity, data.identity);
   for (const FileHandle handle : {data.handle, same.handle, ships.handle}) {
-    EXPECT_EQ(files_.Close(handle), 0);
+    EXPECT_TRUE(files_.Close(handle).ok());
   }
-  EXPECT_EQ(files_.CloseFolder(again.folder), 0);
+  EXPECT_TRUE(files_.CloseFolder(again.folder).ok());
 }
 
 // The look with which a run that holds the lock checks its names: a name
@@ -131,66 +130,70 @@ TEST_F(WindowsFileSystemTest, AnOpenGivesTheSizePermissionsAndIdentity) {
 // fresh copy into its place (Windows renames no file over one that is open),
 // and the data path reaches the folder that is open.
 TEST_F(WindowsFileSystemTest, ALookAtANameGivesTheIdentityOfWhatItReachesNow) {
-  EXPECT_EQ(files_.Close(Create("twdata.dat", "old")), 0);
-  EXPECT_EQ(files_.Close(Create("twdata.new", "new")), 0);
+  EXPECT_TRUE(files_.Close(Create("twdata.dat", "old")).ok());
+  EXPECT_TRUE(files_.Close(Create("twdata.new", "new")).ok());
   const OpenResult old_file = files_.OpenExisting(game_, "twdata.dat");
-  ASSERT_EQ(old_file.error, 0);
+  ASSERT_TRUE(old_file.error.ok());
   const IdentityResult before = files_.FileAt(game_, "twdata.dat");
-  EXPECT_EQ(before.error, 0);
+  EXPECT_TRUE(before.error.ok());
   EXPECT_EQ(before.identity, old_file.identity);
 
   EXPECT_NE(::MoveFileW((folder_ / "twdata.dat").c_str(), (folder_ / "twdata.old").c_str()), 0);
   EXPECT_NE(::MoveFileW((folder_ / "twdata.new").c_str(), (folder_ / "twdata.dat").c_str()), 0);
   const IdentityResult after = files_.FileAt(game_, "twdata.dat");
-  EXPECT_EQ(after.error, 0);
+  EXPECT_TRUE(after.error.ok());
   EXPECT_NE(after.identity, old_file.identity);
   const OpenResult new_file = files_.OpenExisting(game_, "twdata.dat");
-  ASSERT_EQ(new_file.error, 0);
+  ASSERT_TRUE(new_file.error.ok());
   EXPECT_EQ(after.identity, new_file.identity);
-  EXPECT_EQ(files_.FileAt(game_, "twdata.new").error, ENOENT);
-  EXPECT_EQ(files_.Close(old_file.handle), 0);
-  EXPECT_EQ(files_.Close(new_file.handle), 0);
+  EXPECT_EQ(files_.FileAt(game_, "twdata.new").error.kind, ErrorKind::kNotFound);
+  EXPECT_TRUE(files_.Close(old_file.handle).ok());
+  EXPECT_TRUE(files_.Close(new_file.handle).ok());
 
   const FolderResult opened = files_.OpenFolder(Folder());
-  ASSERT_EQ(opened.error, 0);
+  ASSERT_TRUE(opened.error.ok());
   for (const std::string& path : {Folder(), Folder() + "\\", Folder() + "/"}) {
     const IdentityResult folder = files_.FolderAt(path);
-    EXPECT_EQ(folder.error, 0) << path;
+    EXPECT_TRUE(folder.error.ok()) << path;
     EXPECT_EQ(folder.identity, opened.identity) << path;
   }
-  EXPECT_NE(files_.FolderAt(Folder() + "\\gone").error, 0);
-  EXPECT_EQ(files_.CloseFolder(opened.folder), 0);
+  EXPECT_FALSE(files_.FolderAt(Folder() + "\\gone").error.ok());
+  EXPECT_TRUE(files_.CloseFolder(opened.folder).ok());
 }
 
-// Windows keeps one of the nine bits, whether the file may be written: a
-// file created without its owner's write bit is read-only and shows 0444,
-// one created with it shows 0644, whatever the other bits asked for.
-TEST_F(WindowsFileSystemTest, AReadOnlyFileShowsNoWriteBits) {
+// Windows keeps who may write a file in one attribute, whether it is
+// read-only: a file created with it is read-only and shows it, one created
+// without it shows none, whatever other attributes were asked for.
+TEST_F(WindowsFileSystemTest, AReadOnlyFileShowsItsReadOnlyAttribute) {
+  constexpr std::uint32_t kReadOnly = FILE_ATTRIBUTE_READONLY;
   const struct {
     std::uint32_t asked;
     std::uint32_t shown;
     bool read_only;
-  } cases[] = {{0444, 0444, true}, {0555, 0444, true}, {0640, 0644, false}, {0200, 0644, false}};
+  } cases[] = {{kReadOnly, kReadOnly, true},
+               {kReadOnly | FILE_ATTRIBUTE_HIDDEN, kReadOnly, true},
+               {0, 0, false},
+               {FILE_ATTRIBUTE_HIDDEN, 0, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.asked);
     const std::filesystem::path path = folder_ / L"twopeng.dat";
-    const OpenResult created = files_.CreateNew(game_, "twopeng.dat", c.asked);
-    ASSERT_EQ(created.error, 0);
-    EXPECT_EQ(created.permissions, c.shown);
+    const OpenResult created = files_.CreateNew(game_, "twopeng.dat", FilePermissions{c.asked});
+    ASSERT_TRUE(created.error.ok());
+    EXPECT_EQ(created.permissions, FilePermissions{c.shown});
     // The handle that made it may still write it.
     EXPECT_EQ(files_.WriteAt(created.handle, 0, Bytes("x")).count, 1u);
-    EXPECT_EQ(files_.Close(created.handle), 0);
+    EXPECT_TRUE(files_.Close(created.handle).ok());
     const DWORD attributes = ::GetFileAttributesW(path.c_str());
     EXPECT_EQ((attributes & FILE_ATTRIBUTE_READONLY) != 0, c.read_only);
     // Every later open shows the same bits. Windows refuses to open a
     // read-only file for writing; wine run by root opens it all the same.
     const OpenResult reopened = files_.OpenExisting(game_, "twopeng.dat");
-    if (reopened.error == 0) {
-      EXPECT_EQ(reopened.permissions, c.shown);
-      EXPECT_EQ(files_.Close(reopened.handle), 0);
+    if (reopened.error.ok()) {
+      EXPECT_EQ(reopened.permissions, FilePermissions{c.shown});
+      EXPECT_TRUE(files_.Close(reopened.handle).ok());
     } else {
       EXPECT_TRUE(c.read_only);
-      EXPECT_EQ(reopened.error, SystemErrorFromWin32(ERROR_ACCESS_DENIED));
+      EXPECT_EQ(reopened.error, WindowsError(ERROR_ACCESS_DENIED));
     }
     ::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
     std::filesystem::remove(path);
@@ -202,19 +205,19 @@ TEST_F(WindowsFileSystemTest, AReadOnlyFileShowsNoWriteBits) {
 // line goes into its text, and the old one keeps the run's first.
 TEST_F(WindowsFileSystemTest, ALogRenamedAwayAndStartedAnewGetsTheNextLineInItsText) {
   const std::string old_log = std::string(198, 'o') + "\r\n";
-  EXPECT_EQ(files_.Close(Create("twopeng.dat", old_log)), 0);
+  EXPECT_TRUE(files_.Close(Create("twopeng.dat", old_log)).ok());
   RecordedConsole console;
-  LogRun run{0644};
+  LogRun run{FilePermissions{}};
   ASSERT_TRUE(LogEvent(files_, console.console, game_, "twopeng.dat", "first", run).ok());
   ASSERT_NE(::MoveFileW((folder_ / L"twopeng.dat").c_str(), (folder_ / L"twopeng.1").c_str()), 0);
-  EXPECT_EQ(files_.Close(Create("twopeng.dat", "New log\r\n\x1a")), 0);
+  EXPECT_TRUE(files_.Close(Create("twopeng.dat", "New log\r\n\x1a")).ok());
   ASSERT_TRUE(LogEvent(files_, console.console, game_, "twopeng.dat", "second", run).ok());
   const auto contents = [this](const wchar_t* name) {
     std::vector<std::uint8_t> bytes(512);
     const OpenResult opened = files_.OpenExisting(game_, Utf8FromWide(name));
-    EXPECT_EQ(opened.error, 0);
+    EXPECT_TRUE(opened.error.ok());
     bytes.resize(files_.ReadAt(opened.handle, 0, bytes).count);
-    EXPECT_EQ(files_.Close(opened.handle), 0);
+    EXPECT_TRUE(files_.Close(opened.handle).ok());
     return std::string(bytes.begin(), bytes.end());
   };
   EXPECT_EQ(contents(L"twopeng.1"), old_log + "first\r\n");
@@ -228,16 +231,16 @@ TEST_F(WindowsFileSystemTest, EveryOtherOpenerMayReadWriteAndDeleteMeanwhile) {
                                OPEN_EXISTING, 0, nullptr);
   EXPECT_NE(other, INVALID_HANDLE_VALUE);
   ::CloseHandle(other);
-  EXPECT_EQ(files_.Close(file), 0);
+  EXPECT_TRUE(files_.Close(file).ok());
 }
 
 TEST_F(WindowsFileSystemTest, AFileHeldWithoutSharingIsASharingViolation) {
-  EXPECT_EQ(files_.Close(Create("twdata.dat", "record")), 0);
+  EXPECT_TRUE(files_.Close(Create("twdata.dat", "record")).ok());
   HANDLE holder = ::CreateFileW((folder_ / L"twdata.dat").c_str(), GENERIC_READ, 0, nullptr,
                                 OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(holder, INVALID_HANDLE_VALUE);
   const OpenResult refused = files_.OpenExisting(game_, "twdata.dat");
-  EXPECT_EQ(refused.error, SystemErrorFromWin32(ERROR_SHARING_VIOLATION));
+  EXPECT_EQ(refused.error, WindowsError(ERROR_SHARING_VIOLATION));
   EXPECT_EQ(CodeForSystemError(refused.error), 32);
   ::CloseHandle(holder);
 }
@@ -245,30 +248,30 @@ TEST_F(WindowsFileSystemTest, AFileHeldWithoutSharingIsASharingViolation) {
 TEST_F(WindowsFileSystemTest, TheLockRefusesOnlyAnotherLock) {
   const FileHandle first = Create("twdata.dat", std::string(4000, 'r'));
   const OpenResult second = files_.OpenExisting(game_, "twdata.dat");
-  ASSERT_EQ(second.error, 0);
-  EXPECT_EQ(files_.TryLock(first, LockKind::kExclusive), 0);
-  EXPECT_EQ(files_.TryLock(second.handle, LockKind::kShared), EWOULDBLOCK);
+  ASSERT_TRUE(second.error.ok());
+  EXPECT_TRUE(files_.TryLock(first, LockKind::kExclusive).ok());
+  EXPECT_EQ(files_.TryLock(second.handle, LockKind::kShared).kind, ErrorKind::kWouldBlock);
   // The records stay free to read and write through any other handle.
   std::vector<std::uint8_t> record(100);
   EXPECT_EQ(files_.ReadAt(second.handle, 3000, record).count, 100u);
   EXPECT_EQ(files_.WriteAt(second.handle, 3900, record).count, 100u);
   // The lock goes with the handle that took it.
-  EXPECT_EQ(files_.Close(first), 0);
-  EXPECT_EQ(files_.TryLock(second.handle, LockKind::kExclusive), 0);
-  EXPECT_EQ(files_.Close(second.handle), 0);
+  EXPECT_TRUE(files_.Close(first).ok());
+  EXPECT_TRUE(files_.TryLock(second.handle, LockKind::kExclusive).ok());
+  EXPECT_TRUE(files_.Close(second.handle).ok());
 }
 
 TEST_F(WindowsFileSystemTest, SharedLocksGoSideBySideAndKeepAnExclusiveOneOut) {
   const FileHandle first = Create("twdata.dat", "r");
   const OpenResult second = files_.OpenExisting(game_, "twdata.dat");
   const OpenResult third = files_.OpenExisting(game_, "twdata.dat");
-  ASSERT_EQ(second.error, 0);
-  ASSERT_EQ(third.error, 0);
-  EXPECT_EQ(files_.TryLock(first, LockKind::kShared), 0);
-  EXPECT_EQ(files_.TryLock(second.handle, LockKind::kShared), 0);
-  EXPECT_EQ(files_.TryLock(third.handle, LockKind::kExclusive), EWOULDBLOCK);
+  ASSERT_TRUE(second.error.ok());
+  ASSERT_TRUE(third.error.ok());
+  EXPECT_TRUE(files_.TryLock(first, LockKind::kShared).ok());
+  EXPECT_TRUE(files_.TryLock(second.handle, LockKind::kShared).ok());
+  EXPECT_EQ(files_.TryLock(third.handle, LockKind::kExclusive).kind, ErrorKind::kWouldBlock);
   for (const FileHandle handle : {first, second.handle, third.handle}) {
-    EXPECT_EQ(files_.Close(handle), 0);
+    EXPECT_TRUE(files_.Close(handle).ok());
   }
 }
 
@@ -276,17 +279,17 @@ TEST_F(WindowsFileSystemTest, ListsTheFolderInUtf8) {
   for (const char* name : {"twdata.dat", "SHIPFILE.DAT",
                            "\xC3\x9C"
                            "ber.txt"}) {
-    EXPECT_EQ(files_.Close(Create(name)), 0);
+    EXPECT_TRUE(files_.Close(Create(name)).ok());
   }
   std::filesystem::create_directory(folder_ / "sub");
   for (const std::string& path : {Folder(), Folder() + "\\", Folder() + "/"}) {
     SCOPED_TRACE(path);
     const FolderResult opened = files_.OpenFolder(path);
-    ASSERT_EQ(opened.error, 0);
+    ASSERT_TRUE(opened.error.ok());
     ListResult listed =
         files_.ListDirectory(opened.folder, [](std::string_view name) { return name != "sub"; });
-    EXPECT_EQ(files_.CloseFolder(opened.folder), 0);
-    EXPECT_EQ(listed.error, 0);
+    EXPECT_TRUE(files_.CloseFolder(opened.folder).ok());
+    EXPECT_TRUE(listed.error.ok());
     std::sort(listed.names.begin(), listed.names.end());
     EXPECT_EQ(listed.names, (std::vector<std::string>{"SHIPFILE.DAT", "twdata.dat",
                                                       "\xC3\x9C"
@@ -295,22 +298,42 @@ TEST_F(WindowsFileSystemTest, ListsTheFolderInUtf8) {
 }
 
 TEST_F(WindowsFileSystemTest, TheUsualFailuresGiveTheirWin32Codes) {
-  EXPECT_EQ(files_.Close(Create("twdata.dat")), 0);
-  const int path_not_found = SystemErrorFromWin32(ERROR_PATH_NOT_FOUND);
-  EXPECT_EQ(files_.OpenExisting(game_, "ShipFile.dat").error, ENOENT);
-  EXPECT_EQ(files_.CreateNew(game_, "twdata.dat", 0644).error, EEXIST);
-  EXPECT_EQ(files_.MayCreate(game_, "twdata.dat"), EEXIST);
-  EXPECT_EQ(files_.MayCreate(game_, "twopeng.dat"), 0);
-  EXPECT_EQ(files_.OpenFolder(Folder() + "\\gone").error, ENOENT);
+  EXPECT_TRUE(files_.Close(Create("twdata.dat")).ok());
+  const SystemError path_not_found = WindowsError(ERROR_PATH_NOT_FOUND);
+  EXPECT_EQ(files_.OpenExisting(game_, "ShipFile.dat").error.kind, ErrorKind::kNotFound);
+  EXPECT_EQ(files_.CreateNew(game_, "twdata.dat", FilePermissions{0644}).error.kind,
+            ErrorKind::kExists);
+  EXPECT_EQ(files_.MayCreate(game_, "twdata.dat").kind, ErrorKind::kExists);
+  EXPECT_TRUE(files_.MayCreate(game_, "twopeng.dat").ok());
+  EXPECT_EQ(files_.OpenFolder(Folder() + "\\gone").error.kind, ErrorKind::kNotFound);
   EXPECT_EQ(files_.OpenFolder(Folder() + "\\gone\\deeper").error, path_not_found);
   // A folder is no file to open, and a file no folder to run in.
   std::filesystem::create_directory(folder_ / "sub");
-  EXPECT_EQ(files_.OpenExisting(game_, "sub").error, SystemErrorFromWin32(ERROR_ACCESS_DENIED));
+  EXPECT_EQ(files_.OpenExisting(game_, "sub").error, WindowsError(ERROR_ACCESS_DENIED));
   EXPECT_EQ(CodeForSystemError(files_.OpenFolder(Folder() + "\\twdata.dat").error), 3);
   // A folder once closed is no folder any more.
   const FolderResult closed = files_.OpenFolder(Folder());
-  EXPECT_EQ(files_.CloseFolder(closed.folder), 0);
-  EXPECT_NE(files_.OpenExisting(closed.folder, "twdata.dat").error, 0);
+  EXPECT_TRUE(files_.CloseFolder(closed.folder).ok());
+  EXPECT_FALSE(files_.OpenExisting(closed.folder, "twdata.dat").error.ok());
+}
+
+// Who owns the folder and who else may write it come from the folder's
+// security: its owner's account against the running user's, and the
+// rights its access list grants anyone else.
+TEST_F(WindowsFileSystemTest, TheFolderIsOpenToOthersWhenItsAccessListLetsAnyoneElseWrite) {
+  const std::filesystem::path shared = folder_ / "shared";
+  std::filesystem::create_directory(shared);
+  const FolderResult own = files_.OpenFolder(Utf8FromWide(shared.wstring()));
+  ASSERT_TRUE(own.error.ok());
+  EXPECT_FALSE(own.others_may_write);
+  EXPECT_TRUE(own.owner.runner);
+  EXPECT_TRUE(files_.CloseFolder(own.folder).ok());
+  ASSERT_TRUE(LetEveryoneAddFiles(shared));
+  const FolderResult opened = files_.OpenFolder(Utf8FromWide(shared.wstring()));
+  ASSERT_TRUE(opened.error.ok());
+  EXPECT_TRUE(opened.others_may_write);
+  EXPECT_TRUE(opened.owner.runner);
+  EXPECT_TRUE(files_.CloseFolder(opened.folder).ok());
 }
 
 // MayCreate answers as the create would: no for a folder whose security
@@ -328,23 +351,23 @@ TEST_F(WindowsFileSystemTest, MayCreateAnswersAsTheCreateWould) {
   ASSERT_NE(holder, INVALID_HANDLE_VALUE);
   const struct {
     std::filesystem::path folder;
-    int may_create;
+    SystemError may_create;
   } cases[] = {
-      {refusing, SystemErrorFromWin32(ERROR_ACCESS_DENIED)},
-      {held, 0},
+      {refusing, WindowsError(ERROR_ACCESS_DENIED)},
+      {held, {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.folder.string());
     const FolderResult opened = files_.OpenFolder(Utf8FromWide(c.folder.wstring()));
-    ASSERT_EQ(opened.error, 0);
+    ASSERT_TRUE(opened.error.ok());
     EXPECT_EQ(files_.MayCreate(opened.folder, "twopeng.dat"), c.may_create);
-    EXPECT_EQ(files_.CloseFolder(opened.folder), 0);
+    EXPECT_TRUE(files_.CloseFolder(opened.folder).ok());
   }
   const FolderResult opened = files_.OpenFolder(Utf8FromWide(held.wstring()));
-  const OpenResult created = files_.CreateNew(opened.folder, "twopeng.dat", 0644);
-  EXPECT_EQ(created.error, 0);
-  EXPECT_EQ(files_.Close(created.handle), 0);
-  EXPECT_EQ(files_.CloseFolder(opened.folder), 0);
+  const OpenResult created = files_.CreateNew(opened.folder, "twopeng.dat", FilePermissions{});
+  EXPECT_TRUE(created.error.ok());
+  EXPECT_TRUE(files_.Close(created.handle).ok());
+  EXPECT_TRUE(files_.CloseFolder(opened.folder).ok());
   ::CloseHandle(holder);
 }
 
@@ -355,8 +378,10 @@ TEST_F(WindowsFileSystemTest, TheFolderIsHeldOpenAgainstRenamingWhileTheRunLasts
   {
     WindowsFileSystem run_files;
     const FolderResult examined = run_files.OpenFolder(Utf8FromWide(game.wstring()));
-    EXPECT_EQ(examined.error, 0);
-    EXPECT_EQ(examined.mode & 0022u, 0u);
+    EXPECT_TRUE(examined.error.ok());
+    EXPECT_FALSE(examined.others_may_write);
+    EXPECT_TRUE(examined.owner.runner);
+    EXPECT_FALSE(examined.owner.IsAnotherUser());
     EXPECT_EQ(::MoveFileW(game.c_str(), moved.c_str()), 0);
   }
   EXPECT_NE(::MoveFileW(game.c_str(), moved.c_str()), 0);

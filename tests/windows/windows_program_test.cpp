@@ -14,14 +14,14 @@
 #include "folder/folder_lock.h"
 #include "folder_security.h"
 #include "gamefiles/io_failure.h"
-#include "gamefiles/system_error.h"
 #include "held_lock.h"
 #include "host_files.h"
 #include "in_process_run.h"
+#include "platform/windows/file_system.h"
+#include "platform/windows/system_error.h"
 #include "platform/windows/utf16.h"
-#include "platform/windows/win32_error.h"
-#include "platform/windows/windows_file_system.h"
 #include "program_run_raw.h"
+#include "system/system_error.h"
 
 namespace glimrax::testing {
 namespace {
@@ -173,7 +173,7 @@ TEST_F(WindowsProgramTest, ALogHeldOpenWithoutSharingIsToldAndStopsTheRun) {
   held.Release();
   EXPECT_EQ(run.exit_status, 32) << run.standard_error;
   EXPECT_EQ(run.standard_output, "Runtime error 032 at 0004:0001.\r\n");
-  EXPECT_NE(run.standard_error.find(SystemErrorText(SystemErrorFromWin32(ERROR_SHARING_VIOLATION))),
+  EXPECT_NE(run.standard_error.find(SystemErrorText(WindowsError(ERROR_SHARING_VIOLATION))),
             std::string::npos)
       << run.standard_error;
   EXPECT_NE(run.standard_error.find(
@@ -219,10 +219,10 @@ TEST_F(WindowsProgramTest, AWin32CodePastEveryStatusStopsTheRunWithTheGeneralFai
   ::CloseHandle(file);
   EXPECT_EQ(run.exit_status, 162) << run.standard_error;
   EXPECT_EQ(run.standard_output, "Runtime error 162 at 0004:0006.\r\n");
-  EXPECT_NE(run.standard_error.find("Could not cut the end off " + log + ": " +
-                                    SystemErrorText(SystemErrorFromWin32(ERROR_USER_MAPPED_FILE)) +
-                                    ".\r\n"),
-            std::string::npos)
+  EXPECT_NE(
+      run.standard_error.find("Could not cut the end off " + log + ": " +
+                              SystemErrorText(WindowsError(ERROR_USER_MAPPED_FILE)) + ".\r\n"),
+      std::string::npos)
       << run.standard_error;
   EXPECT_NE(run.standard_error.find("(Win32 error 1224)"), std::string::npos) << run.standard_error;
 }

@@ -1,5 +1,5 @@
 // How this system writes a folder's path.
-#include "startup/data_path.h"
+#include "system/path_form.h"
 
 namespace glimrax {
 

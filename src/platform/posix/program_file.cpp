@@ -1,4 +1,4 @@
-#include "selfcheck/program_file.h"
+#include "system/program_file.h"
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -15,22 +15,22 @@ namespace {
 // it was started from.
 constexpr char kRunningProgramPath[] = "/proc/self/exe";
 
-// The verdict on the file open as `fd`, mapped whole for the check.
-IntegrityVerdict CheckOpenFile(int fd) {
+// Shows `look` the file open as `fd`, mapped whole.
+bool ViewOpenFile(int fd, const std::function<void(std::span<const std::uint8_t>)>& look) {
   struct stat info {};
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0) {
-    return IntegrityVerdict::kUnreadable;
-  }
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0) return false;
   const auto size = static_cast<std::size_t>(info.st_size);
-  if (size == 0) return CheckStampedImage({});
+  if (size == 0) {
+    look({});
+    return true;
+  }
   // The running program's file cannot shrink under the mapping: the system
   // refuses to write to a file that a process runs (ETXTBSY).
   void* const mapped = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
-  if (mapped == MAP_FAILED) return IntegrityVerdict::kUnreadable;
-  const IntegrityVerdict verdict =
-      CheckStampedImage(std::span(static_cast<const std::uint8_t*>(mapped), size));
+  if (mapped == MAP_FAILED) return false;
+  look(std::span(static_cast<const std::uint8_t*>(mapped), size));
   ::munmap(mapped, size);
-  return verdict;
+  return true;
 }
 
 }  // namespace
@@ -39,12 +39,13 @@ ProgramFile OpenRunningProgramFile() {
   return ProgramFile(kRunningProgramPath, ::open(kRunningProgramPath, O_RDONLY | O_CLOEXEC));
 }
 
-IntegrityVerdict CheckProgramFile(const ProgramFile& file) {
+bool ViewProgramFile(const ProgramFile& file,
+                     const std::function<void(std::span<const std::uint8_t>)>& look) {
   const int fd = file.fd >= 0 ? file.fd : ::open(file.path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return IntegrityVerdict::kUnreadable;
-  const IntegrityVerdict verdict = CheckOpenFile(fd);
+  if (fd < 0) return false;
+  const bool seen = ViewOpenFile(fd, look);
   ::close(fd);
-  return verdict;
+  return seen;
 }
 
 }  // namespace glimrax

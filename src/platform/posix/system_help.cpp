@@ -1,6 +1,6 @@
 // The help's words for POSIX systems: the shell's quoting of a $, and the
 // manual page.
-#include "startup/help_and_version.h"
+#include "system/system_help.h"
 
 namespace glimrax {
 

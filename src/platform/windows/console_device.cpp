@@ -2,13 +2,15 @@
 // when it is one, with the output code page 437 for the run; plain text with
 // CR LF line ends on a file or a pipe. The console's colours and code page
 // belong to every program on it, so both are put back at the end.
+#include "system/console_device.h"
+
 #include <io.h>
 #include <windows.h>
 
 #include <atomic>
-#include <cstdlib>
 
-#include "console/terminal_session.h"
+#include "platform/windows/console_screen.h"
+#include "system/standard_streams.h"
 
 namespace glimrax {
 namespace {
@@ -22,11 +24,7 @@ UINT g_saved_code_page = 0;
 // The run's thread and a console event's thread may both restore.
 std::atomic<bool> g_restored{false};
 
-// no-color.org: set and not empty.
-bool OperatorWantsPlainText() {
-  const char* const no_color = std::getenv("NO_COLOR");
-  return no_color != nullptr && *no_color != '\0';
-}
+HANDLE StandardErrorHandle() { return reinterpret_cast<HANDLE>(::_get_osfhandle(kStandardError)); }
 
 void Restore() {
   if (g_console == nullptr || g_restored.exchange(true)) return;
@@ -36,15 +34,15 @@ void Restore() {
 
 }  // namespace
 
-ConsoleDevice OpenConsoleDevice() {
-  ConsoleDevice device{2, false, 80, false, false};
-  const auto stream = reinterpret_cast<HANDLE>(::_get_osfhandle(device.fd));
+ConsoleDevice OpenConsoleDevice(bool plain_text) {
+  ConsoleDevice device{false, 80, false, false};
+  const HANDLE stream = StandardErrorHandle();
   CONSOLE_SCREEN_BUFFER_INFO info{};
   if (stream == INVALID_HANDLE_VALUE || ::GetConsoleScreenBufferInfo(stream, &info) == 0) {
     return device;
   }
   device.is_terminal = true;
-  device.sequences = !OperatorWantsPlainText();
+  device.sequences = !plain_text;
   if (info.dwSize.X > 0) device.columns = info.dwSize.X;
   g_console = stream;
   g_saved_attributes = info.wAttributes;
@@ -53,10 +51,13 @@ ConsoleDevice OpenConsoleDevice() {
   return device;
 }
 
-// A Windows console has no foreground job: every program on it reads it.
-bool HoldsTerminalForeground(int /*fd*/) { return g_console != nullptr; }
+std::unique_ptr<TextScreen> MakeTerminalScreen(const ConsoleDevice& device) {
+  return std::make_unique<WindowsConsoleScreen>(StandardErrorHandle(), device.columns,
+                                                device.sequences);
+}
 
-void DiscardKeysTypedAhead(int /*fd*/) {
+// A Windows console has no foreground job: every program on it reads it.
+void DiscardKeysTypedAhead() {
   HANDLE keyboard = ::GetStdHandle(STD_INPUT_HANDLE);
   DWORD mode = 0;
   if (keyboard != nullptr && keyboard != INVALID_HANDLE_VALUE &&

@@ -6,7 +6,7 @@
 
 #include <csignal>
 
-#include "console/event_flag.h"
+#include "system/event_flag.h"
 
 namespace glimrax {
 

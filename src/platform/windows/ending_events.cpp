@@ -5,13 +5,14 @@
 // The system ends the process as soon as the handler returns, so the
 // handler waits instead, and the run ends the process itself; the system
 // still ends it after its grace time (about five seconds).
+#include "system/ending_events.h"
+
 #include <windows.h>
 
 #include <csignal>
 
-#include "console/ending_signals.h"
-#include "console/terminal_session.h"
 #include "platform/windows/console_events.h"
+#include "system/console_device.h"
 
 namespace glimrax {
 namespace {
@@ -34,11 +35,11 @@ bool NoteEndingEvent(unsigned long event) {
   return true;
 }
 
-void InstallEndingSignals() { ::SetConsoleCtrlHandler(HandleEnding, TRUE); }
+void InstallEndingEvents() { ::SetConsoleCtrlHandler(HandleEnding, TRUE); }
 
-const EventFlag* EndingSignalFlag() { return g_ending.Flag(); }
+const EventFlag* EndingEventFlag() { return g_ending.Flag(); }
 
-void ActOnEndingSignalsAtOnce() {
+void ActOnEndingEventsAtOnce() {
   if (const int signal_number = *g_ending.Flag(); signal_number != 0) EndBySignal(signal_number);
 }
 

@@ -2,7 +2,7 @@
 // notes the break; the console acts on it at the end of its next write, as
 // on every system. A run started with Ctrl-C ignored (a new process group)
 // gets no Ctrl-C from the system, as a background job gets no SIGINT.
-#include "console/keyboard_break.h"
+#include "system/keyboard_break.h"
 
 #include <windows.h>
 

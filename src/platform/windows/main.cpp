@@ -1,52 +1,16 @@
-// The program's entry point on Windows: takes the arguments as UTF-16, sets
-// up the console and the real file system, runs the program, and alone ends
-// the process.
-#include <io.h>
-
-#include <memory>
+// The program's entry point on Windows: the arguments taken as UTF-16,
+// whatever the code page, to the one start of every system, whose status
+// ends the process.
 #include <string>
 #include <vector>
 
-#include "console/keyboard_break.h"
-#include "console/plain_screen.h"
-#include "console/terminal_session.h"
-#include "platform/windows/system_clock.h"
 #include "platform/windows/utf16.h"
-#include "platform/windows/windows_console_screen.h"
-#include "platform/windows/windows_file_system.h"
-#include "platform/windows/windows_process_identity.h"
 #include "run/program_entry.h"
-#include "selfcheck/program_file.h"
-#include "startup/command_line.h"
-
-namespace {
-
-std::unique_ptr<glimrax::TextScreen> MakeScreen(const glimrax::ConsoleDevice& device) {
-  if (device.is_terminal) {
-    return std::make_unique<glimrax::WindowsConsoleScreen>(
-        reinterpret_cast<void*>(::_get_osfhandle(device.fd)), device.columns, device.sequences);
-  }
-  auto plain = std::make_unique<glimrax::PlainScreen>(device.fd);
-  plain->KeepForSuddenEnd();
-  return plain;
-}
-
-}  // namespace
 
 int wmain(int argc, wchar_t** argv) {
   std::vector<std::string> arguments;
-  for (int index = 1; index < argc; ++index)
+  for (int index = 1; index < argc; ++index) {
     arguments.push_back(glimrax::Utf8FromWide(argv[index]));
-  const glimrax::CommandLine command_line = glimrax::ReadCommandLine(arguments);
-  if (command_line.request != glimrax::CommandLine::Request::kRun) {
-    return glimrax::ShowInformation(command_line);
   }
-  glimrax::InstallKeyboardBreak();
-  const glimrax::ConsoleDevice device = glimrax::OpenConsoleDevice();
-  const std::unique_ptr<glimrax::TextScreen> screen = MakeScreen(device);
-  glimrax::WindowsFileSystem real_files;
-  glimrax::SystemClock clock;
-  glimrax::WindowsProcessIdentity identity;
-  return glimrax::RunProgram(command_line, *screen, real_files, clock, identity,
-                             glimrax::OpenRunningProgramFile());
+  return glimrax::StartProgram(arguments);
 }

@@ -1,13 +1,11 @@
-#include <cstdint>
-
-#include "platform/windows/windows_process_identity.h"
+#include "platform/windows/process_identity.h"
 
 namespace glimrax {
 
-// The folder rule asks for a change only of a run as root, which no Windows
-// run is; should it ask anyway, the run goes no further.
-IdentityChange WindowsProcessIdentity::BecomeUser(std::uint32_t /*user*/,
-                                                  std::uint32_t /*group_without_account*/) {
+// The folder rule asks for a change only of a run with the superuser's
+// power, which no Windows run has; should it ask anyway, the run goes no
+// further.
+IdentityChange WindowsProcessIdentity::BecomeUser(const UserAccount& /*account*/) {
   return IdentityChange{"BecomeUser: no change of user on Windows"};
 }
 

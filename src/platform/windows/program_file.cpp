@@ -1,6 +1,6 @@
 // The running program's own file on Windows, mapped whole for the self-check:
 // the check reads every byte once, and a mapping costs no buffer.
-#include "selfcheck/program_file.h"
+#include "system/program_file.h"
 
 #include <windows.h>
 
@@ -12,22 +12,24 @@
 namespace glimrax {
 namespace {
 
-IntegrityVerdict CheckOpenFile(HANDLE file) {
+bool ViewOpenFile(HANDLE file, const std::function<void(std::span<const std::uint8_t>)>& look) {
   LARGE_INTEGER size{};
-  if (::GetFileSizeEx(file, &size) == 0) return IntegrityVerdict::kUnreadable;
-  // An empty file cannot be mapped, and carries no stamp.
-  if (size.QuadPart == 0) return CheckStampedImage({});
+  if (::GetFileSizeEx(file, &size) == 0) return false;
+  // An empty file cannot be mapped.
+  if (size.QuadPart == 0) {
+    look({});
+    return true;
+  }
   HANDLE mapping = ::CreateFileMappingW(file, nullptr, PAGE_READONLY, 0, 0, nullptr);
-  if (mapping == nullptr) return IntegrityVerdict::kUnreadable;
+  if (mapping == nullptr) return false;
   const void* view = ::MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 0);
-  IntegrityVerdict verdict = IntegrityVerdict::kUnreadable;
   if (view != nullptr) {
-    verdict = CheckStampedImage(
+    look(
         std::span(static_cast<const std::uint8_t*>(view), static_cast<std::size_t>(size.QuadPart)));
     ::UnmapViewOfFile(view);
   }
   ::CloseHandle(mapping);
-  return verdict;
+  return view != nullptr;
 }
 
 // The full path of the program's file, in UTF-8; empty when the system
@@ -48,14 +50,15 @@ std::string RunningProgramPath() {
 
 }  // namespace
 
-IntegrityVerdict CheckProgramFile(const ProgramFile& file) {
+bool ViewProgramFile(const ProgramFile& file,
+                     const std::function<void(std::span<const std::uint8_t>)>& look) {
   HANDLE opened =
       ::CreateFileW(WideFromUtf8(file.path).c_str(), GENERIC_READ,
                     FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0, nullptr);
-  if (opened == INVALID_HANDLE_VALUE) return IntegrityVerdict::kUnreadable;
-  const IntegrityVerdict verdict = CheckOpenFile(opened);
+  if (opened == INVALID_HANDLE_VALUE) return false;
+  const bool seen = ViewOpenFile(opened, look);
   ::CloseHandle(opened);
-  return verdict;
+  return seen;
 }
 
 // The check maps the file by its path: there is no descriptor to hand over.

@@ -1,27 +1,23 @@
-// The statuses and the words of system errors on Windows. The host game's
-// platform numbers its errors as Win32 still does for the first of them, so
-// a Win32 code is its own status where that fits: one rule, as for an
-// unknown errno number on POSIX. A code that the platform names (found, path,
-// open files, access, sharing, a full disk, the disk device's failures) takes
-// the platform's code; any other code from 1 to 255 that is none of the
-// program's own statuses keeps its number; every other code (0, 256 and
-// beyond, or one of the program's own) is the device's general failure, 162,
-// and its words then name the code. errno numbers (from the C runtime, or
-// for the conditions the program acts on) take the table of every system, or
-// the status of the Win32 code they stand for; as their numbers mean other
-// Win32 codes, any other is the general failure too.
-#include "gamefiles/system_error.h"
+// The errors of Windows: each Win32 code's kind, its words, and the status of
+// a code whose kind has none. The host game's platform numbers its errors as
+// Win32 still does for the first of them, so a Win32 code is its own status
+// where that fits: one rule, as for an unknown errno number on POSIX. A code
+// of a kind that the platform names (found, path, open files, access,
+// sharing, a full disk, the disk device's failures) takes the platform's
+// code; any other code from 1 to 255 that is none of the program's own
+// statuses keeps its number; every other code (256 and beyond, or one of
+// the program's own) is the device's general failure, 162, and its words
+// then name the code.
+#include "platform/windows/system_error.h"
 
 #include <windows.h>
 
-#include <cerrno>
-#include <cstring>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "gamefiles/io_failure.h"
 #include "platform/windows/utf16.h"
-#include "platform/windows/win32_error.h"
 
 namespace glimrax {
 namespace {
@@ -35,49 +31,46 @@ constexpr int kLastDeviceError = ERROR_GEN_FAILURE;
 // The highest code that a status holds whole, in a shell as in Windows.
 constexpr int kHighestStatus = 255;
 
-int CodeForWin32(int code) {
-  switch (code) {
-    case ERROR_FILE_NOT_FOUND:
-    case ERROR_PATH_NOT_FOUND:
-    case ERROR_TOO_MANY_OPEN_FILES:
-    case ERROR_ACCESS_DENIED:
-    case ERROR_SHARING_VIOLATION:
-    case ERROR_LOCK_VIOLATION:
-      return code;
-    case ERROR_INVALID_NAME:
-    case ERROR_FILENAME_EXCED_RANGE:
-    case ERROR_DIRECTORY:
-      return ERROR_PATH_NOT_FOUND;
-    case ERROR_HANDLE_DISK_FULL:
-    case ERROR_DISK_FULL:
-    case ERROR_FILE_TOO_LARGE:
-    case kWin32DiskQuotaExceeded:
-      return kShortWriteCode;
-    default:
-      if (code >= kFirstDeviceError && code <= kLastDeviceError) {
-        return kWriteProtectedCode + (code - kFirstDeviceError);
-      }
-      return code > kExitSuccess && code <= kHighestStatus && !IsOwnStatus(code)
-                 ? code
-                 : kGeneralFailureCode;
-  }
-}
+// ERROR_DISK_QUOTA_EXCEEDED, which mingw-w64's headers do not name.
+constexpr DWORD kDiskQuotaExceeded = 1295;
 
-// The Win32 code that an errno number stands for when a Win32 error was
-// turned into it (SystemErrorFromWin32), so that its words are the
-// system's too.
-std::optional<DWORD> Win32CodeForErrno(int error) {
-  switch (error) {
-    case ENOENT:
-      return ERROR_FILE_NOT_FOUND;
-    case EMFILE:
-      return ERROR_TOO_MANY_OPEN_FILES;
-    case EEXIST:
-      return ERROR_FILE_EXISTS;
-    default:
-      return std::nullopt;
-  }
-}
+struct NamedCode {
+  DWORD code;
+  ErrorKind kind;
+};
+
+// The Win32 codes of the kinds that the program acts on or names.
+constexpr NamedCode kKindsOfCodes[] = {
+    {ERROR_FILE_NOT_FOUND, ErrorKind::kNotFound},
+    {ERROR_PATH_NOT_FOUND, ErrorKind::kPathNotFound},
+    {ERROR_DIRECTORY, ErrorKind::kNotAFolder},
+    {ERROR_INVALID_NAME, ErrorKind::kBadName},
+    {ERROR_FILENAME_EXCED_RANGE, ErrorKind::kBadName},
+    {ERROR_TOO_MANY_OPEN_FILES, ErrorKind::kTooManyOpenFiles},
+    {ERROR_ACCESS_DENIED, ErrorKind::kDenied},
+    {ERROR_SHARING_VIOLATION, ErrorKind::kSharingViolation},
+    {ERROR_LOCK_VIOLATION, ErrorKind::kLockViolation},
+    {ERROR_DISK_FULL, ErrorKind::kNoRoom},
+    {ERROR_HANDLE_DISK_FULL, ErrorKind::kNoRoom},
+    {ERROR_FILE_TOO_LARGE, ErrorKind::kNoRoom},
+    {kDiskQuotaExceeded, ErrorKind::kNoRoom},
+    {ERROR_WRITE_PROTECT, ErrorKind::kWriteProtected},
+    {ERROR_NOT_READY, ErrorKind::kNotReady},
+    {ERROR_GEN_FAILURE, ErrorKind::kDeviceFailure},
+    {ERROR_FILE_EXISTS, ErrorKind::kExists},
+    {ERROR_NOT_SUPPORTED, ErrorKind::kNotSupported},
+    {ERROR_INVALID_FUNCTION, ErrorKind::kNotSupported},
+    {ERROR_INVALID_HANDLE, ErrorKind::kInvalidHandle},
+};
+
+// The codes that a kind stands for where Windows has none of its own for
+// it, or where only the call knows the kind (another's lock, in TryLock):
+// the nearest words.
+constexpr NamedCode kStandIns[] = {
+    {ERROR_CANT_RESOLVE_FILENAME, ErrorKind::kLoop},
+    {ERROR_LOCK_VIOLATION, ErrorKind::kWouldBlock},
+    {ERROR_NOT_SUPPORTED, ErrorKind::kNoLocks},
+};
 
 std::optional<std::string> Win32Words(DWORD code) {
   wchar_t* words = nullptr;
@@ -98,49 +91,45 @@ std::optional<std::string> Win32Words(DWORD code) {
 
 }  // namespace
 
-int SystemErrorFromWin32(std::uint32_t code) {
-  switch (code) {
-    case ERROR_SUCCESS:
-      return 0;
-    case ERROR_FILE_NOT_FOUND:
-      return ENOENT;
-    case ERROR_TOO_MANY_OPEN_FILES:
-      return EMFILE;
-    case ERROR_FILE_EXISTS:
-    case ERROR_ALREADY_EXISTS:
-      return EEXIST;
-    default:
-      return kWin32ErrorMark | static_cast<int>(code);
+SystemError WindowsError(std::uint32_t code) {
+  // The two codes of a name that is taken are one condition, with the words
+  // and the status of the first.
+  if (code == ERROR_ALREADY_EXISTS) code = ERROR_FILE_EXISTS;
+  if (code == ERROR_SUCCESS) return {};
+  for (const NamedCode& named : kKindsOfCodes) {
+    if (named.code == code) return SystemError{named.kind, static_cast<int>(code)};
   }
+  return SystemError{ErrorKind::kOther, static_cast<int>(code)};
 }
 
-int LastSystemError() { return SystemErrorFromWin32(::GetLastError()); }
+SystemError LastWindowsError() { return WindowsError(::GetLastError()); }
 
-std::optional<int> HostCodeOfSystemError(int system_error) {
-  if (IsWin32Error(system_error)) return CodeForWin32(Win32CodeOf(system_error));
-  if (const std::optional<int> code = HostCodeOfErrno(system_error)) return code;
-  if (const std::optional<DWORD> code = Win32CodeForErrno(system_error)) {
-    return CodeForWin32(static_cast<int>(*code));
-  }
-  return kGeneralFailureCode;
-}
-
-std::string SystemErrorText(int system_error) {
-  if (!IsWin32Error(system_error)) {
-    const std::optional<DWORD> code = Win32CodeForErrno(system_error);
-    const std::optional<std::string> words = code ? Win32Words(*code) : std::nullopt;
-    return words ? *words : std::strerror(system_error);
-  }
-  const int code = Win32CodeOf(system_error);
-  const std::string named = "Win32 error " + std::to_string(code);
-  const std::optional<std::string> words = Win32Words(static_cast<DWORD>(code));
+std::string SystemErrorText(const SystemError& error) {
+  const std::string named = "Win32 error " + std::to_string(error.native);
+  const std::optional<std::string> words = Win32Words(static_cast<DWORD>(error.native));
   if (!words) return named;
   // The status carries the code where it is the code's own number.
-  return CodeForWin32(code) == code ? *words : *words + " (" + named + ")";
+  return CodeForSystemError(error) == error.native ? *words : *words + " (" + named + ")";
 }
 
-bool IsSharingViolation(int system_error) {
-  return IsWin32Error(system_error) && Win32CodeOf(system_error) == ERROR_SHARING_VIOLATION;
+int CodeOfUnnamedError(int native) {
+  if (native >= kFirstDeviceError && native <= kLastDeviceError) {
+    return kWriteProtectedCode + (native - kFirstDeviceError);
+  }
+  return native > kExitSuccess && native <= kHighestStatus && !IsOwnStatus(native)
+             ? native
+             : kGeneralFailureCode;
+}
+
+// The first code of the kind, in the order of the tables above.
+SystemError SystemErrorOf(ErrorKind kind) {
+  for (const auto& table :
+       {std::span<const NamedCode>(kKindsOfCodes), std::span<const NamedCode>(kStandIns)}) {
+    for (const NamedCode& named : table) {
+      if (named.kind == kind) return SystemError{kind, static_cast<int>(named.code)};
+    }
+  }
+  return SystemError{kind, ERROR_INVALID_HANDLE};
 }
 
 }  // namespace glimrax

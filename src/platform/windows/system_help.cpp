@@ -1,7 +1,7 @@
 // The help's words for Windows: the quoting of a $ in cmd and in
 // PowerShell, the forms of a data path, and the documents that the download
 // puts beside the program.
-#include "startup/help_and_version.h"
+#include "system/system_help.h"
 
 namespace glimrax {
 

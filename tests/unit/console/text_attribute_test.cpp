@@ -1,4 +1,4 @@
-#include "console/text_attribute.h"
+#include "system/text_attribute.h"
 
 #include <gtest/gtest.h>
 

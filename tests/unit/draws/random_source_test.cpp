@@ -1,17 +1,16 @@
 // Independent draws: DrawBelow on given bits (uniform by rejection, 0 for
 // bounds 0 and 1), the system's source, and whole passes that take their
 // draws from a source instead of the clock.
-#include "draws/random_source.h"
-
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <cstring>
 #include <deque>
 
-#include "draws/system_random_source.h"
+#include "draws/draw_below.h"
 #include "expected_pass.h"
 #include "in_process_run.h"
+#include "system/start_up.h"
 
 namespace glimrax::testing {
 namespace {
@@ -20,10 +19,10 @@ namespace {
 // that error once the bits are out.
 class ScriptedSource final : public RandomSource {
  public:
-  explicit ScriptedSource(std::deque<std::uint32_t> bits, int prepare_error = 0,
-                          int error_after = 0)
+  explicit ScriptedSource(std::deque<std::uint32_t> bits, SystemError prepare_error = {},
+                          SystemError error_after = {})
       : bits_(std::move(bits)), prepare_error_(prepare_error), error_after_(error_after) {}
-  int Prepare() override {
+  SystemError Prepare() override {
     ++prepared_;
     return prepare_error_;
   }
@@ -32,15 +31,15 @@ class ScriptedSource final : public RandomSource {
     if (bits_.empty()) return RandomDraw{0, error_after_};
     const std::uint32_t next = bits_.front();
     bits_.pop_front();
-    return RandomDraw{next, 0};
+    return RandomDraw{next, {}};
   }
   int taken() const { return taken_; }
   int prepared() const { return prepared_; }
 
  private:
   std::deque<std::uint32_t> bits_;
-  int prepare_error_;
-  int error_after_;
+  SystemError prepare_error_;
+  SystemError error_after_;
   int taken_ = 0;
   int prepared_ = 0;
 };
@@ -64,7 +63,7 @@ TEST(DrawBelow, RejectsTheBitsAboveTheLastWholeMultipleOfTheBound) {
   for (const auto& c : cases) {
     ScriptedSource source(c.bits);
     const RandomDraw draw = DrawBelow(source, c.bound);
-    EXPECT_EQ(draw.error, 0) << c.bound;
+    EXPECT_TRUE(draw.error.ok()) << c.bound;
     EXPECT_EQ(draw.value, c.draw) << c.bound;
     EXPECT_EQ(source.taken(), c.taken) << c.bound;
   }
@@ -72,14 +71,15 @@ TEST(DrawBelow, RejectsTheBitsAboveTheLastWholeMultipleOfTheBound) {
 
 // A chi-square test of the system's bits through DrawBelow.
 TEST(SystemRandomSource, GivesUniformDraws) {
-  SystemRandomSource source;
-  ASSERT_EQ(source.Prepare(), 0);
+  const std::unique_ptr<RandomSource> system_random = MakeSystemParts().random;
+  RandomSource& source = *system_random;
+  ASSERT_TRUE(source.Prepare().ok());
   for (const std::uint32_t bound : {2u, 3u, 7u, 100u}) {
     std::vector<int> counts(bound, 0);
     const int total = 20000;
     for (int i = 0; i < total; ++i) {
       const RandomDraw draw = DrawBelow(source, bound);
-      ASSERT_EQ(draw.error, 0);
+      ASSERT_TRUE(draw.error.ok());
       ASSERT_LT(draw.value, bound);
       ++counts[draw.value];
     }
@@ -133,12 +133,13 @@ TEST_F(IndependentDrawsTest, OddsOfZeroAndOneStillFailEveryCloak) {
 }
 
 TEST_F(IndependentDrawsTest, ASourceThatCannotBeReadRefusesTheRunBeforeAnyFile) {
-  ScriptedSource source({}, ENOSYS);
+  const SystemError unready = SystemErrorOf(ErrorKind::kNotSupported);
+  ScriptedSource source({}, unready);
   const InProcessRun run = RunInProcess({"5", "data"}, files_, clock_, &source);
   EXPECT_EQ(run.outcome.exit_status(), 1);
   EXPECT_FALSE(run.outcome.failure().has_value());
   const std::string refusal = "\r\nError: the system's random source cannot be read (" +
-                              std::string(std::strerror(ENOSYS)) + ").\r\n";
+                              SystemErrorText(unready) + ").\r\n";
   EXPECT_NE(run.console_text.find(refusal), std::string::npos) << run.console_text;
   EXPECT_EQ(run.console_text.find("Probability"), std::string::npos);
   EXPECT_TRUE(files_.calls().empty());
@@ -156,7 +157,8 @@ TEST_F(IndependentDrawsTest, ASourceThatStopsGivingBitsStopsTheRunBeforeThatPlay
   // Player 3 draws (1, 1) below 5; player 4 draws 0, then bits that are
   // rejected, and then the source fails.
   PutHostData(files_, data);
-  ScriptedSource source({1, 1, 0, 0xFFFFFFFFu}, 0, EIO);
+  const SystemError failed = SystemErrorOf(ErrorKind::kDeviceFailure);
+  ScriptedSource source({1, 1, 0, 0xFFFFFFFFu}, {}, failed);
   const InProcessRun run = RunInProcess({"5", "data"}, files_, clock_, &source);
   EXPECT_EQ(run.outcome.exit_status(), 1);
   EXPECT_FALSE(run.outcome.failure().has_value());
@@ -164,7 +166,7 @@ TEST_F(IndependentDrawsTest, ASourceThatStopsGivingBitsStopsTheRunBeforeThatPlay
   const std::string stop =
       "Player #3 (P3) had cloaking failer\r\n"
       "Error: the system's random source cannot be read (" +
-      std::string(std::strerror(EIO)) + ").\r\n";
+      SystemErrorText(failed) + ").\r\n";
   EXPECT_NE(run.console_text.find(stop), std::string::npos) << run.console_text;
   const ExpectedPass expected = ExpectEveryCloakToFail(data, 2, 3);
   EXPECT_EQ(files_.Contents(PlayersName()), expected.players);

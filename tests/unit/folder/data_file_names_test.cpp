@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "expected_pass.h"
-#include "gamefiles/system_error.h"
 #include "in_process_run.h"
+#include "system/system_error.h"
 
 namespace glimrax::testing {
 namespace {
@@ -180,7 +180,8 @@ TEST(DataFileNames, SeveralVariantsOfARecordFileAreRefusedAtTheirPlaceAmongTheTe
       {{MessagesName(), ShipsName()},
        InFolder({"SHIPFILE.DAT", "shipfile.dat"}),
        "Error: TWSMF.DAT not found.",
-       "Cannot open data/twsmf.dat for reading and writing: " + SystemErrorText(ENOENT) + "."},
+       "Cannot open data/twsmf.dat for reading and writing: " +
+           SystemErrorText(SystemErrorOf(ErrorKind::kNotFound)) + "."},
       {{ShipsName(), MessagesName()},
        InFolder({"TWSMF.DAT", "twsmf.DAT"}),
        "Error: several files match twsmf.dat: TWSMF.DAT, twsmf.DAT.",
@@ -189,7 +190,8 @@ TEST(DataFileNames, SeveralVariantsOfARecordFileAreRefusedAtTheirPlaceAmongTheTe
       {{PlayersName()},
        InFolder({"TWOPENG.DAT", "Twopeng.dat"}),
        "Error: TWDATA.DAT not found.",
-       "Cannot open data/twdata.dat for reading and writing: " + SystemErrorText(ENOENT) + "."},
+       "Cannot open data/twdata.dat for reading and writing: " +
+           SystemErrorText(SystemErrorOf(ErrorKind::kNotFound)) + "."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.message);
@@ -257,7 +259,7 @@ TEST(DataFileNames, AFolderThatCannotBeListedLeavesTheExactNames) {
   files.Put(ShipsName(), data.ships);
   files.Put(MessagesName(), data.messages);
   files.SetFaultRule([](const FileCall& call) -> std::optional<Fault> {
-    if (call.kind == CallKind::kList) return Fault{EACCES, false};
+    if (call.kind == CallKind::kList) return FailWith(ErrorKind::kDenied);
     return std::nullopt;
   });
   FixedClock clock;

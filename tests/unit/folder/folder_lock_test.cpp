@@ -86,23 +86,23 @@ TEST(FolderLock, GivesUpAfterTheLimitHavingChangedNothing) {
 }
 
 TEST(FolderLock, AFileSystemWithoutLocksGetsAWarningAndTheRunGoesOn) {
-  for (const int error : {ENOLCK, EOPNOTSUPP, ENOSYS}) {
+  for (const ErrorKind kind : {ErrorKind::kNoLocks, ErrorKind::kNotSupported}) {
+    SCOPED_TRACE(static_cast<int>(kind));
     MemoryFileSystem files;
     PutHostData(files, OneCloaked());
-    files.SetFaultRule([error](const FileCall& call) -> std::optional<Fault> {
-      if (call.kind == CallKind::kLock) return Fault{error, false};
+    files.SetFaultRule([kind](const FileCall& call) -> std::optional<Fault> {
+      if (call.kind == CallKind::kLock) return FailWith(kind);
       return std::nullopt;
     });
     FixedClock clock;
     const InProcessRun run = RunInProcess({"0", "data"}, files, clock);
-    EXPECT_EQ(run.outcome.exit_status(), 0) << error;
+    EXPECT_EQ(run.outcome.exit_status(), 0);
     EXPECT_NE(run.console_text.find("Warning: data/twdata.dat cannot be locked (" +
-                                    std::string(std::strerror(error)) +
+                                    SystemErrorText(SystemErrorOf(kind)) +
                                     "); this run goes on without the lock, so runs that overlap "
                                     "may lose messages.\r\n"),
-              std::string::npos)
-        << error;
-    EXPECT_EQ(files.Contents(MessagesName()).size(), 4u * kMessageRecordSize) << error;
+              std::string::npos);
+    EXPECT_EQ(files.Contents(MessagesName()).size(), 4u * kMessageRecordSize);
   }
 }
 

@@ -15,9 +15,9 @@
 
 #include "expected_pass.h"
 #include "folder/folder_lock.h"
-#include "gamefiles/file_system_wrapper.h"
-#include "gamefiles/system_error.h"
 #include "in_process_run.h"
+#include "system/file_system_wrapper.h"
+#include "system/system_error.h"
 
 namespace glimrax::testing {
 namespace {
@@ -31,7 +31,7 @@ class ScriptAtTheLockTry final : public FileSystemWrapper {
   ScriptAtTheLockTry(MemoryFileSystem& files, Act act)
       : FileSystemWrapper(files), files_(files), act_(std::move(act)) {}
 
-  int TryLock(FileHandle handle, LockKind kind) override {
+  SystemError TryLock(FileHandle handle, LockKind kind) override {
     act_(files_, ++tries_);
     return FileSystemWrapper::TryLock(handle, kind);
   }
@@ -83,7 +83,9 @@ TEST(ReplacedFiles, TheRunWorksOnTheFilesThatTheNamesNameOnceItHoldsTheLock) {
        [](MemoryFileSystem& files, int try_number) {
          if (try_number == 1) files.Remove(PlayersName());
        },
-       2, "Could not open data/twdata.dat: " + SystemErrorText(ENOENT) + "."},
+       2,
+       "Could not open data/twdata.dat: " + SystemErrorText(SystemErrorOf(ErrorKind::kNotFound)) +
+           "."},
       {"the data folder replaced",
        [](MemoryFileSystem& files, int try_number) {
          if (try_number == 1) files.ReplaceFolder(kDataPath);
@@ -129,15 +131,17 @@ class ReplacingAndHoldingTheNewFile final : public FileSystemWrapper {
 
   OpenResult OpenExisting(FolderHandle folder, const std::string& name) override {
     const OpenResult opened = FileSystemWrapper::OpenExisting(folder, name);
-    if (replaced_ && opened.error == 0) held_.push_back(opened.handle);
+    if (replaced_ && opened.error.ok()) held_.push_back(opened.handle);
     return opened;
   }
-  int TryLock(FileHandle handle, LockKind kind) override {
+  SystemError TryLock(FileHandle handle, LockKind kind) override {
     if (!replaced_) {
       files_.ReplaceByRename(PlayersName(), files_.Contents(PlayersName()));
       replaced_ = true;
     }
-    if (std::find(held_.begin(), held_.end(), handle) != held_.end()) return EWOULDBLOCK;
+    if (std::find(held_.begin(), held_.end(), handle) != held_.end()) {
+      return SystemErrorOf(ErrorKind::kWouldBlock);
+    }
     return FileSystemWrapper::TryLock(handle, kind);
   }
 

@@ -15,7 +15,7 @@
 
 #include "expected_pass.h"
 #include "in_process_run.h"
-#include "platform/posix/posix_file_system.h"
+#include "platform/posix/file_system.h"
 #include "program_run.h"
 
 namespace glimrax::testing {
@@ -24,18 +24,18 @@ namespace {
 // The folder `path` opened in `files`; it stays open to the test's end.
 FolderHandle FolderOf(FileSystem& files, const std::string& path) {
   const FolderResult opened = files.OpenFolder(path);
-  EXPECT_EQ(opened.error, 0) << path;
+  EXPECT_TRUE(opened.error.ok()) << path;
   return opened.folder;
 }
 
 // The whole of the entry `name` of `folder` as `files` show it.
 Bytes ContentsThrough(FileSystem& files, FolderHandle folder, const std::string& name) {
   const OpenResult opened = files.OpenExisting(folder, name);
-  EXPECT_EQ(opened.error, 0) << name;
+  EXPECT_TRUE(opened.error.ok()) << name;
   Bytes bytes(static_cast<std::size_t>(opened.size));
   const TransferResult read = files.ReadAt(opened.handle, 0, bytes);
   EXPECT_EQ(read.count, bytes.size());
-  EXPECT_EQ(files.Close(opened.handle), 0);
+  EXPECT_TRUE(files.Close(opened.handle).ok());
   return bytes;
 }
 
@@ -78,8 +78,8 @@ TEST(DryRunFileSystem, ShowsTheRunItsOwnChangesAndKeepsThemFromTheFiles) {
     std::map<std::string, std::pair<FileHandle, FileHandle>> open;  // truth's, the layer's
     const auto reopen = [&](const std::string& name) {
       if (const auto found = open.find(name); found != open.end()) {
-        ASSERT_EQ(truth.Close(found->second.first), 0);
-        ASSERT_EQ(layer.Close(found->second.second), 0);
+        ASSERT_TRUE(truth.Close(found->second.first).ok());
+        ASSERT_TRUE(layer.Close(found->second.second).ok());
       }
       const OpenResult in_truth = truth.OpenExisting(truth_folder, name);
       const OpenResult in_layer = layer.OpenExisting(layer_folder, name);
@@ -88,9 +88,9 @@ TEST(DryRunFileSystem, ShowsTheRunItsOwnChangesAndKeepsThemFromTheFiles) {
       open[name] = {in_truth.handle, in_layer.handle};
     };
     reopen("old");
-    const OpenResult created_in_truth = truth.CreateNew(truth_folder, "new", 0644);
-    const OpenResult created_in_layer = layer.CreateNew(layer_folder, "new", 0644);
-    ASSERT_EQ(created_in_layer.error, 0);
+    const OpenResult created_in_truth = truth.CreateNew(truth_folder, "new", FilePermissions{0644});
+    const OpenResult created_in_layer = layer.CreateNew(layer_folder, "new", FilePermissions{0644});
+    ASSERT_TRUE(created_in_layer.error.ok());
     open["new"] = {created_in_truth.handle, created_in_layer.handle};
 
     for (int step = 0; step < 400; ++step) {
@@ -109,7 +109,7 @@ TEST(DryRunFileSystem, ShowsTheRunItsOwnChangesAndKeepsThemFromTheFiles) {
         }
         case 1: {
           const std::uint64_t to = below(size + 30);
-          ASSERT_EQ(layer.Truncate(in_layer, to), 0);
+          ASSERT_TRUE(layer.Truncate(in_layer, to).ok());
           truth.Truncate(in_truth, to);
           break;
         }
@@ -122,15 +122,15 @@ TEST(DryRunFileSystem, ShowsTheRunItsOwnChangesAndKeepsThemFromTheFiles) {
           Bytes seen(expected.size());
           const TransferResult from_truth = truth.ReadAt(in_truth, at, expected);
           const TransferResult from_layer = layer.ReadAt(in_layer, at, seen);
-          ASSERT_EQ(from_layer.error, 0);
+          ASSERT_TRUE(from_layer.error.ok());
           ASSERT_EQ(from_layer.count, from_truth.count) << "seed " << seed << " step " << step;
           EXPECT_EQ(seen, expected) << "seed " << seed << " step " << step;
         }
       }
     }
     for (const auto& [name, handles] : open) {
-      ASSERT_EQ(truth.Close(handles.first), 0);
-      ASSERT_EQ(layer.Close(handles.second), 0);
+      ASSERT_TRUE(truth.Close(handles.first).ok());
+      ASSERT_TRUE(layer.Close(handles.second).ok());
     }
     EXPECT_EQ(ContentsThrough(layer, layer_folder, "old"), truth.Contents("d/old"));
     EXPECT_EQ(ContentsThrough(layer, layer_folder, "new"), truth.Contents("d/new"));
@@ -149,111 +149,48 @@ TEST(DryRunFileSystem, MeetsTheFailuresOfTheRealFiles) {
   DryRunFileSystem layer(under);
   const FolderHandle d = FolderOf(layer, "d");
 
-  EXPECT_EQ(layer.OpenExisting(d, "missing").error, ENOENT);
-  EXPECT_EQ(layer.OpenExisting(d, "read-only").error, EACCES);
-  EXPECT_EQ(layer.OpenExisting(d, "folder").error, EISDIR);
+  EXPECT_EQ(layer.OpenExisting(d, "missing").error.kind, ErrorKind::kNotFound);
+  EXPECT_EQ(layer.OpenExisting(d, "read-only").error.kind, ErrorKind::kDenied);
+  EXPECT_EQ(layer.OpenExisting(d, "folder").error.kind, ErrorKind::kDenied);
   // A create is checked as the real one would be judged, and stays undone.
-  EXPECT_EQ(layer.CreateNew(d, "file", 0644).error, EEXIST);
+  EXPECT_EQ(layer.CreateNew(d, "file", FilePermissions{0644}).error.kind, ErrorKind::kExists);
   under.SetFaultRule([](const FileCall& call) -> std::optional<Fault> {
-    if (call.kind == CallKind::kCreate && call.name == "d/refused") return Fault{EROFS, false};
+    if (call.kind == CallKind::kCreate && call.name == "d/refused")
+      return FailWith(ErrorKind::kWriteProtected);
     return std::nullopt;
   });
-  EXPECT_EQ(layer.CreateNew(d, "refused", 0644).error, EROFS);
-  EXPECT_EQ(layer.OpenExisting(d, "refused").error, ENOENT);
-  const OpenResult created = layer.CreateNew(d, "new", 0644);
-  ASSERT_EQ(created.error, 0);
-  EXPECT_EQ(layer.CreateNew(d, "new", 0644).error, EEXIST);
-  EXPECT_EQ(layer.Close(created.handle), 0);
+  EXPECT_EQ(layer.CreateNew(d, "refused", FilePermissions{0644}).error.kind,
+            ErrorKind::kWriteProtected);
+  EXPECT_EQ(layer.OpenExisting(d, "refused").error.kind, ErrorKind::kNotFound);
+  const OpenResult created = layer.CreateNew(d, "new", FilePermissions{0644});
+  ASSERT_TRUE(created.error.ok());
+  EXPECT_EQ(layer.CreateNew(d, "new", FilePermissions{0644}).error.kind, ErrorKind::kExists);
+  EXPECT_TRUE(layer.Close(created.handle).ok());
   EXPECT_FALSE(under.Has("d/new"));
 
   const OpenResult opened = layer.OpenExisting(d, "file");
-  ASSERT_EQ(opened.error, 0);
+  ASSERT_TRUE(opened.error.ok());
   under.SetFaultRule([](const FileCall& call) -> std::optional<Fault> {
     if (call.kind == CallKind::kRead || call.kind == CallKind::kSize ||
         call.kind == CallKind::kClose) {
-      return Fault{EIO, false};
+      return FailWith(ErrorKind::kDeviceFailure);
     }
     return std::nullopt;
   });
   Bytes buffer(4);
-  EXPECT_EQ(layer.ReadAt(opened.handle, 0, buffer).error, EIO);
-  EXPECT_EQ(layer.Size(opened.handle).error, EIO);
+  EXPECT_EQ(layer.ReadAt(opened.handle, 0, buffer).error.kind, ErrorKind::kDeviceFailure);
+  EXPECT_EQ(layer.Size(opened.handle).error.kind, ErrorKind::kDeviceFailure);
   // The real lock is taken, so that a real run cannot change what the dry
   // one reads; shared, so that other dry runs and readers go on beside it.
   under.HoldLockElsewhere("d/file", 1);
-  EXPECT_EQ(layer.TryLock(opened.handle, LockKind::kExclusive), EWOULDBLOCK);
-  EXPECT_EQ(layer.TryLock(opened.handle, LockKind::kExclusive), 0);
+  EXPECT_EQ(layer.TryLock(opened.handle, LockKind::kExclusive).kind, ErrorKind::kWouldBlock);
+  EXPECT_TRUE(layer.TryLock(opened.handle, LockKind::kExclusive).ok());
   EXPECT_EQ(under.last_lock_taken(), LockKind::kShared);
   under.HoldLockElsewhere("d/file", 1, LockKind::kShared);
-  EXPECT_EQ(layer.TryLock(opened.handle, LockKind::kExclusive), 0);
-  EXPECT_EQ(layer.Close(opened.handle), EIO);
+  EXPECT_TRUE(layer.TryLock(opened.handle, LockKind::kExclusive).ok());
+  EXPECT_EQ(layer.Close(opened.handle).kind, ErrorKind::kDeviceFailure);
   EXPECT_EQ(under.open_handles(), 0);
-  EXPECT_EQ(layer.Close(opened.handle), EBADF);
-}
-
-// The check of a create on disk answers as the create then does, and leaves
-// no entry behind. A folder of mode 0555 stops a user but not root, and the
-// check must follow the create in both.
-TEST(PosixMayCreate, AnswersAsTheCreateWould) {
-  TemporaryFolder folder;
-  const std::string base = folder.path();
-  ASSERT_EQ(::mkdir((base + "/locked").c_str(), 0555), 0);
-  ASSERT_EQ(::mkdir((base + "/removed").c_str(), 0755), 0);
-  WriteFileBytes(base + "/file", {1});
-  ASSERT_EQ(::symlink((base + "/nowhere").c_str(), (base + "/dangling").c_str()), 0);
-  PosixFileSystem files;
-  const FolderHandle top = FolderOf(files, base);
-  const FolderHandle locked = FolderOf(files, base + "/locked");
-  // Removed while it is open: nothing can be made in it any more.
-  const FolderHandle removed = FolderOf(files, base + "/removed");
-  ASSERT_EQ(::rmdir((base + "/removed").c_str()), 0);
-  const struct {
-    FolderHandle folder;
-    std::string folder_path;
-    std::string name;
-    int error;  // -1: as the create decides for this user
-  } cases[] = {
-      {top, base, "new", 0},
-      {top, base, "file", EEXIST},
-      {top, base, "dangling", EEXIST},
-      {removed, base + "/removed", "new", ENOENT},
-      {locked, base + "/locked", "new", -1},
-  };
-  for (const auto& c : cases) {
-    const std::string path = c.folder_path + "/" + c.name;
-    const int checked = files.MayCreate(c.folder, c.name);
-    struct stat info {};
-    const bool left_alone = ::lstat(path.c_str(), &info) == 0;
-    if (c.error >= 0) {
-      EXPECT_EQ(checked, c.error) << path;
-    }
-    const OpenResult created = files.CreateNew(c.folder, c.name, 0644);
-    EXPECT_EQ(checked, created.error) << path;
-    if (created.error == 0) {
-      EXPECT_FALSE(left_alone) << path;
-      EXPECT_EQ(files.Close(created.handle), 0);
-      ::unlink(path.c_str());
-    }
-  }
-  for (const FolderHandle open : {top, locked, removed}) EXPECT_EQ(files.CloseFolder(open), 0);
-}
-
-// A sync on disk: a file's by its descriptor, a folder's through an open of
-// its own (the folder's descriptor is O_PATH, which no sync takes), and the
-// system's error for a descriptor that is not open.
-TEST(PosixSync, SyncsAFileAndTheFolderItIsIn) {
-  TemporaryFolder folder;
-  WriteFileBytes(folder.path() + "/twsmf.dat", {1, 2, 3});
-  PosixFileSystem files;
-  const FolderHandle top = FolderOf(files, folder.path());
-  const OpenResult opened = files.OpenExisting(top, "twsmf.dat");
-  ASSERT_EQ(opened.error, 0);
-  EXPECT_EQ(files.WriteAt(opened.handle, 3, Bytes{4}).count, 1u);
-  EXPECT_EQ(files.Sync(opened.handle), 0);
-  EXPECT_EQ(files.SyncFolder(top), 0);
-  EXPECT_EQ(files.Close(opened.handle), 0);
-  EXPECT_EQ(files.Sync(opened.handle), EBADF);
-  EXPECT_EQ(files.CloseFolder(top), 0);
+  EXPECT_EQ(layer.Close(opened.handle).kind, ErrorKind::kInvalidHandle);
 }
 
 // A game with every outcome, an old log with an end mark, and players whose
@@ -312,7 +249,7 @@ class RealAndDryRun {
       if (real_files_.Has(path)) {
         EXPECT_EQ(ContentsThrough(layer, data, name), real_files_.Contents(path)) << name;
       } else {
-        EXPECT_EQ(layer.OpenExisting(data, name).error, ENOENT) << name;
+        EXPECT_EQ(layer.OpenExisting(data, name).error.kind, ErrorKind::kNotFound) << name;
       }
     }
     // What the host game left in them is the host game's.
@@ -360,26 +297,33 @@ TEST(DryRun, StopsWhereARealRunStopsBeforeWriting) {
     bool log;
     CallKind kind;
     std::string name;
-    int error;
+    ErrorKind error;
     int nth;  // the first call of that kind on that file that fails
     int status;
   } cases[] = {
-      {"the log cannot be created", false, CallKind::kCreate, LogName(), EACCES, 1, 5},
-      {"the log cannot be opened", true, CallKind::kOpen, LogName(), EACCES, 1, 5},
-      {"the second line's log cannot be opened", true, CallKind::kOpen, LogName(), EACCES, 2, 5},
-      {"the log's tail cannot be read", true, CallKind::kRead, LogName(), EIO, 1, 162},
-      {"the third line's log cannot be opened", true, CallKind::kOpen, LogName(), EIO, 3, 162},
-      {"the ship records cannot be read", true, CallKind::kRead, ShipsName(), EIO, 1, 162},
-      {"the message file's size", true, CallKind::kSize, MessagesName(), EIO, 3, 0},
-      {"the file system keeps no locks", true, CallKind::kLock, PlayersName(), ENOLCK, 1, 0},
-      {"the ship file cannot be closed", true, CallKind::kClose, ShipsName(), EIO, 1, 162},
+      {"the log cannot be created", false, CallKind::kCreate, LogName(), ErrorKind::kDenied, 1, 5},
+      {"the log cannot be opened", true, CallKind::kOpen, LogName(), ErrorKind::kDenied, 1, 5},
+      {"the second line's log cannot be opened", true, CallKind::kOpen, LogName(),
+       ErrorKind::kDenied, 2, 5},
+      {"the log's tail cannot be read", true, CallKind::kRead, LogName(), ErrorKind::kDeviceFailure,
+       1, 162},
+      {"the third line's log cannot be opened", true, CallKind::kOpen, LogName(),
+       ErrorKind::kDeviceFailure, 3, 162},
+      {"the ship records cannot be read", true, CallKind::kRead, ShipsName(),
+       ErrorKind::kDeviceFailure, 1, 162},
+      {"the message file's size", true, CallKind::kSize, MessagesName(), ErrorKind::kDeviceFailure,
+       3, 0},
+      {"the file system keeps no locks", true, CallKind::kLock, PlayersName(), ErrorKind::kNoLocks,
+       1, 0},
+      {"the ship file cannot be closed", true, CallKind::kClose, ShipsName(),
+       ErrorKind::kDeviceFailure, 1, 162},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
     RealAndDryRun runs(c.log ? std::optional<Bytes>(Bytes{'x', '\r', '\n'}) : std::nullopt);
     runs.FailOnBoth([&c, seen = 0](const FileCall& call) mutable -> std::optional<Fault> {
       if (call.kind != c.kind || call.name != c.name || ++seen < c.nth) return std::nullopt;
-      return Fault{c.error, false};
+      return FailWith(c.error);
     });
     EXPECT_EQ(runs.RunBothAndCompare().outcome.exit_status(), c.status);
   }

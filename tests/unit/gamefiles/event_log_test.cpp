@@ -12,23 +12,25 @@
 #include <string>
 #include <vector>
 
-#include "gamefiles/file_system_wrapper.h"
 #include "gamefiles/player_record.h"
 #include "gamefiles/record_file.h"
 #include "host_files.h"
 #include "in_process_run.h"
 #include "memory_file_system.h"
-#include "platform/posix/posix_file_system.h"
+#include "platform/posix/file_system.h"
 #include "program_run.h"
 #include "recording_screen.h"
+#include "system/file_system_wrapper.h"
 
 namespace glimrax {
 namespace {
 
 using testing::Bytes;
 using testing::CallKind;
+using testing::FailWith;
 using testing::Fault;
 using testing::FileCall;
+using testing::HalfWayWithoutError;
 using testing::MemoryFileSystem;
 using testing::RecordedConsole;
 
@@ -37,7 +39,7 @@ const std::string kLogName(FactsOf(HostFile::kEventLog).name);
 const std::string kLog = kData + kLogName;
 const std::string kLine = "Player #7 (Ann) had cloaking failer";
 // The bits a log gets when a call creates it: in a run, the message file's.
-constexpr std::uint32_t kLogPermissions = 0640;
+constexpr FilePermissions kLogPermissions{0640};
 
 Bytes BytesOf(std::string_view text) { return Bytes(text.begin(), text.end()); }
 std::string TextOf(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
@@ -365,7 +367,7 @@ TEST_F(CutLineTest, ThePlayersRecordIsReadForACutLineAlone) {
     files_.Put(kLog, BytesOf(log));
     files_.SetFaultRule([this](const FileCall& call) -> std::optional<Fault> {
       if (call.kind != CallKind::kRead || call.name != kPlayers) return std::nullopt;
-      return Fault{EIO};
+      return FailWith(ErrorKind::kDeviceFailure);
     });
     const IoStatus status = LogFirstLineOfARun(kLine);
     if (log == cut) {
@@ -407,10 +409,13 @@ TEST(EventLog, ALogThatDoesNotOpenForReadingAndWritingIsLeftAsItWas) {
 }
 
 TEST(EventLog, ALogThatCannotBeCreatedGivesTheSystemsCode) {
-  const std::pair<int, int> errors[] = {{EACCES, 5}, {ENOENT, 2}, {EROFS, 150}, {ENOSPC, 101}};
+  const std::pair<ErrorKind, int> errors[] = {{ErrorKind::kDenied, 5},
+                                              {ErrorKind::kNotFound, 2},
+                                              {ErrorKind::kWriteProtected, 150},
+                                              {ErrorKind::kNoRoom, 101}};
   for (const auto& [error, code] : errors) {
     MemoryFileSystem files;
-    FailFirst(files, CallKind::kCreate, Fault{error, false});
+    FailFirst(files, CallKind::kCreate, FailWith(error));
     RecordedConsole console;
     const IoStatus status =
         LogFirstLine(files, console.console, DataFolder(files), kLogName, kLine);
@@ -426,9 +431,9 @@ TEST(EventLog, AFailedWriteKeepsTheEarlierLinesAndShowsNothing) {
     Fault fault;
     int code;
   } cases[] = {
-      {{0, true}, 101},  // the disk took part of the line
-      {{ENOSPC, false}, 101},
-      {{EIO, false}, 162},
+      {HalfWayWithoutError(), 101},  // the disk took part of the line
+      {FailWith(ErrorKind::kNoRoom), 101},
+      {FailWith(ErrorKind::kDeviceFailure), 162},
   };
   const Bytes old_log = BytesOf("Player #3 (Cy) had cloaking failer\r\n");
   for (const auto& c : cases) {
@@ -452,7 +457,7 @@ TEST(EventLog, AShortReadOfTheTailLeavesTheLogAsItWas) {
   const Bytes old_log = BytesOf("line one\r\nline two\r\n");
   MemoryFileSystem files;
   files.Put(kLog, old_log);
-  FailFirst(files, CallKind::kRead, Fault{0, true});
+  FailFirst(files, CallKind::kRead, HalfWayWithoutError());
   RecordedConsole console;
   const IoStatus status = LogFirstLine(files, console.console, DataFolder(files), kLogName, kLine);
   ASSERT_FALSE(status.ok());
@@ -490,7 +495,7 @@ TEST(EventLog, EachFailingCallIsReportedAndTheHandleReleased) {
     MemoryFileSystem files;
     files.Put(kLog, BytesOf(old_lines + "\x1a"));
     // After the folder's open.
-    files.FailCall(static_cast<int>(index) + 2, Fault{EIO, false});
+    files.FailCall(static_cast<int>(index) + 2, FailWith(ErrorKind::kDeviceFailure));
     RecordedConsole console;
     const IoStatus status =
         LogFirstLine(files, console.console, DataFolder(files), kLogName, kLine);
@@ -551,7 +556,7 @@ TEST(EventLog, ALineIsMadeDurableAfterWhatItFollows) {
     MemoryFileSystem files;
     // The folder's sync names the folder, not the log.
     files.SetFaultRule([failing](const FileCall& call) -> std::optional<Fault> {
-      if (call.kind == failing) return Fault{EIO, false};
+      if (call.kind == failing) return FailWith(ErrorKind::kDeviceFailure);
       return std::nullopt;
     });
     RecordedConsole console;
@@ -633,7 +638,7 @@ class EventLogOnDisk : public ::testing::Test {
  protected:
   void SetUp() override {
     const FolderResult opened = files_.OpenFolder(DataPath());
-    ASSERT_EQ(opened.error, 0);
+    ASSERT_TRUE(opened.error.ok());
     folder_handle_ = opened.folder;
   }
   void TearDown() override { static_cast<void>(files_.CloseFolder(folder_handle_)); }
@@ -680,7 +685,7 @@ TEST_F(EventLogOnDisk, ACreatedLogHasTheBitsAskedForWhateverTheUmask) {
   ASSERT_TRUE(first.ok());
   struct stat info {};
   ASSERT_EQ(::stat(LogPath().c_str(), &info), 0);
-  EXPECT_EQ(info.st_mode & 07777, kLogPermissions);
+  EXPECT_EQ(info.st_mode & 07777, kLogPermissions.system_form);
 }
 
 TEST_F(EventLogOnDisk, ALogThatIsADirectoryIsRefusedAndLeftAlone) {

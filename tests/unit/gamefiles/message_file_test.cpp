@@ -16,15 +16,15 @@
 #include "gamefiles/message_record.h"
 #include "host_files.h"
 #include "memory_file_system.h"
-#include "platform/posix/posix_file_system.h"
 #include "program_run.h"
-#include "system_file_system.h"
+#include "system/start_up.h"
 
 namespace glimrax {
 namespace {
 
 using testing::Bytes;
 using testing::CallKind;
+using testing::FailWith;
 using testing::Fault;
 using testing::FileCall;
 using testing::FixedClock;
@@ -256,6 +256,8 @@ class WatchingClock final : public Clock {
     calls_before_reading.push_back(files_.calls().size());
     return {2023, 5, 3, 13, 7, 45, 0};
   }
+  std::uint64_t ElapsedMicros() override { return 0; }
+  void SleepForMicros(std::uint64_t /*micros*/) override {}
   std::vector<std::size_t> calls_before_reading;
 
  private:
@@ -284,10 +286,10 @@ TEST(PostMessage, AFailedWriteOrSizeIsPassedOverAndChangesNothingLater) {
     CallKind kind;
     Fault fault;
   } cases[] = {
-      {CallKind::kWrite, {0, true}},  // half a record reached the disk
-      {CallKind::kWrite, {ENOSPC, false}},
-      {CallKind::kWrite, {EIO, false}},
-      {CallKind::kSize, {EIO, false}},
+      {CallKind::kWrite, testing::HalfWayWithoutError()},  // half a record reached the disk
+      {CallKind::kWrite, FailWith(ErrorKind::kNoRoom)},
+      {CallKind::kWrite, FailWith(ErrorKind::kDeviceFailure)},
+      {CallKind::kSize, FailWith(ErrorKind::kDeviceFailure)},
   };
   for (const auto& c : cases) {
     MemoryFileSystem files;
@@ -329,7 +331,7 @@ TEST(PostMessage, AppendsToAFileOnTheRealDisk) {
   const std::string name = folder.path() + "/twsmf.dat";
   const Bytes before = testing::MessageFileOf(3);
   testing::WriteFileBytes(name, before);
-  const std::unique_ptr<FileSystem> files = testing::MakeSystemFileSystem();
+  const std::unique_ptr<FileSystem> files = MakeSystemParts().files;
   RecordFile messages = OpenMessages(*files, name);
   FixedClock clock({2023, 11, 11, 13, 7, 45, 0});
   EXPECT_TRUE(PostFirst(messages, clock, kText, 150, kSender).stored());
@@ -399,7 +401,7 @@ TEST(PostMessage, ARecordThatAKillCouldCutIsMadeWholeSizedFirst) {
 
   // The write fails: the file goes back to its whole records.
   files.SetFaultRule([](const FileCall& call) -> std::optional<Fault> {
-    if (call.kind == CallKind::kWrite) return Fault{EIO, false};
+    if (call.kind == CallKind::kWrite) return FailWith(ErrorKind::kDeviceFailure);
     return std::nullopt;
   });
   const Bytes grown = files.Contents(kMessages);
@@ -486,7 +488,7 @@ TEST(PostMessage, TheRemainsOfAnUnfinishedPostAreCutDurablyFirst) {
     RecordFile messages = OpenMessages(files);
     if (sync_fails) {
       files.SetFaultRule([](const FileCall& call) -> std::optional<Fault> {
-        if (call.kind == CallKind::kSync) return Fault{EIO, false};
+        if (call.kind == CallKind::kSync) return FailWith(ErrorKind::kDeviceFailure);
         return std::nullopt;
       });
     }

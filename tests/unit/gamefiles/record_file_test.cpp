@@ -14,7 +14,9 @@ namespace glimrax {
 namespace {
 
 using testing::Bytes;
+using testing::FailWith;
 using testing::Fault;
+using testing::HalfWayWithoutError;
 using testing::MemoryFileSystem;
 using testing::OpenRecordFileAt;
 
@@ -66,11 +68,11 @@ TEST(RecordFile, FailuresCarryTheirCodeAndPlace) {
   ShipRecord ship;
   const int next = static_cast<int>(files.calls().size()) + 1;
   files.SetFaultRule([next](const testing::FileCall& call) -> std::optional<Fault> {
-    if (call.index == next) return Fault{EIO, false};
-    if (call.index == next + 1) return Fault{0, true};
-    if (call.index == next + 2) return Fault{ENOSPC, false};
-    if (call.index == next + 3) return Fault{EROFS, false};
-    if (call.index == next + 4) return Fault{EIO, false};
+    if (call.index == next) return FailWith(ErrorKind::kDeviceFailure);
+    if (call.index == next + 1) return HalfWayWithoutError();
+    if (call.index == next + 2) return FailWith(ErrorKind::kNoRoom);
+    if (call.index == next + 3) return FailWith(ErrorKind::kWriteProtected);
+    if (call.index == next + 4) return FailWith(ErrorKind::kDeviceFailure);
     return std::nullopt;
   });
   EXPECT_EQ(ReadRecord(ships, 1, ship.bytes).failure(),

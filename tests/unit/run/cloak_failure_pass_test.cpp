@@ -12,10 +12,10 @@
 #include <utility>
 
 #include "expected_pass.h"
-#include "gamefiles/file_system_wrapper.h"
 #include "in_process_run.h"
 #include "partial_pass.h"
-#include "startup/explanations.h"
+#include "run/explanations.h"
+#include "system/file_system_wrapper.h"
 
 namespace glimrax::testing {
 namespace {
@@ -240,7 +240,7 @@ TEST_F(CloakFailurePassTest, ARecordThatCannotBeReadStopsTheRunAfterTheLowerPlay
         [&bad_name, reads = 0](const FileCall& call) mutable -> std::optional<Fault> {
           if (call.kind != CallKind::kRead || call.name != bad_name) return std::nullopt;
           ++reads;
-          if (reads == 1 || reads == kBadRecord) return Fault{EIO, false};
+          if (reads == 1 || reads == kBadRecord) return FailWith(ErrorKind::kDeviceFailure);
           return std::nullopt;
         });
     FixedClock clock;
@@ -313,7 +313,8 @@ TEST_F(CloakFailurePassTest, AFailedSyncStopsTheRunBeforeTheNextEffect) {
     MemoryFileSystem files;
     PutHostData(files, data);
     files.SetFaultRule([&c](const FileCall& call) -> std::optional<Fault> {
-      if (call.kind == CallKind::kSync && call.name == c.file) return Fault{EIO, false};
+      if (call.kind == CallKind::kSync && call.name == c.file)
+        return FailWith(ErrorKind::kDeviceFailure);
       return std::nullopt;
     });
     const InProcessRun run = RunInProcess({"0", "data"}, files, clock_);
@@ -329,7 +330,8 @@ TEST_F(CloakFailurePassTest, AFailedLogLeavesTheMessagePostedAndTheRecordsUnwrit
   HostData data = MakeHostData(151, {{5, {"Ann", 2001, 0}}, {6, {"Bob", 2001, 2}}});
   PutHostData(files_, data);
   files_.SetFaultRule([](const FileCall& call) -> std::optional<Fault> {
-    if (call.kind == CallKind::kWrite && call.name == LogName()) return Fault{ENOSPC, false};
+    if (call.kind == CallKind::kWrite && call.name == LogName())
+      return FailWith(ErrorKind::kNoRoom);
     return std::nullopt;
   });
   const InProcessRun run = RunInProcess({"0", "data"}, files_, clock_);
@@ -348,7 +350,8 @@ TEST_F(CloakFailurePassTest, AFailedShipWriteLeavesThePlayerRecordWritten) {
   HostData data = MakeHostData(151, {{5, {"Ann", 2001, 0}}, {6, {"Bob", 2001, 2}}});
   PutHostData(files_, data);
   files_.SetFaultRule([](const FileCall& call) -> std::optional<Fault> {
-    if (call.kind == CallKind::kWrite && call.name == ShipsName()) return Fault{EIO, false};
+    if (call.kind == CallKind::kWrite && call.name == ShipsName())
+      return FailWith(ErrorKind::kDeviceFailure);
     return std::nullopt;
   });
   const InProcessRun run = RunInProcess({"0", "data"}, files_, clock_);
@@ -379,10 +382,11 @@ class OneFileSizeLimit final : public FileSystemWrapper {
     if (handle != limited_ || offset + bytes.size() <= limit_) {
       return FileSystemWrapper::WriteAt(handle, offset, bytes);
     }
-    if (offset >= limit_) return TransferResult{0, EFBIG};
+    if (offset >= limit_) return TransferResult{0, SystemErrorOf(ErrorKind::kNoRoom)};
     const TransferResult part = FileSystemWrapper::WriteAt(
         handle, offset, bytes.first(static_cast<std::size_t>(limit_ - offset)));
-    return TransferResult{part.count, part.error != 0 ? part.error : EFBIG};
+    return TransferResult{part.count,
+                          part.error.ok() ? SystemErrorOf(ErrorKind::kNoRoom) : part.error};
   }
 
  private:
@@ -448,7 +452,7 @@ TEST_F(CloakFailurePassTest, ClosesTheFilesInOrderAndReportsAFailedClose) {
   files.SetFaultRule([&](const FileCall& call) -> std::optional<Fault> {
     // The message file's one close, at the end of the pass.
     if (call.kind == CallKind::kClose && call.name == MessagesName() && ++closes == 1) {
-      return Fault{EIO, false};
+      return FailWith(ErrorKind::kDeviceFailure);
     }
     return std::nullopt;
   });
@@ -500,12 +504,12 @@ class HostGameWritingAtPlayerTwo final : public FileSystemWrapper {
  private:
   void Write(const std::string& name, std::uint64_t offset, std::span<const std::uint8_t> bytes) {
     const FolderResult folder = target().OpenFolder(kDataPath);
-    ASSERT_EQ(folder.error, 0);
+    ASSERT_TRUE(folder.error.ok());
     const OpenResult opened = target().OpenExisting(folder.folder, name);
-    ASSERT_EQ(opened.error, 0);
+    ASSERT_TRUE(opened.error.ok());
     EXPECT_EQ(target().WriteAt(opened.handle, offset, bytes).count, bytes.size());
-    EXPECT_EQ(target().Close(opened.handle), 0);
-    EXPECT_EQ(target().CloseFolder(folder.folder), 0);
+    EXPECT_TRUE(target().Close(opened.handle).ok());
+    EXPECT_TRUE(target().CloseFolder(folder.folder).ok());
   }
 
   HostWrite player_;
@@ -636,7 +640,7 @@ TEST(CloakFailurePassWithAnUnwritableLog, StopsBeforeTheFirstMessageHavingChange
       {"no log, and a folder that takes no new files",
        [](MemoryFileSystem& files) {
          files.SetFaultRule([](const FileCall& call) -> std::optional<Fault> {
-           if (call.kind == CallKind::kCreate) return Fault{EACCES, false};
+           if (call.kind == CallKind::kCreate) return FailWith(ErrorKind::kDenied);
            return std::nullopt;
          });
        },
@@ -662,6 +666,8 @@ TEST(CloakFailurePassWithAnUnwritableLog, StopsBeforeTheFirstMessageHavingChange
       ASSERT_TRUE(run.outcome.failure().has_value());
       EXPECT_EQ(*run.outcome.failure(), c.stop);
       EXPECT_EQ(run.console_text.find("Player #5"), std::string::npos);
+      // A stopped run leaves its files open to the end of its process.
+      files.EndProcess();
     }
     const auto messages_posted =
         static_cast<int>(MessagesAfter(files.Contents(MessagesName()), 3).size());
@@ -698,6 +704,8 @@ TEST(CloakFailurePassWithAnUnwritableLog, ARunWithoutAMessageNeverTouchesTheLog)
 // player; a failure at the first reading, at start-up, changes nothing at
 // all; past the last reading the pass is whole.
 TEST(CloakFailurePassWithAFailingClock, EveryReadingThatFailsStopsTheRunBeforeItsPlayer) {
+  // A system that refuses the clock.
+  const SystemError kClockFailure = SystemErrorOf(ErrorKind::kNotSupported);
   const HostData data = TwoCloaked();
   const std::vector<CloakFailureEffect> effects = EffectsAtProbZero(data);
   const int failures = static_cast<int>(effects.size());
@@ -718,7 +726,7 @@ TEST(CloakFailurePassWithAFailingClock, EveryReadingThatFailsStopsTheRunBeforeIt
     }
   }
   const std::string refused =
-      ClockMessage(EINVAL) + "\r\n" + std::string(kClockExplanation) + "\r\n";
+      ClockMessage(kClockFailure) + "\r\n" + std::string(kClockExplanation) + "\r\n";
   const std::string time_text =
       "01:07:" + std::string(moment.second < 10 ? "0" : "") + std::to_string(moment.second) + " PM";
   int done_before = 0;
@@ -729,7 +737,7 @@ TEST(CloakFailurePassWithAFailingClock, EveryReadingThatFailsStopsTheRunBeforeIt
     PutHostData(files, data);
     files.Put(LogName(), MarkedLog());
     FixedClock clock(moment);
-    clock.FailFrom(first_failing, EINVAL);
+    clock.FailFrom(first_failing, kClockFailure);
     const InProcessRun run = RunInProcess({"0", "data"}, files, clock);
     const HostFolderFiles now{files.Contents(PlayersName()), files.Contents(ShipsName()),
                               files.Contents(MessagesName()), true, files.Contents(LogName())};

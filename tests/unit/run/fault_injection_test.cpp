@@ -179,15 +179,15 @@ struct FaultKind {
   int code;
 };
 
-const FaultKind kNotFound{"ENOENT", {ENOENT, false}, 2};
-const FaultKind kTooManyOpen{"EMFILE", {EMFILE, false}, 4};
-const FaultKind kRefused{"EACCES", {EACCES, false}, 5};
-const FaultKind kDeviceError{"EIO", {EIO, false}, 162};
-const FaultKind kWriteProtected{"EROFS", {EROFS, false}, 150};
-const FaultKind kDiskFull{"ENOSPC", {ENOSPC, false}, 101};
-const FaultKind kFullHalfWay{"half, then ENOSPC", {ENOSPC, true}, 101};
-const FaultKind kShortRead{"short read", {0, true}, 100};
-const FaultKind kShortWrite{"short write", {0, true}, 101};
+const FaultKind kNotFound{"not found", FailWith(ErrorKind::kNotFound), 2};
+const FaultKind kTooManyOpen{"too many open files", FailWith(ErrorKind::kTooManyOpenFiles), 4};
+const FaultKind kRefused{"access denied", FailWith(ErrorKind::kDenied), 5};
+const FaultKind kDeviceError{"a device failure", FailWith(ErrorKind::kDeviceFailure), 162};
+const FaultKind kWriteProtected{"write-protected", FailWith(ErrorKind::kWriteProtected), 150};
+const FaultKind kDiskFull{"disk full", FailWith(ErrorKind::kNoRoom), 101};
+const FaultKind kFullHalfWay{"half, then disk full", FailWith(ErrorKind::kNoRoom, true), 101};
+const FaultKind kShortRead{"short read", HalfWayWithoutError(), 100};
+const FaultKind kShortWrite{"short write", HalfWayWithoutError(), 101};
 
 std::vector<FaultKind> FaultsFor(CallKind kind) {
   switch (kind) {
@@ -329,7 +329,7 @@ struct AllowedEnds {
   bool replaced = false;  // the folder reported replaced (75), nothing changed
 };
 
-AllowedEnds AllowedFor(HostFile file, CallKind kind, int error) {
+AllowedEnds AllowedFor(HostFile file, CallKind kind, const SystemError& error) {
   // A folder that does not open holds none of the files.
   if (kind == CallKind::kOpenFolder) return {false, false, true};
   // The folder is closed at the end; nothing was written through it.
@@ -338,7 +338,10 @@ AllowedEnds AllowedFor(HostFile file, CallKind kind, int error) {
   if (kind == CallKind::kList) return {false, true, false};
   // A path that names no folder now names another than the run's; one that
   // cannot be looked along leaves the run in the folder it opened.
-  if (kind == CallKind::kLookFolder) return {false, error != ENOENT, false, error == ENOENT};
+  if (kind == CallKind::kLookFolder) {
+    const bool gone = error.Is(ErrorKind::kNotFound);
+    return {false, !gone, false, gone};
+  }
   // A name that cannot be looked at is opened anew, which finds the file
   // that is open.
   if (kind == CallKind::kLook) return {false, true, false};
@@ -348,7 +351,7 @@ AllowedEnds AllowedFor(HostFile file, CallKind kind, int error) {
   // file's absence; with too few handles for all of them at once the checks
   // start over one file at a time, and may then get through.
   if (kind == CallKind::kOpen) {
-    return {true, error == EMFILE || error == ENFILE, true};
+    return {true, error.Is(ErrorKind::kTooManyOpenFiles), true};
   }
   if (kind == CallKind::kClose) return {true, false, true};
   // A change that cannot be made durable stops the run as a failed write

@@ -8,7 +8,7 @@
 #include <limits>
 #include <new>
 
-#include "gamefiles/exit_statuses.h"
+#include "system/exit_statuses.h"
 
 namespace glimrax {
 namespace {

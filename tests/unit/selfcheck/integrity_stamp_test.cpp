@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "selfcheck/crc32.h"
-#include "selfcheck/program_file.h"
+#include "selfcheck/program_check.h"
 
 namespace glimrax {
 namespace {

@@ -4,8 +4,8 @@
 
 #include <cerrno>
 
-#include "gamefiles/system_error.h"
 #include "in_process_run.h"
+#include "system/system_error.h"
 
 namespace glimrax::testing {
 namespace {
@@ -55,8 +55,10 @@ TEST(Startup, ReportsOnlyTheFirstMissingFile) {
     const InProcessRun run = RunInProcess({"5", "data/"}, files, clock);
     EXPECT_EQ(run.outcome.exit_status(), 1);
     EXPECT_FALSE(run.outcome.failure().has_value());
-    const std::string tail = std::string(c.message) + "\r\nCannot open " + c.missing_name +
-                             " for reading and writing: " + SystemErrorText(ENOENT) + ".\r\n";
+    const std::string tail =
+        std::string(c.message) + "\r\nCannot open " + c.missing_name +
+        " for reading and writing: " + SystemErrorText(SystemErrorOf(ErrorKind::kNotFound)) +
+        ".\r\n";
     ASSERT_GE(run.console_text.size(), tail.size());
     EXPECT_EQ(run.console_text.substr(run.console_text.size() - tail.size()), tail);
     EXPECT_EQ(files.open_handles(), 0);
@@ -77,11 +79,10 @@ TEST(Startup, AReadOnlyPlayerFileCountsAsMissing) {
 TEST(Startup, AFailedOpenStopsWithTheSystemsCode) {
   const struct {
     std::string name;
-    int error;
     IoFailure failure;
   } cases[] = {
-      {MessagesName(), EMFILE, {4, HostFile::kMessages, FileOperation::kOpen}},
-      {ShipsName(), ENFILE, {4, HostFile::kShips, FileOperation::kOpen}},
+      {MessagesName(), {4, HostFile::kMessages, FileOperation::kOpen}},
+      {ShipsName(), {4, HostFile::kShips, FileOperation::kOpen}},
   };
   for (const auto& c : cases) {
     MemoryFileSystem files;
@@ -94,7 +95,7 @@ TEST(Startup, AFailedOpenStopsWithTheSystemsCode) {
     files.SetFaultRule([&](const FileCall& call) -> std::optional<Fault> {
       if (call.kind != CallKind::kOpen || call.name != c.name) return std::nullopt;
       ++opens_of_name;
-      if (opens_of_name == 1 || opens_of_name == 3) return Fault{c.error, false};
+      if (opens_of_name == 1 || opens_of_name == 3) return FailWith(ErrorKind::kTooManyOpenFiles);
       return std::nullopt;
     });
     FixedClock clock;

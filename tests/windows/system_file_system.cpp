@@ -1,9 +1,0 @@
-#include "system_file_system.h"
-
-#include "platform/windows/windows_file_system.h"
-
-namespace glimrax::testing {
-
-std::unique_ptr<FileSystem> MakeSystemFileSystem() { return std::make_unique<WindowsFileSystem>(); }
-
-}  // namespace glimrax::testing
