@@ -45,10 +45,13 @@ test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 	$(MAKE) --no-print-directory test-sanitize test-windows lint fuzz test-big-endian
 
+# The sanitizers watch the program's own code: the tests that run it, in
+# the test process or as a process of its own, and on a terminal. The
+# package, the documents and the tools' scripts are the normal build's.
 test-sanitize: setup
 	cmake -S . -B $(SANITIZE_BUILD) $(CONFIGURE) -DGLIMRAX_SANITIZE=ON
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
-	ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS)
+	ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS) -L '^(unit|program|terminal)$$'
 
 # The program, stamped, and its download: nothing here runs under wine.
 WINDOWS_CONFIGURE := $(CONFIGURE) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake

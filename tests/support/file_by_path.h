@@ -20,9 +20,6 @@ struct FileInFolder {
 // that stays to the test's end.
 FileInFolder OpenFolderOf(FileSystem& files, const std::string& path);
 
-// The folder `path` opened in `files`; it stays open to the test's end.
-FolderHandle FolderOf(FileSystem& files, const std::string& path);
-
 // OpenRecordFile on the file `path`, which is also the name it is known by.
 IoStatus OpenRecordFileAt(FileSystem& files, HostFile which, const std::string& path,
                           RecordFile& file);

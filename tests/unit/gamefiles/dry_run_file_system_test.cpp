@@ -14,8 +14,8 @@
 #include <random>
 
 #include "expected_pass.h"
-#include "file_by_path.h"
 #include "in_process_run.h"
+#include "opened_folder.h"
 #include "platform/posix/file_system.h"
 #include "program_run.h"
 

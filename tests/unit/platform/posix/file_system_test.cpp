@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "file_by_path.h"
+#include "opened_folder.h"
 #include "program_run.h"
 #include "system_errors.h"
 
