@@ -46,6 +46,8 @@ build: setup
 # configure step), and no two share a folder. Each part's output comes whole
 # when it ends, the longest part first.
 TEST_PARTS := test-sanitize test-normal test-windows test-big-endian lint fuzz
+# The builds that a part starts keep their own -j, without this make's jobs.
+unexport MAKEFLAGS
 test: build
 	$(MAKE) --no-print-directory -j 2 --output-sync=target $(TEST_PARTS)
 
