@@ -29,7 +29,7 @@ JOBS := $(shell nproc)
 # The project's own builds treat warnings as errors; a packager's need not.
 CONFIGURE := -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGLIMRAX_WERROR=ON
 
-.PHONY: all setup build test test-sanitize test-windows windows lint fuzz demo picture bench \
+.PHONY: all setup build test test-normal test-sanitize test-windows windows lint fuzz demo picture bench \
   test-big-endian test-cross test-cross-arm64 test-cross-armhf test-cross-windows-x86 release
 
 all: build
@@ -41,14 +41,26 @@ build: setup
 	cmake -S . -B $(BUILD) $(CONFIGURE)
 	cmake --build $(BUILD) -j $(JOBS)
 
+# The parts of make test, two at a time: each leaves the machine idle for a
+# good part of its time (a test waiting out a lock, a link, wine starting, a
+# configure step), and no two share a folder. Each part's output comes whole
+# when it ends, the longest part first.
+TEST_PARTS := test-sanitize test-normal test-windows test-big-endian lint fuzz
+# The builds that a part starts keep their own -j, without this make's jobs.
+unexport MAKEFLAGS
 test: build
-	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
-	$(MAKE) --no-print-directory test-sanitize test-windows lint fuzz test-big-endian
+	$(MAKE) --no-print-directory -j 2 --output-sync=target $(TEST_PARTS)
 
+test-normal: build
+	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+# The sanitizers watch the program's own code: the tests that run it, in
+# the test process or as a process of its own, and on a terminal. The
+# package, the documents and the tools' scripts are the normal build's.
 test-sanitize: setup
 	cmake -S . -B $(SANITIZE_BUILD) $(CONFIGURE) -DGLIMRAX_SANITIZE=ON
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
-	ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS)
+	ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS) -L '^(unit|program|terminal)$$'
 
 # The program, stamped, and its download: nothing here runs under wine.
 WINDOWS_CONFIGURE := $(CONFIGURE) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake

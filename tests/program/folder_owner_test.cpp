@@ -15,6 +15,7 @@
 #include <string>
 
 #include "expected_pass.h"
+#include "owned_files.h"
 #include "partial_pass.h"
 #include "program_run.h"
 
@@ -22,20 +23,6 @@ namespace glimrax::testing {
 namespace {
 
 constexpr uid_t kOwner = 65534;
-
-std::string ConsoleTail(const std::string& text) {
-  const std::size_t start = text.rfind('\n', text.size() >= 2 ? text.size() - 2 : 0);
-  return start == std::string::npos ? text : text.substr(start + 1);
-}
-
-// Gives `path` and everything below it to `owner`, links themselves included.
-void GiveTo(const std::string& path, uid_t owner) {
-  ASSERT_EQ(::lchown(path.c_str(), owner, owner), 0) << path;
-  if (!std::filesystem::is_directory(std::filesystem::symlink_status(path))) return;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(path)) {
-    ASSERT_EQ(::lchown(entry.path().c_str(), owner, owner), 0) << entry.path();
-  }
-}
 
 struct stat StatOf(const std::string& path) {
   struct stat info {};
@@ -173,7 +160,7 @@ TEST_F(RootOnAnotherUsersFolder, ARootFolderThatOthersMayWriteIsRefusedBeforeAny
     const ProgramRun run = RunProgram(GLIMRAX_PROGRAM, {"0", Data()});
     EXPECT_EQ(run.exit_status, 201);
     EXPECT_EQ(run.standard_output, "");
-    EXPECT_EQ(ConsoleTail(run.standard_error),
+    EXPECT_EQ(LastLines(run.standard_error, 1),
               "Error: users other than root may write " + Data() +
                   "/; give the folder to the account that runs the game (chown), or take their "
                   "write permission away (chmod go-w).\n");
@@ -204,7 +191,7 @@ TEST_F(RootOnAnotherUsersFolder, AnIdentityThatCannotBeTakenEndsTheRunBeforeAnyF
         {std::string("--bounding-set=") + c.bounding_set, "--", GLIMRAX_PROGRAM, "0", Data()});
     EXPECT_EQ(run.exit_status, 200);
     EXPECT_EQ(run.standard_output, "");
-    EXPECT_EQ(ConsoleTail(run.standard_error),
+    EXPECT_EQ(LastLines(run.standard_error, 1),
               "Error: cannot act as the owner of " + Data() + "/ (uid 65534): " + c.reason +
                   "; run Glimrax as that user, or as root allowed to change its user and "
                   "group.\n");
@@ -329,7 +316,7 @@ TEST_F(RootOnAnotherUsersFolder, AStepFromTheOwnersFolderOrLinkIntoAnothersIsRef
       EXPECT_EQ(StatOf(c.folder + "/twopeng.dat").st_uid, kOwner);
       continue;
     }
-    EXPECT_EQ(ConsoleTail(run.standard_error),
+    EXPECT_EQ(LastLines(run.standard_error, 1),
               "Error: the data path leads from " + c.step + refusal_end);
     const PassProgress progress = CheckStoppedPass(c.folder, host_, false, false);
     EXPECT_EQ(progress.posts, 0);

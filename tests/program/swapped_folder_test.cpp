@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "owned_files.h"
 #include "partial_pass.h"
 #include "program_run.h"
 
@@ -32,13 +33,6 @@ namespace {
 
 constexpr uid_t kGameUser = 65534;
 constexpr int kRuns = 400;
-
-void GiveTo(const std::string& path, uid_t owner) {
-  ASSERT_EQ(::lchown(path.c_str(), owner, owner), 0) << path;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(path)) {
-    ASSERT_EQ(::lchown(entry.path().c_str(), owner, owner), 0) << entry.path();
-  }
-}
 
 // Every player from 2 to 150 cloaked with a large reserve: at odds 0 each run
 // fails all their cloaks and recloaks them, so every run writes the log.

@@ -18,15 +18,6 @@
 namespace glimrax::testing {
 namespace {
 
-// The last two lines of the console: a refusal and what to look at.
-std::string ConsoleTail(const std::string& text) {
-  std::size_t start = text.size();
-  for (int lines = 0; lines < 3 && start != std::string::npos && start > 0; ++lines) {
-    start = text.rfind('\n', start - 1);
-  }
-  return start == std::string::npos ? text : text.substr(start + 1);
-}
-
 // Root ignores file permissions, so the program runs here as the unprivileged
 // user 65534 through setpriv; the files stay root's, with the modes below. The
 // program runs from a copy beside the data, since that user may not be able
@@ -68,7 +59,7 @@ TEST_F(UnprivilegedRun, AReadOnlyRecordFileCountsAsMissing) {
     ::chmod(file.c_str(), 0444);
     const ProgramRun run = Run();
     EXPECT_EQ(run.exit_status, 1);
-    EXPECT_EQ(ConsoleTail(run.standard_error),
+    EXPECT_EQ(LastLines(run.standard_error, 2),
               std::string(c.message) + "\nCannot open " + file +
                   " for reading and writing: Permission denied.\n");
     EXPECT_EQ(run.standard_output, "");
@@ -160,7 +151,7 @@ TEST_F(UnprivilegedRun, AFolderThatMayNotBeListedIsUsedUnderTheExactNames) {
   std::filesystem::rename(Data() + "/twdata.dat", Data() + "/TWDATA.DAT");
   run = Run();
   EXPECT_EQ(run.exit_status, 1);
-  EXPECT_EQ(ConsoleTail(run.standard_error),
+  EXPECT_EQ(LastLines(run.standard_error, 2),
             "Error: TWDATA.DAT not found.\nCannot open " + Data() +
                 "/twdata.dat for reading and writing: No such file or directory.\n");
 }
@@ -241,7 +232,7 @@ TEST_F(WrongThingInTheFolder, ARecordFileOrTheFolderItselfMissingOrOfTheWrongKin
     c.spoil(Data());
     const ProgramRun run = RunProgram(GLIMRAX_PROGRAM, {"0", c.data_path});
     EXPECT_EQ(run.exit_status, 1);
-    EXPECT_EQ(ConsoleTail(run.standard_error), c.message + ("\n" + c.explanation) + "\n");
+    EXPECT_EQ(LastLines(run.standard_error, 2), c.message + ("\n" + c.explanation) + "\n");
     EXPECT_EQ(run.standard_output, "");
     EXPECT_EQ(ReadFileBytes(Data() + "/twdata.dat"), host_.players);
     EXPECT_EQ(ReadFileBytes(Data() + "/ShipFile.dat"), host_.ships);

@@ -11,14 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "in_process_run.h"
 #include "memory_file_system.h"
 #include "system/file_system_wrapper.h"
 
 namespace glimrax::testing {
-
-// The files of a data folder by full name; a file that does not exist is
-// absent.
-using FileSet = std::map<std::string, Bytes>;
 
 enum class ChangeKind { kCreate, kWrite, kCut, kSync, kSyncFolder };
 

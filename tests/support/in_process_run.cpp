@@ -72,4 +72,16 @@ InProcessRun RunInProcess(const std::vector<std::string>& arguments, FileSystem&
   return RecordedRun(arguments, files, clock, identity, independent_draws);
 }
 
+FileSet Snapshot(const MemoryFileSystem& files) {
+  FileSet set;
+  for (const std::string& name : {PlayersName(), ShipsName(), MessagesName(), LogName()}) {
+    if (files.Has(name)) set[name] = files.Contents(name);
+  }
+  return set;
+}
+
+void PutFiles(MemoryFileSystem& files, const FileSet& set) {
+  for (const auto& [name, bytes] : set) files.Put(name, bytes);
+}
+
 }  // namespace glimrax::testing

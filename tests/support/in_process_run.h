@@ -2,6 +2,7 @@
 // MemoryFileSystem, with a fixed clock and a recorded console.
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,9 @@
 namespace glimrax::testing {
 
 inline constexpr char kDataPath[] = "data/";
+
+// Odds of 0 on kDataPath: every cloaked player's cloak fails.
+inline const std::vector<std::string> kEveryCloakFails = {"0", kDataPath};
 
 struct InProcessRun {
   RunOutcome outcome = RunOutcome::Refused();  // until the run has given its own
@@ -48,5 +52,15 @@ inline std::string PlayersName() { return std::string(kDataPath) + "twdata.dat";
 inline std::string ShipsName() { return std::string(kDataPath) + "ShipFile.dat"; }
 inline std::string MessagesName() { return std::string(kDataPath) + "twsmf.dat"; }
 inline std::string LogName() { return std::string(kDataPath) + "twopeng.dat"; }
+
+// The files of a data folder by full name; a file that does not exist is
+// absent.
+using FileSet = std::map<std::string, Bytes>;
+
+// The four host files of kDataPath in `files`, as they are now.
+FileSet Snapshot(const MemoryFileSystem& files);
+
+// Puts every file of `set` into `files`.
+void PutFiles(MemoryFileSystem& files, const FileSet& set);
 
 }  // namespace glimrax::testing

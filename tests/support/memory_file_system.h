@@ -3,12 +3,14 @@
 // fail (a countdown or a rule), as a disk or the system would.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "system/file_system.h"
@@ -17,6 +19,12 @@
 namespace glimrax::testing {
 
 using Bytes = std::vector<std::uint8_t>;
+
+inline Bytes BytesOf(std::string_view text) { return Bytes(text.begin(), text.end()); }
+
+inline bool StartsWith(const Bytes& bytes, const Bytes& prefix) {
+  return bytes.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), bytes.begin());
+}
 
 enum class CallKind {
   kOpenFolder,

@@ -46,10 +46,6 @@ bool IsMessageFor(const Bytes& record, const CloakFailureEffect& effect) {
          IsStamp(StoredText(record, 177, 8), "99/99/99");
 }
 
-bool StartsWith(const Bytes& bytes, const Bytes& prefix) {
-  return bytes.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), bytes.begin());
-}
-
 }  // namespace
 
 std::vector<CloakFailureEffect> EffectsAtProbZero(const HostData& data) {

@@ -22,6 +22,18 @@ struct ProgramRun {
   std::string standard_error;
 };
 
+// The last `count` lines of `text`, each ended by "\n"; all of it when it
+// has no more.
+inline std::string LastLines(const std::string& text, int count) {
+  std::size_t start = text.size();
+  for (int line = 0; line <= count; ++line) {
+    if (start == 0) return text;
+    start = text.rfind('\n', start - 1);
+    if (start == std::string::npos) return text;
+  }
+  return text.substr(start + 1);
+}
+
 // Runs `program` with `arguments`. `as_user` (a uid other than 0) runs it
 // through setpriv without root's power over file permissions.
 ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& arguments,

@@ -17,6 +17,7 @@
 #include "folder_security.h"
 #include "gamefiles/event_log.h"
 #include "gamefiles/io_failure.h"
+#include "memory_file_system.h"
 #include "platform/windows/file_system.h"
 #include "platform/windows/system_error.h"
 #include "platform/windows/utf16.h"
@@ -24,8 +25,6 @@
 
 namespace glimrax::testing {
 namespace {
-
-std::vector<std::uint8_t> Bytes(std::string_view text) { return {text.begin(), text.end()}; }
 
 class WindowsFileSystemTest : public ::testing::Test {
  protected:
@@ -49,7 +48,7 @@ class WindowsFileSystemTest : public ::testing::Test {
   FileHandle Create(const std::string& name, std::string_view contents = {}) {
     const OpenResult created = files_.CreateNew(game_, name, FilePermissions{0644});
     EXPECT_TRUE(created.error.ok());
-    const TransferResult put = files_.WriteAt(created.handle, 0, Bytes(contents));
+    const TransferResult put = files_.WriteAt(created.handle, 0, BytesOf(contents));
     EXPECT_TRUE(put.error.ok());
     return created.handle;
   }
@@ -64,7 +63,7 @@ TEST_F(WindowsFileSystemTest, ReadsAndWritesAtOffsetsInBinary) {
   // log with both stays byte for byte what the run wrote.
   const std::string log = "line one\nline two\x1A\nend\n";
   const FileHandle file = Create("twopeng.dat", log);
-  const TransferResult patched = files_.WriteAt(file, 5, Bytes("ONE"));
+  const TransferResult patched = files_.WriteAt(file, 5, BytesOf("ONE"));
   EXPECT_EQ(patched.count, 3u);
   std::vector<std::uint8_t> whole(64);
   const TransferResult read = files_.ReadAt(file, 0, whole);
@@ -87,7 +86,7 @@ TEST_F(WindowsFileSystemTest, SetsTheEndOfFileByHandle) {
   EXPECT_TRUE(files_.Truncate(file, 40).ok());
   EXPECT_EQ(files_.Size(file).size, 40u);
   // A write after the cut lands where it is asked, not at an old position.
-  EXPECT_EQ(files_.WriteAt(file, 40, Bytes("tail")).count, 4u);
+  EXPECT_EQ(files_.WriteAt(file, 40, BytesOf("tail")).count, 4u);
   EXPECT_EQ(files_.Size(file).size, 44u);
   EXPECT_TRUE(files_.Close(file).ok());
 }
@@ -181,7 +180,7 @@ TEST_F(WindowsFileSystemTest, AReadOnlyFileShowsItsReadOnlyAttribute) {
     ASSERT_TRUE(created.error.ok());
     EXPECT_EQ(created.permissions, FilePermissions{c.shown});
     // The handle that made it may still write it.
-    EXPECT_EQ(files_.WriteAt(created.handle, 0, Bytes("x")).count, 1u);
+    EXPECT_EQ(files_.WriteAt(created.handle, 0, BytesOf("x")).count, 1u);
     EXPECT_TRUE(files_.Close(created.handle).ok());
     const DWORD attributes = ::GetFileAttributesW(path.c_str());
     EXPECT_EQ((attributes & FILE_ATTRIBUTE_READONLY) != 0, c.read_only);

@@ -15,18 +15,12 @@
 
 #include "expected_pass.h"
 #include "in_process_run.h"
+#include "opened_folder.h"
 #include "platform/posix/file_system.h"
 #include "program_run.h"
 
 namespace glimrax::testing {
 namespace {
-
-// The folder `path` opened in `files`; it stays open to the test's end.
-FolderHandle FolderOf(FileSystem& files, const std::string& path) {
-  const FolderResult opened = files.OpenFolder(path);
-  EXPECT_TRUE(opened.error.ok()) << path;
-  return opened.folder;
-}
 
 // The whole of the entry `name` of `folder` as `files` show it.
 Bytes ContentsThrough(FileSystem& files, FolderHandle folder, const std::string& name) {

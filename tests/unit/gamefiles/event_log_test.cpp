@@ -26,6 +26,7 @@ namespace glimrax {
 namespace {
 
 using testing::Bytes;
+using testing::BytesOf;
 using testing::CallKind;
 using testing::FailWith;
 using testing::Fault;
@@ -41,7 +42,6 @@ const std::string kLine = "Player #7 (Ann) had cloaking failer";
 // The bits a log gets when a call creates it: in a run, the message file's.
 constexpr FilePermissions kLogPermissions{0640};
 
-Bytes BytesOf(std::string_view text) { return Bytes(text.begin(), text.end()); }
 std::string TextOf(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
 
 // A line that is the first of its run.

@@ -20,8 +20,9 @@
 namespace glimrax::testing {
 namespace {
 
-constexpr char kDropped[] = "~2Sir! Our Cloaks have failed!";
-constexpr char kRecloaked[] = "~2Sensors indicate cloaking failer. Reactivating cloaking shield.";
+constexpr char kDroppedText[] = "~2Sir! Our Cloaks have failed!";
+constexpr char kRecloakedText[] =
+    "~2Sensors indicate cloaking failer. Reactivating cloaking shield.";
 
 std::vector<MessageRecord> MessagesAfter(const Bytes& file, std::size_t first_new) {
   std::vector<MessageRecord> records;
@@ -341,7 +342,7 @@ TEST_F(CloakFailurePassTest, AFailedLogLeavesTheMessagePostedAndTheRecordsUnwrit
   EXPECT_EQ(files_.Contents(ShipsName()), data.ships);
   const auto posted = MessagesAfter(files_.Contents(MessagesName()), 3);
   ASSERT_EQ(posted.size(), 1u);
-  EXPECT_EQ(MessageText(posted[0]), kDropped);
+  EXPECT_EQ(MessageText(posted[0]), kDroppedText);
   EXPECT_EQ(ToPlayer(posted[0]), 5);
   EXPECT_EQ(run.console_text.find("Player #5"), std::string::npos);
 }
@@ -473,8 +474,8 @@ TEST_F(CloakFailurePassTest, ARecloakedPlayerLosesTheCloakInTheNextRun) {
                                       "Player #4 (Ann) had cloaking failer"}));
   const auto posted = MessagesAfter(files_.Contents(MessagesName()), 3);
   ASSERT_EQ(posted.size(), 2u);
-  EXPECT_EQ(MessageText(posted[0]), kRecloaked);
-  EXPECT_EQ(MessageText(posted[1]), kDropped);
+  EXPECT_EQ(MessageText(posted[0]), kRecloakedText);
+  EXPECT_EQ(MessageText(posted[1]), kDroppedText);
 }
 
 // Four bytes that the host game writes into a record while the pass is on.

@@ -27,8 +27,6 @@
 namespace glimrax::testing {
 namespace {
 
-const std::vector<std::string> kArguments = {"0", kDataPath};
-
 // Every player from 2 to 150 cloaked, with reserves 0, 1 and 3 in turn: each
 // cloak fails, and either record file changes.
 HostData EveryPlayerFailing() {
@@ -62,18 +60,6 @@ const Game& GameOf(int which) {
   return kGames[which];
 }
 
-FileSet Snapshot(const MemoryFileSystem& files) {
-  FileSet set;
-  for (const std::string& name : {PlayersName(), ShipsName(), MessagesName(), LogName()}) {
-    if (files.Has(name)) set[name] = files.Contents(name);
-  }
-  return set;
-}
-
-void PutFiles(MemoryFileSystem& files, const FileSet& set) {
-  for (const auto& [name, bytes] : set) files.Put(name, bytes);
-}
-
 // The message and the line that one failure of the recorded run writes,
 // byte for byte.
 struct Written {
@@ -91,10 +77,6 @@ std::vector<Written> WrittenByTheRun(const std::vector<CloakFailureEffect>& effe
         Written{Bytes(message.bytes.begin(), message.bytes.end()), LoggedBytes(effect.line)});
   }
   return written;
-}
-
-bool StartsWith(const Bytes& bytes, const Bytes& prefix) {
-  return bytes.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), bytes.begin());
 }
 
 bool EqualAt(const Bytes& bytes, std::size_t at, const Bytes& part) {
@@ -241,7 +223,7 @@ TEST_P(CrashStateTest, NoStateShowsMoreThanAKillAndTheNextRunMakesEveryRecordAnd
   const FileSet before = Snapshot(disk);
   ChangeRecordingFileSystem recorder(disk);
   FixedClock clock;
-  ASSERT_EQ(RunInProcess(kArguments, recorder, clock).outcome.exit_status(), 0);
+  ASSERT_EQ(RunInProcess(kEveryCloakFails, recorder, clock).outcome.exit_status(), 0);
   const std::vector<FileChange>& changes = recorder.changes();
   int syncs = 0;
   for (const FileChange& change : changes) {
@@ -262,7 +244,7 @@ TEST_P(CrashStateTest, NoStateShowsMoreThanAKillAndTheNextRunMakesEveryRecordAnd
                       MemoryFileSystem files;
                       PutFiles(files, state.files);
                       FixedClock next_clock;
-                      const InProcessRun next = RunInProcess(kArguments, files, next_clock);
+                      const InProcessRun next = RunInProcess(kEveryCloakFails, files, next_clock);
                       problems += judge.NextRun(state.files, reach, next, Snapshot(files));
                       if (problems.empty()) return;
                       if (++broken <= 5) examples += state.how + ": " + problems + "\n";

@@ -32,19 +32,6 @@
 namespace glimrax::testing {
 namespace {
 
-const std::vector<std::string> kArguments = {"0", kDataPath};
-
-// The files of the data folder by name; a missing file is absent.
-using FileSet = std::map<std::string, Bytes>;
-
-FileSet Snapshot(const MemoryFileSystem& files) {
-  FileSet set;
-  for (const std::string& name : {PlayersName(), ShipsName(), MessagesName(), LogName()}) {
-    if (files.Has(name)) set[name] = files.Contents(name);
-  }
-  return set;
-}
-
 struct DataSet {
   std::string label;
   HostData data;
@@ -270,7 +257,7 @@ FaultedRun RunWith(const DataSet& set,
   files.SetFaultRule(rule);
   FixedClock clock;
   FaultedRun run;
-  run.result = RunInProcess(kArguments, files, clock);
+  run.result = RunInProcess(kEveryCloakFails, files, clock);
   run.calls = files.calls();
   run.files = Snapshot(files);
   run.open_handles = files.open_handles();
@@ -297,7 +284,7 @@ Reference MakeReference(const DataSet& set) {
     return std::nullopt;
   });
   FixedClock clock;
-  reference.run.result = RunInProcess(kArguments, files, clock);
+  reference.run.result = RunInProcess(kEveryCloakFails, files, clock);
   reference.run.calls = files.calls();
   reference.run.files = Snapshot(files);
   reference.run.open_handles = files.open_handles();
@@ -364,10 +351,6 @@ AllowedEnds AllowedFor(HostFile file, CallKind kind, const SystemError& error) {
   // where a read of that record alone meets it.
   if (kind == CallKind::kRead) return {true, true, false};
   return {};
-}
-
-bool StartsWith(const Bytes& bytes, const Bytes& prefix) {
-  return bytes.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), bytes.begin());
 }
 
 Bytes Slice(const Bytes& bytes, std::size_t from, std::size_t count) {

@@ -10,15 +10,14 @@
 #include <string_view>
 #include <vector>
 
+#include "memory_file_system.h"
 #include "selfcheck/crc32.h"
 #include "selfcheck/program_check.h"
 
 namespace glimrax {
 namespace {
 
-std::vector<std::uint8_t> BytesOf(std::string_view text) {
-  return std::vector<std::uint8_t>(text.begin(), text.end());
-}
+using testing::BytesOf;
 
 TEST(Crc32, MatchesThePublishedCheckValues) {
   EXPECT_EQ(Crc32(BytesOf("123456789")), 0xCBF43926u);

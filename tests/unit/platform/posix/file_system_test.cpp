@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "opened_folder.h"
 #include "program_run.h"
 #include "system_errors.h"
 
@@ -72,13 +73,6 @@ TEST(PosixFolderOwner, TellsTheSuperusersFolderFromAnotherUsers) {
   EXPECT_EQ(given.owner.account.user, 65534u);
   EXPECT_EQ(given.owner.account.group, 65533u);
   EXPECT_TRUE(files.CloseFolder(given.folder).ok());
-}
-
-// The folder `path` opened in `files`; it stays open to the test's end.
-FolderHandle FolderOf(FileSystem& files, const std::string& path) {
-  const FolderResult opened = files.OpenFolder(path);
-  EXPECT_TRUE(opened.error.ok()) << path;
-  return opened.folder;
 }
 
 // The check of a create on disk answers as the create then does, and leaves
