@@ -184,6 +184,11 @@ TEST(ConsoleOnAPipe, ARunEndedBySigtermSighupOrSigquitLeavesAllItsConsoleText) {
 // absent from all of them, and the run ends as the signal ends a process.
 TEST(ConsoleOnAFile, ARunEndedBySigtermOrSighupAtAnyMomentEndsBetweenPlayers) {
   constexpr int kRuns = 80;
+  // Runs enough for kMidPass signals to land inside the pass: on a loaded
+  // machine, or in a sanitizer build, whose start takes most of a run, fewer
+  // of 80 do.
+  constexpr int kMidPass = kRuns / 20;
+  constexpr int kMostRuns = 6 * kRuns;
   const HostData host = AllCloaked();
   const std::size_t failures = EffectsAtProbZero(host).size();
   // The moments span a whole run, as long as it takes in this build (a
@@ -208,7 +213,8 @@ TEST(ConsoleOnAFile, ARunEndedBySigtermOrSighupAtAnyMomentEndsBetweenPlayers) {
     int too_late = 0;
     int mid_pass = 0;
     int disagreeing = 0;
-    for (int run = 0; run < kRuns; ++run) {
+    int run = 0;
+    for (; run < kRuns || (mid_pass < kMidPass && run < kMostRuns); ++run) {
       const TemporaryFolder folder(Storage::kMemory);
       const std::string data = folder.path() + "/data";
       PutHostFolder(data, host, true);
@@ -252,9 +258,9 @@ TEST(ConsoleOnAFile, ARunEndedBySigtermOrSighupAtAnyMomentEndsBetweenPlayers) {
     std::printf(
         "[ figures  ] signal %d at moments up to %lld us: %d of %d runs ended by it, %d of them "
         "mid-pass; %d had ended before it came; %d runs whose counts disagree\n",
-        signal_number, whole_run_micros * 5 / 4, ended_by_signal, kRuns, mid_pass, too_late,
+        signal_number, whole_run_micros * 5 / 4, ended_by_signal, run, mid_pass, too_late,
         disagreeing);
-    EXPECT_GE(mid_pass, kRuns / 20) << "too few signals landed in the middle of the pass";
+    EXPECT_GE(mid_pass, kMidPass) << "too few signals landed in the middle of the pass";
   }
 }
 

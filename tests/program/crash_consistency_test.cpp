@@ -189,7 +189,13 @@ TEST_F(CrashConsistencyTest, AKeyboardBreakEndsTheRunBetweenPlayers) {
   std::uniform_int_distribution<std::chrono::microseconds::rep> delay(0, longest_delay.count());
   int broken_mid_run = 0;
   constexpr int kBreaks = 100;
-  for (int attempt = 0; attempt < kBreaks; ++attempt) {
+  // Breaks enough for more than kMidPass to land inside the pass: on a
+  // loaded machine, or in a sanitizer build, whose start takes most of a
+  // run, fewer of 100 do.
+  constexpr int kMidPass = kBreaks / 20;
+  constexpr int kMostBreaks = 6 * kBreaks;
+  int breaks = 0;
+  for (; breaks < kBreaks || (broken_mid_run <= kMidPass && breaks < kMostBreaks); ++breaks) {
     PutData();
     const auto wait = delay(random);
     const pid_t process = StartProgram(GLIMRAX_PROGRAM, {"0", Data()});
@@ -210,10 +216,10 @@ TEST_F(CrashConsistencyTest, AKeyboardBreakEndsTheRunBetweenPlayers) {
     broken_mid_run += progress.records > 0 && progress.records < static_cast<int>(effects_.size());
     if (::testing::Test::HasFailure()) break;
   }
-  std::printf("[ figures  ] %d keyboard breaks, %d in the middle of the pass\n", kBreaks,
+  std::printf("[ figures  ] %d keyboard breaks, %d in the middle of the pass\n", breaks,
               broken_mid_run);
   // Without breaks inside the pass the test would prove nothing.
-  EXPECT_GT(broken_mid_run, kBreaks / 20);
+  EXPECT_GT(broken_mid_run, kMidPass);
 }
 
 // A run started with SIGHUP and SIGINT ignored (nohup, a script's
