@@ -46,7 +46,14 @@ class Pass {
   Verdict DrawVerdict(std::uint32_t bound);
   // Whether the clock has failed a reading, which then decides nothing.
   bool ClockFailed() const { return !environment_.clock.ReadingError().ok(); }
-  RunOutcome StopForTheClock();
+  // Refused as at start-up, with the same status, before the player whose
+  // draws or message the failed reading was for: that player and those after
+  // it are left as they are, those before it are done, and no message
+  // carries a time of no meaning.
+  RunOutcome StopForTheClock() {
+    return RefuseRun(environment_.console, ClockMessage(environment_.clock.ReadingError()),
+                     kClockExplanation);
+  }
   void LoadRecordRanges();
   IoStatus ReadAgainFromTheFiles(std::uint16_t number);
   void ForgetRangesThatTheLogReaches();
@@ -174,16 +181,6 @@ IoStatus Pass::FailCloak(std::uint16_t number) {
   return ship_.bytes != old_ship.bytes ? SyncRecordFile(files_[HostFile::kShips]) : IoStatus{};
 }
 
-// Refused as at start-up, with the same status, before the player whose
-// draws or message the failed reading was for: that player and those after
-// it are left as they are, those before it are done, and no message carries
-// a time of no meaning.
-RunOutcome Pass::StopForTheClock() {
-  environment_.console.ConsoleWriteLine(ClockMessage(environment_.clock.ReadingError()));
-  environment_.console.ConsoleWriteLine(kClockExplanation);
-  return RunOutcome::Refused();
-}
-
 RunOutcome Pass::VisitPlayers(std::int16_t prob) {
   // A keyboard break ends the run between players, never between a player's
   // message and line and that player's records.
@@ -204,12 +201,10 @@ RunOutcome Pass::VisitPlayers(std::int16_t prob) {
     if (!IsCloaked(player_)) continue;
     const Verdict verdict = DrawVerdict(bound);
     if (ClockFailed()) return StopForTheClock();
-    // Refused as at start-up, with the same status: this player and those
-    // after it are left as they are, those before it are done.
+    // Refused as at start-up likewise, before this player.
     if (!verdict.random_source_error.ok()) {
-      console.ConsoleWriteLine(RandomSourceMessage(verdict.random_source_error));
-      console.ConsoleWriteLine(kRandomSourceExplanation);
-      return RunOutcome::Refused();
+      return RefuseRun(console, RandomSourceMessage(verdict.random_source_error),
+                       kRandomSourceExplanation);
     }
     if (!verdict.cloak_fails) continue;
     status = FailCloak(number);

@@ -60,6 +60,12 @@ std::string Reason(const IoFailure& failure) {
 
 }  // namespace
 
+RunOutcome RefuseRun(Console& console, std::string_view message, std::string_view explanation) {
+  console.ConsoleWriteLine(message);
+  console.ConsoleWriteLine(explanation);
+  return RunOutcome::Refused();
+}
+
 std::string RandomSourceMessage(const SystemError& error) {
   return "Error: the system's random source cannot be read (" + SystemErrorText(error) + ").";
 }

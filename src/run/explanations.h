@@ -9,11 +9,17 @@
 #include <string_view>
 #include <vector>
 
+#include "console/console.h"
 #include "gamefiles/io_failure.h"
 #include "gamefiles/message_file.h"
+#include "run/run_outcome.h"
 #include "startup/data_path.h"
 
 namespace glimrax {
+
+// A usage or data error: its message as one console line in the colours in
+// force, then what the operator should look at, and the run goes no further.
+RunOutcome RefuseRun(Console& console, std::string_view message, std::string_view explanation);
 
 // After "Calling Syntax: GLIMRAX prob datapath".
 inline constexpr std::string_view kCallingSyntaxExplanation =

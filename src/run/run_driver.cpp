@@ -18,14 +18,6 @@
 namespace glimrax {
 namespace {
 
-// A usage or data error: its message as one console line in the colours in
-// force, then what the operator should look at, and the run goes no further.
-RunOutcome RefuseRun(Console& console, std::string_view message, std::string_view explanation) {
-  console.ConsoleWriteLine(message);
-  console.ConsoleWriteLine(explanation);
-  return RunOutcome::Refused();
-}
-
 // What start-up's opening of the record files came to: every file open
 // (neither set), the run's end, or the path of a record file that another
 // program holds open and shares with no one (the host game at its work),
